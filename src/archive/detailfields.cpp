@@ -1,0 +1,46 @@
+#include "detailfields.h"
+
+#include "platform/ansitext.h"
+#include "platform/fieldtext.h"
+#include "platform/numbertext.h"
+
+using namespace Qt::StringLiterals;
+
+DetailTexts recordTexts(const ArcIndex::Record &record, AnsiText &ansi)
+{
+    // The field keeps the name only up to its first NUL; in the ANSI code pages a NUL byte is
+    // always a NUL character, so decoding the bytes before it gives the same text for less.
+    const qsizetype nul = record.name.indexOf('\0');
+    const QByteArrayView name = nul < 0 ? record.name : record.name.first(nul);
+
+    // Built in place: this runs once per entry of archives of up to 32767 entries.
+    QString fileName(1 + name.size(), Qt::Uninitialized);
+    fileName[0] = u'\\';
+    QChar *const end = ansi.decodeInto(fileName.data() + 1, name);
+    fileName.truncate(end - fileName.constData());
+
+    DetailTexts texts;
+    texts[FileNameField] = std::move(fileName);
+    texts[OffsetField] = decimalText(record.offset);
+    texts[SizeField] = decimalText(record.size);
+    texts[Unnamed1Field] = hexText(record.unnamed1);
+    texts[Unnamed2Field] = hexText(record.unnamed2);
+    texts[Unnamed3Field] = hexText(record.unnamed3);
+    return texts;
+}
+
+QString capturedText(QString text)
+{
+    // Taken and handed on by value: the load runs this on six texts of every entry.
+    text = textBeforeNul(std::move(text));
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    text.truncate(end);
+    qsizetype begin = 0;
+    while (begin < end && text.at(begin) == u' ')
+        ++begin;
+    if (begin > 0)
+        text.remove(0, begin);
+    return text;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "detailfields.h"
+
+#include <vector>
+
+// sTable: the texts of every entry read in this run, one column per entry. Row r (1 to 6) of a
+// column holds the text of detail field r - 1; row 0 and column 0 are never written. Columns
+// are numbered on across loads and never removed.
+class EntryTable
+{
+public:
+    EntryTable();
+
+    // Makes room for more columns at once; appending stays cheap without it.
+    void reserveColumns(int more);
+
+    // The new column's number: the highest so far plus one. Its texts are empty.
+    int appendColumn();
+
+    // Stores into column the text each field reads back after trimming, and empties the fields,
+    // field 0 first.
+    void captureFields(int column, DetailTexts &fields);
+
+    // The texts that showing the column puts into the fields, by field index.
+    const DetailTexts &column(int column) const;
+
+    int lastColumn() const;
+
+private:
+    std::vector<DetailTexts> m_columns;
+};

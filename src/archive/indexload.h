@@ -1,0 +1,42 @@
+#pragma once
+
+#include "entrytable.h"
+#include "platform/failure.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The window-level values the load reads into. They belong to the window and keep what the
+// last load left in them.
+struct WindowValues
+{
+    QString sArcPath;
+    QString sSignature = QString(4, QChar(u'\0'));
+    qint16 iEntryCount = 0;
+    QString sEntryName = QString(ArcIndex::NameSize, QChar(u'\0'));
+    qint32 lEntrySize = 0;
+    qint32 lEntryOffset = 0;
+};
+
+// One row of the entry list: its text and its item data, the entry's column in sTable.
+struct ListRow
+{
+    QString text;
+    qint32 itemData = 0;
+};
+
+struct LoadResult
+{
+    QString countText;         // for the "Files:" count
+    std::vector<ListRow> rows; // in record order; the detail fields are emptied when there are any
+    std::optional<Failure> failure;
+};
+
+// Reads the index of the archive at values.sArcPath: the header, then every complete record
+// front to back, each captured into a new column of sTable. Never reads entry data.
+// An empty sArcPath reads nothing and reports nothing. A file that cannot be opened lists
+// nothing; a file that ends before its header or its last record lists the complete records
+// it holds; both come with a failure.
+LoadResult loadIndex(WindowValues &values, EntryTable &sTable);

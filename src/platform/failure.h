@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <system_error>
+
+// A failed step as the user is told of it: "Error ", the number, CR LF, the description.
+// Operating-system failures carry the system's own number and text; the tool's own refusals
+// carry one of the numbers below.
+struct Failure
+{
+    int number = 0;
+    QString description;
+};
+
+// The tool's own error numbers, kept clear of the small numbers the system uses.
+enum ToolError : int {
+    ArchiveTruncated = 32001,
+    FieldNotANumber = 32002,
+    FieldOutOfRange = 32003,
+    RangePastEnd = 32004,
+    NameRefused = 32005,
+    OutputIsArchive = 32006,
+};
+
+Failure systemFailure(std::error_code error);
+
+// The text of the critical message box for the failure.
+QString failureMessage(const Failure &failure);

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <system_error>
+#include <vector>
+
+// Byte-exact file access. Every failure is the system's own error code, with its number and
+// its description.
+
+// A file opened for reading only; opening never creates it.
+class InputFile
+{
+public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile &) = delete;
+    InputFile &operator=(const InputFile &) = delete;
+
+    std::error_code open(const std::filesystem::path &path);
+    std::error_code size(std::int64_t &size) const;
+
+    // Reads buffer.size() bytes at offset into buffer; count says how many arrived, which is
+    // fewer only where the file ends.
+    std::error_code readAt(std::int64_t offset, std::span<char> buffer, std::size_t &count) const;
+
+private:
+    friend class SaveFile;
+#ifdef _WIN32
+    void *m_handle = nullptr;
+#else
+    int m_fd = -1;
+#endif
+};
+
+// A file written all or nothing: the bytes go to a new temporary file beside the target, which
+// commit() renames over the target. Until then, after any failure and if the process dies, a
+// former file of the target's name is untouched. Destroyed without commit, it removes the
+// temporary file.
+class SaveFile
+{
+public:
+    SaveFile() = default;
+    ~SaveFile();
+    SaveFile(const SaveFile &) = delete;
+    SaveFile &operator=(const SaveFile &) = delete;
+
+    // Refuses a former target that may not be written, as opening it for writing would.
+    std::error_code open(const std::filesystem::path &target);
+
+    // Appends count bytes of input from offset on; copied says how many arrived, which is fewer
+    // only where the input ends. Uses the kernel's own copy where there is one.
+    std::error_code appendFrom(const InputFile &input, std::int64_t offset, std::int64_t count,
+                               std::int64_t &copied);
+
+    std::error_code commit();
+
+private:
+    std::error_code appendByBuffer(const InputFile &input, std::int64_t offset,
+                                   std::int64_t count, std::int64_t &copied);
+    void discard();
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_temporary;
+    std::vector<char> m_buffer;
+#ifdef _WIN32
+    void *m_handle = nullptr;
+#else
+    int m_fd = -1;
+    bool m_kernelCopy = true;
+#endif
+};

@@ -1,0 +1,184 @@
+#include "file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t BufferSize = 1 << 20;
+
+std::error_code lastError()
+{
+    return {errno, std::system_category()};
+}
+
+std::filesystem::path temporaryBeside(const std::filesystem::path &target)
+{
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof Letters - 2);
+    std::string suffix = ".";
+    for (int i = 0; i < 6; ++i)
+        suffix += Letters[pick(random)];
+    suffix += ".part";
+    std::filesystem::path temporary = target;
+    temporary += suffix;
+    return temporary;
+}
+
+} // namespace
+
+InputFile::~InputFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::error_code InputFile::open(const std::filesystem::path &path)
+{
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return m_fd < 0 ? lastError() : std::error_code();
+}
+
+std::error_code InputFile::size(std::int64_t &size) const
+{
+    struct stat status {};
+    if (::fstat(m_fd, &status) != 0)
+        return lastError();
+    size = status.st_size;
+    return {};
+}
+
+std::error_code InputFile::readAt(std::int64_t offset, std::span<char> buffer,
+                                  std::size_t &count) const
+{
+    count = 0;
+    while (count < buffer.size()) {
+        const ssize_t got = ::pread(m_fd, buffer.data() + count, buffer.size() - count,
+                                    offset + std::int64_t(count));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return lastError();
+        }
+        if (got == 0)
+            break;
+        count += std::size_t(got);
+    }
+    return {};
+}
+
+SaveFile::~SaveFile()
+{
+    discard();
+}
+
+std::error_code SaveFile::open(const std::filesystem::path &target)
+{
+    // Renaming would replace a read-only file that opening it for writing would not.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+        return lastError();
+
+    m_target = target;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_temporary = temporaryBeside(target);
+        m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0)
+            return {};
+        if (errno != EEXIST)
+            break;
+    }
+    const std::error_code error = lastError();
+    m_temporary.clear();
+    return error;
+}
+
+std::error_code SaveFile::appendFrom(const InputFile &input, std::int64_t offset,
+                                     std::int64_t count, std::int64_t &copied)
+{
+    copied = 0;
+#ifdef __linux__
+    while (m_kernelCopy && copied < count) {
+        loff_t from = offset + copied;
+        const ssize_t got = ::copy_file_range(input.m_fd, &from, m_fd, nullptr,
+                                              std::size_t(count - copied), 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            // Kernels and file systems without an in-kernel copy say so here, before any byte.
+            if (errno == ENOSYS || errno == EXDEV || errno == EOPNOTSUPP || errno == EINVAL) {
+                m_kernelCopy = false;
+                break;
+            }
+            return lastError();
+        }
+        if (got == 0)
+            return {};
+        copied += got;
+    }
+#endif
+    std::int64_t rest = 0;
+    const std::error_code error = appendByBuffer(input, offset + copied, count - copied, rest);
+    copied += rest;
+    return error;
+}
+
+std::error_code SaveFile::appendByBuffer(const InputFile &input, std::int64_t offset,
+                                         std::int64_t count, std::int64_t &copied)
+{
+    copied = 0;
+    const std::size_t needed = std::size_t(std::min<std::int64_t>(count, BufferSize));
+    if (m_buffer.size() < needed)
+        m_buffer.resize(needed);
+    while (copied < count) {
+        const std::size_t want = std::size_t(std::min<std::int64_t>(count - copied, BufferSize));
+        std::size_t got = 0;
+        if (const std::error_code error = input.readAt(offset + copied, {m_buffer.data(), want}, got))
+            return error;
+        for (std::size_t written = 0; written < got;) {
+            const ssize_t put = ::write(m_fd, m_buffer.data() + written, got - written);
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                return lastError();
+            }
+            written += std::size_t(put);
+        }
+        copied += std::int64_t(got);
+        if (got < want)
+            break;
+    }
+    return {};
+}
+
+std::error_code SaveFile::commit()
+{
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0) {
+        const std::error_code error = lastError();
+        discard();
+        return error;
+    }
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        const std::error_code error = lastError();
+        discard();
+        return error;
+    }
+    m_temporary.clear();
+    return {};
+}
+
+void SaveFile::discard()
+{
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+}

@@ -1,0 +1,315 @@
+#include "archive/indexload.h"
+#include "arcwriter.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(DetailTexts)
+
+// The load on its own: from archive bytes to list rows, entry-table columns and the count.
+class tst_IndexLoad final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void formats_data();
+    void formats();
+    void listsEveryRecordInOrder();
+    void counts_data();
+    void counts();
+    void truncated_data();
+    void truncated();
+    void everyCutListsItsCompleteRecords();
+    void unreadable_data();
+    void unreadable();
+    void noArchiveChosenYet();
+    void columnsNumberOnAcrossLoads();
+    void windowValuesHoldTheLastRecord();
+    void failedLoadKeepsWindowValues();
+
+private:
+    QString write(const QByteArray &bytes, const QString &name = u"test.arc"_s);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_IndexLoad::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+QString tst_IndexLoad::write(const QByteArray &bytes, const QString &name)
+{
+    const QString path = m_dir->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the test archive");
+    return path;
+}
+
+void tst_IndexLoad::formats_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<quint32>("unnamed1");
+    QTest::addColumn<qint32>("size");
+    QTest::addColumn<quint16>("unnamed2");
+    QTest::addColumn<quint16>("unnamed3");
+    QTest::addColumn<qint32>("offset");
+    QTest::addColumn<DetailTexts>("texts");
+
+    QTest::newRow("plain entry")
+            << QByteArray("data\\a.bin") << 0x1234u << 500 << quint16(7) << quint16(0xAB) << 8000
+            << DetailTexts{u"\\data\\a.bin"_s, u"8000"_s, u"500"_s, u"1234"_s, u"7"_s, u"AB"_s};
+    QTest::newRow("name of 64 characters without NUL")
+            << QByteArray(64, 'x') << 0u << 0 << quint16(0) << quint16(0) << 0
+            << DetailTexts{u"\\"_s + QString(64, u'x'), u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
+    QTest::newRow("name without NUL loses trailing spaces")
+            << QByteArray(60, 'x') + "    " << 0u << 0 << quint16(0) << quint16(0) << 0
+            << DetailTexts{u"\\"_s + QString(60, u'x'), u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
+    QTest::newRow("NUL first: empty name")
+            << QByteArray() << 0u << 0 << quint16(0) << quint16(0) << 0
+            << DetailTexts{u"\\"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
+    QTest::newRow("spaces before the NULs go")
+            << QByteArray("abc  ") << 0u << 0 << quint16(0) << quint16(0) << 0
+            << DetailTexts{u"\\abc"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
+    QTest::newRow("leading spaces stay behind the backslash")
+            << QByteArray("  abc") << 0u << 0 << quint16(0) << quint16(0) << 0
+            << DetailTexts{u"\\  abc"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
+    QTest::newRow("bytes after the first NUL are not the name")
+            << QByteArray("ab\0cd", 5) << 0u << 0 << quint16(0) << quint16(0) << 0
+            << DetailTexts{u"\\ab"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
+#ifndef Q_OS_WIN
+    QTest::newRow("non-ASCII bytes through the code page")
+            << QByteArray("M\xFC" "ll\x80") << 0u << 0 << quint16(0) << quint16(0) << 0
+            << DetailTexts{u"\\Müll€"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
+#endif
+    QTest::newRow("hexadecimal without leading zeros")
+            << QByteArray("h") << 0x00000ABCu << 0 << quint16(0x0001) << quint16(0x00F0) << 0
+            << DetailTexts{u"\\h"_s, u"0"_s, u"0"_s, u"ABC"_s, u"1"_s, u"F0"_s};
+    QTest::newRow("top bits set")
+            << QByteArray("t") << 0x80000000u << 0 << quint16(0x8000) << quint16(0xFFFF) << 0
+            << DetailTexts{u"\\t"_s, u"0"_s, u"0"_s, u"80000000"_s, u"8000"_s, u"FFFF"_s};
+    QTest::newRow("size and offset from 2^31 on are negative")
+            << QByteArray("n") << 0u << qint32(0x80000000) << quint16(0) << quint16(0) << -1
+            << DetailTexts{u"\\n"_s, u"-1"_s, u"-2147483648"_s, u"0"_s, u"0"_s, u"0"_s};
+    QTest::newRow("largest size and offset")
+            << QByteArray("m") << 0xFFFFFFFFu << 0x7FFFFFFF << quint16(0) << quint16(0) << 0x7FFFFFFF
+            << DetailTexts{u"\\m"_s, u"2147483647"_s, u"2147483647"_s, u"FFFFFFFF"_s, u"0"_s,
+                           u"0"_s};
+}
+
+void tst_IndexLoad::formats()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(quint32, unnamed1);
+    QFETCH(qint32, size);
+    QFETCH(quint16, unnamed2);
+    QFETCH(quint16, unnamed3);
+    QFETCH(qint32, offset);
+    QFETCH(DetailTexts, texts);
+
+    WindowValues values;
+    values.sArcPath = write(ArcWriter().record({name, unnamed1, size, unnamed2, unnamed3, offset}).bytes());
+    EntryTable table;
+    const LoadResult result = loadIndex(values, table);
+
+    QVERIFY(!result.failure);
+    QCOMPARE(result.countText, u"1"_s);
+    QCOMPARE(result.rows.size(), 1u);
+    QCOMPARE(result.rows[0].itemData, 1);
+    QCOMPARE(result.rows[0].text, texts[FileNameField]);
+    for (int field = 0; field < DetailFieldCount; ++field)
+        QCOMPARE(table.column(1)[field], texts[field]);
+}
+
+void tst_IndexLoad::listsEveryRecordInOrder()
+{
+    ArcWriter writer;
+    const QList<QByteArray> names = {"zeta", "alpha", "mid\\dle", "alpha"};
+    for (const QByteArray &name : names)
+        writer.entry(name, name);
+    WindowValues values;
+    values.sArcPath = write(writer.bytes());
+    EntryTable table;
+    const LoadResult result = loadIndex(values, table);
+
+    QVERIFY(!result.failure);
+    QCOMPARE(result.rows.size(), std::size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QCOMPARE(result.rows[i].text, u'\\' + QString::fromLatin1(names[i]));
+        QCOMPARE(result.rows[i].itemData, int(i + 1));
+    }
+}
+
+void tst_IndexLoad::counts_data()
+{
+    QTest::addColumn<qint16>("count");
+    QTest::addColumn<QString>("countText");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("count 0") << qint16(0) << u"0"_s << 0;
+    QTest::newRow("count below the records present") << qint16(2) << u"2"_s << 2;
+    QTest::newRow("count 0x8000 is negative") << qint16(-0x8000) << u"-32768"_s << 0;
+    QTest::newRow("count 0xFFFF is -1") << qint16(-1) << u"-1"_s << 0;
+}
+
+void tst_IndexLoad::counts()
+{
+    QFETCH(qint16, count);
+    QFETCH(QString, countText);
+    QFETCH(int, rows);
+
+    WindowValues values;
+    values.sArcPath = write(ArcWriter().count(count).entry("a", "1").entry("b", "2").entry("c", "3").bytes());
+    EntryTable table;
+    const LoadResult result = loadIndex(values, table);
+    QVERIFY(!result.failure);
+    QCOMPARE(result.countText, countText);
+    QCOMPARE(int(result.rows.size()), rows);
+    QCOMPARE(table.lastColumn(), rows);
+}
+
+void tst_IndexLoad::truncated_data()
+{
+    const QByteArray three = ArcWriter().record({"a"}).record({"b"}).record({"c"}).bytes();
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("countText");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("empty file") << QByteArray() << u"0"_s << 0 << u"0 bytes"_s;
+    QTest::newRow("inside the header") << three.left(7) << u"0"_s << 0 << u"7 bytes"_s;
+    QTest::newRow("header only") << three.left(8) << u"3"_s << 0 << u"after 0 complete"_s;
+    QTest::newRow("last record one byte short")
+            << three.chopped(1) << u"3"_s << 2 << u"after 2 complete"_s;
+    QTest::newRow("count beyond the records")
+            << ArcWriter().count(5).record({"a"}).bytes() << u"5"_s << 1 << u"promises 5"_s;
+}
+
+void tst_IndexLoad::truncated()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, countText);
+    QFETCH(int, rows);
+    QFETCH(QString, says);
+
+    WindowValues values;
+    values.sArcPath = write(bytes);
+    EntryTable table;
+    const LoadResult result = loadIndex(values, table);
+    QCOMPARE(result.countText, countText);
+    QCOMPARE(int(result.rows.size()), rows);
+    QVERIFY(result.failure);
+    QCOMPARE(result.failure->number, int(ArchiveTruncated));
+    QVERIFY2(result.failure->description.contains(says), qPrintable(result.failure->description));
+}
+
+void tst_IndexLoad::everyCutListsItsCompleteRecords()
+{
+    const QByteArray whole = ArcWriter().entry("one", "1111").entry("two", "22").entry("three", "3").bytes();
+    const qsizetype indexEnd = ArcIndex::recordOffset(3);
+    for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
+        WindowValues values;
+        values.sArcPath = write(whole.left(cut));
+        EntryTable table;
+        const LoadResult result = loadIndex(values, table);
+        const qsizetype complete = cut < ArcIndex::HeaderSize
+                ? 0
+                : qMin<qsizetype>(3, (cut - ArcIndex::HeaderSize) / ArcIndex::RecordSize);
+        QCOMPARE(qsizetype(result.rows.size()), complete);
+        QCOMPARE(bool(result.failure), cut < indexEnd);
+        if (result.failure)
+            QCOMPARE(result.failure->number, int(ArchiveTruncated));
+    }
+}
+
+void tst_IndexLoad::unreadable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("number");
+    QTest::newRow("missing file") << u"missing.arc"_s << ENOENT;
+#ifndef Q_OS_WIN
+    QTest::newRow("a folder") << u"folder.arc"_s << EISDIR;
+#endif
+}
+
+void tst_IndexLoad::unreadable()
+{
+    QFETCH(QString, name);
+    QFETCH(int, number);
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder.arc"_s));
+
+    WindowValues values;
+    values.sArcPath = m_dir->filePath(name);
+    EntryTable table;
+    const LoadResult result = loadIndex(values, table);
+    QCOMPARE(result.countText, u"0"_s);
+    QVERIFY(result.rows.empty());
+    QVERIFY(result.failure);
+    QCOMPARE(result.failure->number, number);
+    QCOMPARE(result.failure->description,
+             QString::fromLocal8Bit(std::system_category().message(number)));
+}
+
+void tst_IndexLoad::noArchiveChosenYet()
+{
+    WindowValues values;
+    EntryTable table;
+    const LoadResult result = loadIndex(values, table);
+    QCOMPARE(result.countText, u"0"_s);
+    QVERIFY(result.rows.empty());
+    QVERIFY(!result.failure);
+    QCOMPARE(table.lastColumn(), 0);
+}
+
+void tst_IndexLoad::columnsNumberOnAcrossLoads()
+{
+    WindowValues values;
+    values.sArcPath = write(ArcWriter().entry("a", "1").entry("b", "2").entry("c", "3").bytes());
+    EntryTable table;
+    loadIndex(values, table);
+    const LoadResult second = loadIndex(values, table);
+    QCOMPARE(second.rows.size(), 3u);
+    QCOMPARE(second.rows[0].itemData, 4);
+    QCOMPARE(second.rows[1].itemData, 5);
+    QCOMPARE(second.rows[2].itemData, 6);
+    QCOMPARE(table.column(1), table.column(4));
+}
+
+void tst_IndexLoad::windowValuesHoldTheLastRecord()
+{
+    WindowValues values;
+    values.sArcPath = write(ArcWriter().signature("SIGN").record({"first", 1, 2, 3, 4, 5})
+                                    .record({"last", 6, 7, 8, 9, 10}).bytes());
+    EntryTable table;
+    loadIndex(values, table);
+    QCOMPARE(values.sSignature, u"SIGN"_s);
+    QCOMPARE(values.iEntryCount, 2);
+    QCOMPARE(values.sEntryName, u"last"_s + QString(60, QChar(u'\0')));
+    QCOMPARE(values.lEntrySize, 7);
+    QCOMPARE(values.lEntryOffset, 10);
+}
+
+void tst_IndexLoad::failedLoadKeepsWindowValues()
+{
+    WindowValues values;
+    values.sArcPath = write(ArcWriter().signature("SIGN").record({"only", 1, 2, 3, 4, 5}).bytes());
+    EntryTable table;
+    loadIndex(values, table);
+    values.sArcPath = m_dir->filePath(u"missing.arc"_s);
+    QVERIFY(loadIndex(values, table).failure);
+    QCOMPARE(values.sSignature, u"SIGN"_s);
+    QCOMPARE(values.iEntryCount, 1);
+    QCOMPARE(values.sEntryName, u"only"_s + QString(60, QChar(u'\0')));
+    QCOMPARE(table.lastColumn(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_IndexLoad)
+#include "tst_indexload.moc"
