@@ -17,10 +17,11 @@ struct Failure
 enum ToolError : int {
     ArchiveTruncated = 32001,
     FieldNotANumber = 32002,
-    FieldOutOfRange = 32003,
-    RangePastEnd = 32004,
-    NameRefused = 32005,
-    OutputIsArchive = 32006,
+    FieldNegative = 32003,
+    FieldOutOfRange = 32004,
+    RangePastEnd = 32005,
+    NameRefused = 32006,
+    OutputIsArchive = 32007,
 };
 
 Failure systemFailure(std::error_code error);

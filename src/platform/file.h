@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <span>
 #include <system_error>
-#include <vector>
 
 // Byte-exact file access. Every failure is the system's own error code, with its number and
 // its description.
@@ -26,7 +25,6 @@ public:
     std::error_code readAt(std::int64_t offset, std::span<char> buffer, std::size_t &count) const;
 
 private:
-    friend class SaveFile;
 #ifdef _WIN32
     void *m_handle = nullptr;
 #else
@@ -49,25 +47,19 @@ public:
     // Refuses a former target that may not be written, as opening it for writing would.
     std::error_code open(const std::filesystem::path &target);
 
-    // Appends count bytes of input from offset on; copied says how many arrived, which is fewer
-    // only where the input ends. Uses the kernel's own copy where there is one.
-    std::error_code appendFrom(const InputFile &input, std::int64_t offset, std::int64_t count,
-                               std::int64_t &copied);
+    // Appends all of bytes.
+    std::error_code write(std::span<const char> bytes);
 
     std::error_code commit();
 
 private:
-    std::error_code appendByBuffer(const InputFile &input, std::int64_t offset,
-                                   std::int64_t count, std::int64_t &copied);
     void discard();
 
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
-    std::vector<char> m_buffer;
 #ifdef _WIN32
     void *m_handle = nullptr;
 #else
     int m_fd = -1;
-    bool m_kernelCopy = true;
 #endif
 };

@@ -1,6 +1,5 @@
 #include "file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
@@ -10,8 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr std::size_t BufferSize = 1 << 20;
 
 std::error_code lastError()
 {
@@ -99,60 +96,16 @@ std::error_code SaveFile::open(const std::filesystem::path &target)
     return error;
 }
 
-std::error_code SaveFile::appendFrom(const InputFile &input, std::int64_t offset,
-                                     std::int64_t count, std::int64_t &copied)
+std::error_code SaveFile::write(std::span<const char> bytes)
 {
-    copied = 0;
-#ifdef __linux__
-    while (m_kernelCopy && copied < count) {
-        loff_t from = offset + copied;
-        const ssize_t got = ::copy_file_range(input.m_fd, &from, m_fd, nullptr,
-                                              std::size_t(count - copied), 0);
-        if (got < 0) {
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t put = ::write(m_fd, bytes.data() + written, bytes.size() - written);
+        if (put < 0) {
             if (errno == EINTR)
                 continue;
-            // Kernels and file systems without an in-kernel copy say so here, before any byte.
-            if (errno == ENOSYS || errno == EXDEV || errno == EOPNOTSUPP || errno == EINVAL) {
-                m_kernelCopy = false;
-                break;
-            }
             return lastError();
         }
-        if (got == 0)
-            return {};
-        copied += got;
-    }
-#endif
-    std::int64_t rest = 0;
-    const std::error_code error = appendByBuffer(input, offset + copied, count - copied, rest);
-    copied += rest;
-    return error;
-}
-
-std::error_code SaveFile::appendByBuffer(const InputFile &input, std::int64_t offset,
-                                         std::int64_t count, std::int64_t &copied)
-{
-    copied = 0;
-    const std::size_t needed = std::size_t(std::min<std::int64_t>(count, BufferSize));
-    if (m_buffer.size() < needed)
-        m_buffer.resize(needed);
-    while (copied < count) {
-        const std::size_t want = std::size_t(std::min<std::int64_t>(count - copied, BufferSize));
-        std::size_t got = 0;
-        if (const std::error_code error = input.readAt(offset + copied, {m_buffer.data(), want}, got))
-            return error;
-        for (std::size_t written = 0; written < got;) {
-            const ssize_t put = ::write(m_fd, m_buffer.data() + written, got - written);
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                return lastError();
-            }
-            written += std::size_t(put);
-        }
-        copied += std::int64_t(got);
-        if (got < want)
-            break;
+        written += std::size_t(put);
     }
     return {};
 }

@@ -5,13 +5,18 @@
 #include <string>
 #include <utility>
 
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 
 namespace {
 
-constexpr std::size_t BufferSize = 1 << 20;
+// ReadFile and WriteFile take at most a DWORD of bytes at a time.
+constexpr std::size_t MaxTransfer = 1u << 30;
 
 std::error_code lastError()
 {
@@ -74,7 +79,7 @@ std::error_code InputFile::readAt(std::int64_t offset, std::span<char> buffer,
         OVERLAPPED position{};
         position.Offset = DWORD(at & 0xFFFFFFFF);
         position.OffsetHigh = DWORD(at >> 32);
-        const DWORD want = DWORD(std::min<std::size_t>(buffer.size() - count, BufferSize));
+        const DWORD want = DWORD(std::min<std::size_t>(buffer.size() - count, MaxTransfer));
         DWORD got = 0;
         if (!::ReadFile(handleOf(m_handle), buffer.data() + count, want, &got, &position)) {
             if (::GetLastError() == ERROR_HANDLE_EOF)
@@ -112,30 +117,14 @@ std::error_code SaveFile::open(const std::filesystem::path &target)
     return error;
 }
 
-std::error_code SaveFile::appendFrom(const InputFile &input, std::int64_t offset,
-                                     std::int64_t count, std::int64_t &copied)
+std::error_code SaveFile::write(std::span<const char> bytes)
 {
-    return appendByBuffer(input, offset, count, copied);
-}
-
-std::error_code SaveFile::appendByBuffer(const InputFile &input, std::int64_t offset,
-                                         std::int64_t count, std::int64_t &copied)
-{
-    copied = 0;
-    const std::size_t needed = std::size_t(std::min<std::int64_t>(count, BufferSize));
-    if (m_buffer.size() < needed)
-        m_buffer.resize(needed);
-    while (copied < count) {
-        const std::size_t want = std::size_t(std::min<std::int64_t>(count - copied, BufferSize));
-        std::size_t got = 0;
-        if (const std::error_code error = input.readAt(offset + copied, {m_buffer.data(), want}, got))
-            return error;
-        DWORD written = 0;
-        if (got > 0 && !::WriteFile(handleOf(m_handle), m_buffer.data(), DWORD(got), &written, nullptr))
+    for (std::size_t written = 0; written < bytes.size();) {
+        const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - written, MaxTransfer));
+        DWORD put = 0;
+        if (!::WriteFile(handleOf(m_handle), bytes.data() + written, want, &put, nullptr))
             return lastError();
-        copied += std::int64_t(got);
-        if (got < want)
-            break;
+        written += put;
     }
     return {};
 }

@@ -1,0 +1,84 @@
+// Extracting a 1 GiB entry from an archive on the same file system, beside a baseline that
+// copies a file of that size with std::filesystem::copy_file, in the same run:
+//   bench_extract --benchmark_repetitions=5
+// The archive is made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
+#include "arcwriter.h"
+#include "extract/extraction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 EntrySize = qint64(1) << 30;
+
+struct Fixture
+{
+    QTemporaryDir dir{qEnvironmentVariable("VELTRANE_BENCH_DIR", QDir::currentPath())
+                      + u"/bench_extract-XXXXXX"_s};
+    QString archive = dir.filePath(u"big.arc"_s);
+    QString program = dir.filePath(u"program"_s);
+
+    Fixture()
+    {
+        QDir().mkpath(program);
+        QFile file(archive);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write the benchmark archive");
+        ArcWriter writer;
+        // One record, its data right behind it at offset 88.
+        writer.record({"big.bin", 0, qint32(EntrySize), 0, 0, 88});
+        file.write(writer.bytes());
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (qsizetype i = 0; i < block.size(); ++i)
+            block[i] = char(i * 31 + (i >> 10));
+        for (qint64 written = 0; written < EntrySize; written += block.size())
+            file.write(block);
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+void BM_CopyFileBaseline(benchmark::State &state)
+{
+    const std::filesystem::path from = fixture().archive.toStdString();
+    const std::filesystem::path to = (fixture().program + u"/copy.bin"_s).toStdString();
+    for (auto _ : state) {
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+        state.PauseTiming();
+        std::filesystem::remove(to);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * EntrySize);
+}
+BENCHMARK(BM_CopyFileBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExtractEntry(benchmark::State &state)
+{
+    const ExtractRequest request{fixture().archive, u"\\big.bin"_s, u"88"_s,
+                                 QString::number(EntrySize), fixture().program};
+    for (auto _ : state) {
+        if (const std::optional<Failure> failure = extractEntry(request))
+            state.SkipWithError(qPrintable(failureMessage(*failure)));
+        state.PauseTiming();
+        QFile::remove(fixture().program + u"/big.bin"_s);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * EntrySize);
+}
+BENCHMARK(BM_ExtractEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
