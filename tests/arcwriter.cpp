@@ -40,9 +40,10 @@ ArcWriter &ArcWriter::record(const Record &record)
     return *this;
 }
 
-ArcWriter &ArcWriter::entry(const QByteArray &name, const QByteArray &data)
+ArcWriter &ArcWriter::entry(const QByteArray &name, const QByteArray &data, quint32 unnamed1,
+                            quint16 unnamed2, quint16 unnamed3)
 {
-    m_records.push_back({name, 0, qint32(data.size()), 0, 0, 0});
+    m_records.push_back({name, unnamed1, qint32(data.size()), unnamed2, unnamed3, 0});
     m_data.emplace_back(data);
     return *this;
 }

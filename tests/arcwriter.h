@@ -28,7 +28,8 @@ public:
     // A record with its fields as given.
     ArcWriter &record(const Record &record);
     // A record whose data, placed after the index, it points at.
-    ArcWriter &entry(const QByteArray &name, const QByteArray &data);
+    ArcWriter &entry(const QByteArray &name, const QByteArray &data, quint32 unnamed1 = 0,
+                     quint16 unnamed2 = 0, quint16 unnamed3 = 0);
 
     QByteArray bytes() const;
     // Writes bytes() to path; false when it cannot.

@@ -1,5 +1,9 @@
 #include "listbox.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 ListBox::ListBox(QWidget *parent)
     : QListWidget(parent)
 {
@@ -24,4 +28,59 @@ int ListBox::selectedRow() const
 {
     const QList<QListWidgetItem *> selected = selectedItems();
     return selected.isEmpty() ? -1 : row(selected.first());
+}
+
+void ListBox::mousePressEvent(QMouseEvent *event)
+{
+    emit mouseDown(event->button(), event->globalPosition().toPoint());
+    if (event->button() == Qt::RightButton)
+        event->accept();
+    else
+        QListWidget::mousePressEvent(event);
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        event->accept();
+    else
+        QListWidget::mouseReleaseEvent(event);
+}
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        event->accept();
+    else
+        QListWidget::mouseDoubleClickEvent(event);
+}
+
+void ListBox::keyPressEvent(QKeyEvent *event)
+{
+    // Not every system turns these keys into a context-menu event.
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (menuKey || shiftF10) {
+        event->accept();
+        emit contextMenuKey(contextMenuPos());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void ListBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A right click has already been reported as a mouse press.
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse)
+        emit contextMenuKey(contextMenuPos());
+}
+
+// Below the current row where it is in view, else at the list's top left corner.
+QPoint ListBox::contextMenuPos() const
+{
+    const QListWidgetItem *current = currentItem();
+    const QRect rect = current ? visualItemRect(current) : QRect();
+    const QPoint at = viewport()->rect().contains(rect.bottomLeft()) ? rect.bottomLeft() : QPoint();
+    return viewport()->mapToGlobal(at);
 }

@@ -3,6 +3,8 @@
 #include <QListWidget>
 
 // A list whose rows each carry a 32-bit item number and keep the order they were added in.
+// A right click does not change its selection or current row: it only reports the press, so
+// that a context menu acts on the row already selected.
 class ListBox final : public QListWidget
 {
     Q_OBJECT
@@ -17,4 +19,21 @@ public:
 
     // The index of the selected row, or -1 when none is.
     int selectedRow() const;
+
+signals:
+    // A mouse button went down over the list, at globalPos on the screen.
+    void mouseDown(Qt::MouseButton button, const QPoint &globalPos);
+    // The keyboard asked for a context menu (the menu key, Shift+F10), to be shown at globalPos.
+    // Some systems also turn these keys into a context-menu event: this may come twice.
+    void contextMenuKey(const QPoint &globalPos);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    QPoint contextMenuPos() const;
 };

@@ -6,5 +6,8 @@
 void CriticalMessageBox::showFailure(QWidget *parent, const Failure &failure)
 {
     const QString title = parent ? parent->window()->windowTitle() : QString();
-    QMessageBox::critical(parent, title, failureMessage(failure));
+    QMessageBox box(QMessageBox::Critical, title, failureMessage(failure), QMessageBox::Ok, parent);
+    // Descriptions quote names from archives: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }

@@ -10,6 +10,8 @@ TextField::TextField(QWidget *parent)
 void TextField::setFieldText(const QString &text)
 {
     setText(textBeforeNul(text));
+    // Shows a long name from its start, not from its end.
+    setCursorPosition(0);
 }
 
 QString TextField::fieldText() const

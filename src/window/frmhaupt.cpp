@@ -1,5 +1,6 @@
 #include "frmhaupt.h"
 
+#include "extract/extraction.h"
 #include "platform/listbox.h"
 #include "platform/messagebox.h"
 #include "platform/opendialog.h"
@@ -7,20 +8,62 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The layout is given in twips: 15 to a pixel at 96 dots per inch. Qt scales the pixels on
+// screens of higher density.
+constexpr int twips(int value)
+{
+    return value / 15;
+}
+
+constexpr QRect twipsRect(int left, int top, int width, int height)
+{
+    return {twips(left), twips(top), twips(width), twips(height)};
+}
+
+constexpr QSize ClientSize(twips(7095), twips(7005));
+
+// Where each detail field and its label stand, by field index.
+constexpr int FieldTops[DetailFieldCount] = {840, 1200, 1560, 1920, 2280, 2640};
+
+} // namespace
 
 frmHaupt::frmHaupt(WindowServices services, QWidget *parent)
     : QWidget(parent)
     , m_services(std::move(services))
 {
     setWindowTitle(u"Veltrane PC ARC Extractor"_s);
+    createControls();
+    setMinimumSize(ClientSize);
+    resize(ClientSize);
+    placeControls();
 
+    connect(cmdOpen, &QPushButton::clicked, this, &frmHaupt::cmdOpen_Click);
+    connect(lstObjekte, &QListWidget::itemSelectionChanged, this, &frmHaupt::lstObjekte_Click);
+    connect(lstObjekte, &ListBox::mouseDown, this, &frmHaupt::lstObjekte_MouseDown);
+    connect(lstObjekte, &ListBox::contextMenuKey, this, &frmHaupt::popUpMenu);
+    connect(mnuExtract, &QAction::triggered, this, &frmHaupt::mnuExtract_Click);
+
+    Form_Load();
+}
+
+frmHaupt::~frmHaupt() = default;
+
+void frmHaupt::createControls()
+{
     cmdOpen = new QPushButton(u"Open ARC file"_s, this);
     cmdOpen->setObjectName(u"cmdOpen"_s);
     lstObjekte = new ListBox(this);
     lstObjekte->setObjectName(u"lstObjekte"_s);
+    lstObjekte->setSelectionMode(QAbstractItemView::SingleSelection);
     Frame1 = new QGroupBox(u"Info"_s, this);
     Frame1->setObjectName(u"Frame1"_s);
     lblFiles1 = new QLabel(u"Files:"_s, Frame1);
@@ -33,22 +76,65 @@ frmHaupt::frmHaupt(WindowServices services, QWidget *parent)
     static const std::array<QString, DetailFieldCount> LabelTexts = {
         u"Filename:"_s, u"Offset:"_s, u"Size:"_s, u"UNK1:"_s, u"UNK2"_s, u"UNK3:"_s};
     for (int i = 0; i < DetailFieldCount; ++i) {
-        m_fieldLabels[i] = new QLabel(LabelTexts[i], this);
-        m_fieldLabels[i]->setObjectName(LabelNames[i]);
         txtFile[i] = new TextField(this);
         txtFile[i]->setObjectName(u"txtFile%1"_s.arg(i));
+        m_fieldLabels[i] = new QLabel(LabelTexts[i], this);
+        m_fieldLabels[i]->setObjectName(LabelNames[i]);
+        // Gives the field its accessible name: a screen reader announces the label's text.
+        m_fieldLabels[i]->setBuddy(txtFile[i]);
     }
+    for (QLabel *label : {lblFiles1, lblFiles2})
+        label->setTextFormat(Qt::PlainText);
+    for (QLabel *label : m_fieldLabels)
+        label->setTextFormat(Qt::PlainText);
 
-    connect(cmdOpen, &QPushButton::clicked, this, &frmHaupt::cmdOpen_Click);
-    connect(lstObjekte, &QListWidget::itemSelectionChanged, this, &frmHaupt::lstObjekte_Click);
+    // Tab order: the button, the list, then the fields from top to bottom.
+    QWidget::setTabOrder(cmdOpen, lstObjekte);
+    QWidget::setTabOrder(lstObjekte, txtFile[0]);
+    for (int i = 1; i < DetailFieldCount; ++i)
+        QWidget::setTabOrder(txtFile[i - 1], txtFile[i]);
 
-    Form_Load();
+    // The only top-level menu; there is no menu bar, it serves as the list's context menu.
+    mnuMyPopUp = new QMenu(u"mnuMyPopUp"_s, this);
+    mnuMyPopUp->setObjectName(u"mnuMyPopUp"_s);
+    mnuExtract = mnuMyPopUp->addAction(u"Extract"_s);
+    mnuExtract->setObjectName(u"mnuExtract"_s);
 }
 
-frmHaupt::~frmHaupt() = default;
+void frmHaupt::placeControls()
+{
+    const int extraWidth = width() - ClientSize.width();
+    const int extraHeight = height() - ClientSize.height();
+
+    cmdOpen->setGeometry(twipsRect(120, 120, 3375, 375));
+    lstObjekte->setGeometry(twipsRect(120, 600, 3375, 6300).adjusted(0, 0, 0, extraHeight));
+    Frame1->setGeometry(twipsRect(3600, 120, 3375, 615).adjusted(0, 0, extraWidth, 0));
+    // Styles that draw the frame's caption above its line, not on it, leave less room inside:
+    // the count then sits just below the caption.
+    const int countTop = std::max(twips(240), Frame1->contentsRect().top());
+    lblFiles1->setGeometry(QRect(twips(120), countTop, twips(975), twips(255)));
+    lblFiles2->setGeometry(QRect(twips(1200), countTop, twips(1575) + extraWidth, twips(255)));
+    for (int i = 0; i < DetailFieldCount; ++i) {
+        m_fieldLabels[i]->setGeometry(twipsRect(3600, FieldTops[i], 855, 255));
+        // A font larger than the layout was made for must not clip the field's text; the
+        // fields stand 24 pixels apart, so up to 22 fit without touching.
+        QRect field = twipsRect(4560, FieldTops[i], 2415, 285).adjusted(0, 0, extraWidth, 0);
+        field.setHeight(std::clamp(txtFile[i]->minimumSizeHint().height(), field.height(),
+                                   twips(FieldTops[1] - FieldTops[0]) - 2));
+        txtFile[i]->setGeometry(field);
+    }
+}
+
+void frmHaupt::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeControls();
+}
 
 void frmHaupt::Form_Load()
 {
+    mnuExtract->setEnabled(false);
+    mnuMyPopUp->menuAction()->setVisible(false);
 }
 
 void frmHaupt::cmdOpen_Click()
@@ -65,6 +151,7 @@ void frmHaupt::cmdOpen_Click()
     m_values.sArcPath = CD1.FileName;
     lstObjekte->clear();
     loadArchive();
+    mnuExtract->setEnabled(true);
 }
 
 void frmHaupt::lstObjekte_Click()
@@ -72,6 +159,25 @@ void frmHaupt::lstObjekte_Click()
     const int row = lstObjekte->selectedRow();
     if (row >= 0)
         showColumn(lstObjekte->itemData(row));
+}
+
+void frmHaupt::lstObjekte_MouseDown(Qt::MouseButton button, const QPoint &globalPos)
+{
+    if (button == Qt::RightButton)
+        popUpMenu(globalPos);
+}
+
+void frmHaupt::mnuExtract_Click()
+{
+    const ExtractRequest request{
+        m_values.sArcPath,
+        txtFile[FileNameField]->fieldText(),
+        txtFile[OffsetField]->fieldText(),
+        txtFile[SizeField]->fieldText(),
+        m_services.programDirectory,
+    };
+    if (const std::optional<Failure> failure = extractEntry(request))
+        m_services.messageBox.showFailure(this, *failure);
 }
 
 void frmHaupt::loadArchive()
@@ -93,4 +199,10 @@ void frmHaupt::showColumn(int column)
     const DetailTexts &texts = m_sTable.column(column);
     for (std::size_t i = 0; i < txtFile.size(); ++i)
         txtFile[i]->setFieldText(texts[i]);
+}
+
+void frmHaupt::popUpMenu(const QPoint &globalPos)
+{
+    if (!mnuMyPopUp->isVisible())
+        mnuMyPopUp->popup(globalPos);
 }

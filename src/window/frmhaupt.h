@@ -10,8 +10,10 @@
 class ListBox;
 class MessageBox;
 class OpenDialog;
+class QAction;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class TextField;
 
@@ -24,7 +26,8 @@ struct WindowServices
 };
 
 // The tool's only window. It owns all state of the run: the controls, sTable and the
-// window-level values.
+// window-level values. Its size is that of the client area at least; extra height goes to the
+// list, extra width to the detail fields beside it.
 class frmHaupt final : public QWidget
 {
     Q_OBJECT
@@ -34,14 +37,23 @@ public:
     explicit frmHaupt(WindowServices services, QWidget *parent = nullptr);
     ~frmHaupt() override;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void createControls();
+    void placeControls();
+
     void Form_Load();
     void cmdOpen_Click();
     void lstObjekte_Click();
+    void lstObjekte_MouseDown(Qt::MouseButton button, const QPoint &globalPos);
+    void mnuExtract_Click();
 
     // Reads the index of sArcPath into the list, the count and sTable.
     void loadArchive();
     void showColumn(int column);
+    void popUpMenu(const QPoint &globalPos);
 
     WindowServices m_services;
     WindowValues m_values;
@@ -52,6 +64,8 @@ private:
     QGroupBox *Frame1 = nullptr;
     QLabel *lblFiles1 = nullptr;
     QLabel *lblFiles2 = nullptr;
-    std::array<QLabel *, DetailFieldCount> m_fieldLabels{};
+    std::array<QLabel *, DetailFieldCount> m_fieldLabels{};  // lblName, lblNoff, Label1 to Label4
     std::array<TextField *, DetailFieldCount> txtFile{};
+    QMenu *mnuMyPopUp = nullptr;
+    QAction *mnuExtract = nullptr;
 };

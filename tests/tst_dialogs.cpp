@@ -1,0 +1,158 @@
+#include "platform/messagebox.h"
+#include "platform/opendialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+// The real dialogs behind the two seams, driven from timers while they run modally.
+class tst_Dialogs final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void openDialogChoosesAnExistingFile();
+    void openDialogCancelIsAnError();
+    void messageBoxIsCriticalWithTheWindowsCaption();
+
+private:
+    void setUp(OpenDialog &dialog) const;
+
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+// Runs action on the next modal widget of type T once it shows.
+template<typename T>
+void whenShown(std::function<void(T *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+        if (auto *widget = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(widget);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+void tst_Dialogs::initTestCase()
+{
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    for (const QString &name : {u"game.arc"_s, u"notes.txt"_s}) {
+        QFile file(m_dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+}
+
+void tst_Dialogs::setUp(OpenDialog &dialog) const
+{
+    dialog.CancelError = true;
+    dialog.DialogTitle = u"Veltrane ARC öffnen"_s;
+    dialog.InitDir = m_dir.path();
+    dialog.Filter = u"Veltrane Archiv (*.arc)|*.arc|All files (*.*)|*.*"_s;
+    dialog.Flags = OpenDialog::FileMustExist;
+}
+
+void tst_Dialogs::openDialogChoosesAnExistingFile()
+{
+    FileOpenDialog dialog;
+    setUp(dialog);
+
+    QString title, directory, selectedFilter;
+    QStringList filterChoices;
+    bool missingRefused = false;
+    whenShown<QFileDialog>([&](QFileDialog *shown) {
+        title = shown->windowTitle();
+        directory = shown->directory().absolutePath();
+        selectedFilter = shown->selectedNameFilter();
+        const auto *types = shown->findChild<QComboBox *>(u"fileTypeCombo"_s);
+        for (int i = 0; types && i < types->count(); ++i)
+            filterChoices << types->itemText(i);
+
+        auto *name = shown->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        whenShown<QMessageBox>([&](QMessageBox *warning) {
+            missingRefused = shown->isVisible();
+            warning->accept();
+        });
+        name->setText(u"missing.arc"_s);
+        QTest::keyClick(name, Qt::Key_Return);
+
+        name->setText(u"game.arc"_s);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+
+    const std::optional<Failure> failure = dialog.ShowOpen(nullptr);
+    QVERIFY(!failure);
+    QCOMPARE(title, u"Veltrane ARC öffnen"_s);
+    QCOMPARE(directory, QDir(m_dir.path()).absolutePath());
+    QCOMPARE(filterChoices, (QStringList{u"Veltrane Archiv (*.arc)"_s, u"All files (*.*)"_s}));
+    QVERIFY(selectedFilter.startsWith(u"Veltrane Archiv (*.arc)"_s));
+    QVERIFY(missingRefused);
+    QCOMPARE(dialog.FileName, QDir::toNativeSeparators(m_dir.filePath(u"game.arc"_s)));
+}
+
+void tst_Dialogs::openDialogCancelIsAnError()
+{
+    FileOpenDialog dialog;
+    setUp(dialog);
+    const QString preset = m_dir.filePath(u"game.arc"_s);
+    dialog.FileName = preset;
+
+    QStringList presetSelection;
+    whenShown<QFileDialog>([&](QFileDialog *shown) {
+        presetSelection = shown->selectedFiles();
+        shown->reject();
+    });
+    const std::optional<Failure> failure = dialog.ShowOpen(nullptr);
+    QVERIFY(failure);
+    QCOMPARE(failure->number, OpenDialog::CancelErrorNumber);
+    QCOMPARE(dialog.FileName, preset);
+    QCOMPARE(presetSelection, QStringList{preset});
+}
+
+void tst_Dialogs::messageBoxIsCriticalWithTheWindowsCaption()
+{
+    QWidget window;
+    window.setWindowTitle(u"Veltrane PC ARC Extractor"_s);
+
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    Qt::TextFormat format = Qt::AutoText;
+    whenShown<QMessageBox>([&](QMessageBox *box) {
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        format = box->textFormat();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    CriticalMessageBox().showFailure(&window, {32006, u"The name \"<b>x</b>\" is refused."_s});
+
+    QCOMPARE(title, u"Veltrane PC ARC Extractor"_s);
+    QCOMPARE(text, u"Error 32006\r\nThe name \"<b>x</b>\" is refused."_s);
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(format, Qt::PlainText);
+}
+
+QTEST_MAIN(tst_Dialogs)
+#include "tst_dialogs.moc"

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/listbox.h"
+#include "platform/textfield.h"
+#include "testservices.h"
+#include "window/frmhaupt.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+#include <memory>
+
+// A main window over stand-in services, with a temporary program directory, and its controls
+// found the way a test reaches them: by object name.
+struct WindowFixture
+{
+    QTemporaryDir dir;
+    ScriptedOpenDialog dialog;
+    RecordingMessageBox messages;
+    std::unique_ptr<frmHaupt> window;
+    QPushButton *cmdOpen = nullptr;
+    ListBox *lstObjekte = nullptr;
+    QLabel *lblFiles2 = nullptr;
+    std::array<TextField *, 6> txtFile{};
+    QMenu *mnuMyPopUp = nullptr;
+    QAction *mnuExtract = nullptr;
+
+    WindowFixture()
+        : window(std::make_unique<frmHaupt>(WindowServices{dialog, messages, dir.path()}))
+    {
+        cmdOpen = window->findChild<QPushButton *>(QStringLiteral("cmdOpen"));
+        lstObjekte = window->findChild<ListBox *>(QStringLiteral("lstObjekte"));
+        lblFiles2 = window->findChild<QLabel *>(QStringLiteral("lblFiles2"));
+        for (int i = 0; i < 6; ++i)
+            txtFile[i] = window->findChild<TextField *>(QStringLiteral("txtFile%1").arg(i));
+        mnuMyPopUp = window->findChild<QMenu *>(QStringLiteral("mnuMyPopUp"));
+        mnuExtract = window->findChild<QAction *>(QStringLiteral("mnuExtract"));
+    }
+
+    bool complete() const
+    {
+        return cmdOpen && lstObjekte && lblFiles2 && mnuMyPopUp && mnuExtract
+                && std::all_of(txtFile.begin(), txtFile.end(), [](auto *field) { return field; });
+    }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    // Presses "Open ARC file" with the dialog answering path, or cancelling when it is empty.
+    void open(const QString &path = QString())
+    {
+        if (path.isEmpty())
+            dialog.cancel();
+        else
+            dialog.choose(path);
+        QTest::mouseClick(cmdOpen, Qt::LeftButton);
+    }
+
+    QPoint rowCenter(int row) const
+    {
+        return lstObjekte->visualItemRect(lstObjekte->item(row)).center();
+    }
+
+    void clickRow(int row, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(lstObjekte->viewport(), button, {}, rowCenter(row));
+    }
+
+    QStringList fieldTexts() const
+    {
+        QStringList texts;
+        for (const TextField *field : txtFile)
+            texts << field->fieldText();
+        return texts;
+    }
+
+    QStringList rowTexts() const
+    {
+        QStringList texts;
+        for (int row = 0; row < lstObjekte->count(); ++row)
+            texts << lstObjekte->item(row)->text();
+        return texts;
+    }
+
+    QList<int> itemData() const
+    {
+        QList<int> data;
+        for (int row = 0; row < lstObjekte->count(); ++row)
+            data << lstObjekte->itemData(row);
+        return data;
+    }
+};
