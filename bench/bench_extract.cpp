@@ -1,9 +1,12 @@
 // Extracting a 1 GiB entry from an archive on the same file system, beside a baseline that
-// copies a file of that size with std::filesystem::copy_file, in the same run:
-//   bench_extract --benchmark_repetitions=5
+// copies a file of that size with std::filesystem::copy_file, in the same run; and the same
+// extraction fed to the window's progress dialog, as "Extract" runs it:
+//   QT_QPA_PLATFORM=offscreen bench_extract --benchmark_repetitions=5
 // The archive is made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
+#include "benchmain.h"
 #include "extract/extraction.h"
+#include "window/extractionprogress.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +15,10 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +51,16 @@ struct Fixture
     }
 };
 
+// Between runs: the output goes, and its pages are written back outside the timed part, so
+// that no run pays for the one before it.
+void removeOutput(const QString &path)
+{
+    QFile::remove(path);
+#ifdef Q_OS_UNIX
+    ::sync();
+#endif
+}
+
 Fixture &fixture()
 {
     static Fixture instance;
@@ -57,7 +74,7 @@ void BM_CopyFileBaseline(benchmark::State &state)
     for (auto _ : state) {
         std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
         state.PauseTiming();
-        std::filesystem::remove(to);
+        removeOutput(fixture().program + u"/copy.bin"_s);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * EntrySize);
@@ -72,13 +89,34 @@ void BM_ExtractEntry(benchmark::State &state)
         if (const std::optional<Failure> failure = extractEntry(request))
             state.SkipWithError(qPrintable(failureMessage(*failure)));
         state.PauseTiming();
-        QFile::remove(fixture().program + u"/big.bin"_s);
+        removeOutput(fixture().program + u"/big.bin"_s);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * EntrySize);
 }
 BENCHMARK(BM_ExtractEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ExtractEntryWithProgress(benchmark::State &state)
+{
+    const ExtractRequest request{fixture().archive, u"\\big.bin"_s, u"88"_s,
+                                 QString::number(EntrySize), fixture().program};
+    QWidget window;
+    for (auto _ : state) {
+        ExtractionProgress progress(&window, 0);
+        const std::optional<Failure> failure =
+                extractEntry(request, [&](qint64 copied, qint64 size) {
+                    return progress.update(0, request.fileNameText, copied, size);
+                });
+        if (failure)
+            state.SkipWithError(qPrintable(failureMessage(*failure)));
+        state.PauseTiming();
+        removeOutput(fixture().program + u"/big.bin"_s);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * EntrySize);
+}
+BENCHMARK(BM_ExtractEntryWithProgress)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
-BENCHMARK_MAIN();
+VELTRANE_BENCHMARK_MAIN()

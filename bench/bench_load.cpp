@@ -2,12 +2,12 @@
 // only fills the same list with the same rows. Run with the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen bench_load --benchmark_repetitions=10
 #include "arcwriter.h"
+#include "benchmain.h"
 #include "archive/indexload.h"
 #include "platform/listbox.h"
 #include "testservices.h"
 #include "window/frmhaupt.h"
 
-#include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -150,11 +150,4 @@ BENCHMARK(BM_TenLoadsInOneWindow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELTRANE_BENCHMARK_MAIN()

@@ -93,7 +93,8 @@ void tst_frmHaupt::started()
     QCOMPARE(f->fieldTexts(), QStringList(6, QString()));
     QVERIFY(!f->mnuExtract->isEnabled());
     QVERIFY(!f->mnuMyPopUp->menuAction()->isVisible());
-    QCOMPARE(f->mnuMyPopUp->actions(), QList<QAction *>{f->mnuExtract});
+    QCOMPARE(f->mnuMyPopUp->actions(), (QList<QAction *>{f->mnuExtract, f->mnuExtractAll}));
+    QVERIFY(!f->mnuExtractAll->isEnabled());
     QVERIFY(!f->window->findChild<QMenuBar *>());
 }
 
@@ -202,6 +203,7 @@ void tst_frmHaupt::extractEnabledEvenAfterACancelledFirstOpen()
 {
     f->open();
     QVERIFY(f->mnuExtract->isEnabled());
+    QVERIFY(f->mnuExtractAll->isEnabled());
     QCOMPARE(f->lblFiles2->text(), u"0"_s);
     QVERIFY(f->messages.failures.empty());
 }

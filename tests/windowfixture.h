@@ -29,6 +29,7 @@ struct WindowFixture
     std::array<TextField *, 6> txtFile{};
     QMenu *mnuMyPopUp = nullptr;
     QAction *mnuExtract = nullptr;
+    QAction *mnuExtractAll = nullptr;
 
     WindowFixture()
         : window(std::make_unique<frmHaupt>(WindowServices{dialog, messages, dir.path()}))
@@ -40,11 +41,12 @@ struct WindowFixture
             txtFile[i] = window->findChild<TextField *>(QStringLiteral("txtFile%1").arg(i));
         mnuMyPopUp = window->findChild<QMenu *>(QStringLiteral("mnuMyPopUp"));
         mnuExtract = window->findChild<QAction *>(QStringLiteral("mnuExtract"));
+        mnuExtractAll = window->findChild<QAction *>(QStringLiteral("mnuExtractAll"));
     }
 
     bool complete() const
     {
-        return cmdOpen && lstObjekte && lblFiles2 && mnuMyPopUp && mnuExtract
+        return cmdOpen && lstObjekte && lblFiles2 && mnuMyPopUp && mnuExtract && mnuExtractAll
                 && std::all_of(txtFile.begin(), txtFile.end(), [](auto *field) { return field; });
     }
 

@@ -56,71 +56,50 @@ std::optional<Failure> checkName(const QString &name)
     return std::nullopt;
 }
 
-// Streams through a buffer of at most CopyBufferSize bytes, so that memory does not grow with
-// the entry. Measured here, reading and writing through a buffer outran the kernel's
-// in-place copy for entries that do not start on a page boundary, as archive entries rarely do.
-constexpr qint64 CopyBufferSize = qint64(1) << 20;
-
-std::optional<Failure> copyRange(const InputFile &archive, qint64 offset, qint64 size,
-                                 SaveFile &file)
-{
-    std::vector<char> buffer(std::size_t(std::min(size, CopyBufferSize)));
-    for (qint64 copied = 0; copied < size;) {
-        const std::size_t want = std::size_t(std::min(size - copied, CopyBufferSize));
-        std::size_t got = 0;
-        if (std::error_code error = archive.readAt(offset + copied, {buffer.data(), want}, got))
-            return systemFailure(error);
-        if (got < want) {
-            return Failure{RangePastEnd,
-                           u"The archive ended after %1 of the entry's %2 bytes while they were "
-                           u"copied. Nothing was written."_s.arg(copied + qint64(got)).arg(size)};
-        }
-        if (std::error_code error = file.write({buffer.data(), got}))
-            return systemFailure(error);
-        copied += qint64(got);
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
-std::optional<Failure> extractEntry(const ExtractRequest &request)
+Extractor::Extractor(const QString &archivePath, const QString &programDirectory)
+    : m_programDirectory(programDirectory)
+{
+    std::error_code error = m_archive.open(fileSystemPath(archivePath));
+    if (!error)
+        error = m_archive.size(m_archiveSize);
+    if (error)
+        m_openFailure = systemFailure(error);
+}
+
+std::optional<Failure> Extractor::extract(const QString &fileNameText, const QString &offsetText,
+                                          const QString &sizeText, const CopyProgress &progress)
 {
     qint64 position = 0;
-    if (auto failure = fieldNumber(u"Offset:"_s, request.offsetText, 1.0, position))
+    if (auto failure = fieldNumber(u"Offset:"_s, offsetText, 1.0, position))
         return failure;
     // The position counts from 1: the first byte copied is the one the offset names.
     if (position < 1)
-        return negative(u"Offset:"_s, request.offsetText);
+        return negative(u"Offset:"_s, offsetText);
     const qint64 offset = position - 1;
 
     qint64 size = 0;
-    if (auto failure = fieldNumber(u"Size:"_s, request.sizeText, 0.0, size))
+    if (auto failure = fieldNumber(u"Size:"_s, sizeText, 0.0, size))
         return failure;
     if (size < 0)
-        return negative(u"Size:"_s, request.sizeText);
+        return negative(u"Size:"_s, sizeText);
 
-    if (auto failure = checkName(request.fileNameText))
+    if (auto failure = checkName(fileNameText))
         return failure;
 
-    const std::filesystem::path archivePath = fileSystemPath(request.archivePath);
-    InputFile archive;
-    std::int64_t archiveSize = 0;
-    if (std::error_code error = archive.open(archivePath))
-        return systemFailure(error);
-    if (std::error_code error = archive.size(archiveSize))
-        return systemFailure(error);
-    if (offset + size > archiveSize) {
+    if (m_openFailure)
+        return m_openFailure;
+    if (offset + size > m_archiveSize) {
         return Failure{RangePastEnd,
                        u"The entry's bytes run past the end of the archive: offset %1 and size %2 "
                        u"end at byte %3, but the archive holds %4 bytes. Nothing was written."_s
-                               .arg(offset).arg(size).arg(offset + size).arg(archiveSize)};
+                               .arg(offset).arg(size).arg(offset + size).arg(m_archiveSize)};
     }
 
-    const QString outputPath = request.programDirectory + u'\\' + request.fileNameText;
+    const QString outputPath = m_programDirectory + u'\\' + fileNameText;
     const std::filesystem::path output = backslashFileSystemPath(outputPath);
-    std::error_code sameError;
-    if (std::filesystem::equivalent(output, archivePath, sameError)) {
+    if (m_archive.isSameFile(output)) {
         return Failure{OutputIsArchive,
                        u"The entry would be written over the archive it is read from, \"%1\". "
                        u"The archive was left as it is."_s.arg(outputPath)};
@@ -132,9 +111,45 @@ std::optional<Failure> extractEntry(const ExtractRequest &request)
     SaveFile file;
     if (std::error_code error = file.open(output))
         return systemFailure(error);
-    if (auto failure = copyRange(archive, offset, size, file))
+    if (auto failure = copyRange(offset, size, file, progress))
         return failure;
     if (std::error_code error = file.commit())
         return systemFailure(error);
     return std::nullopt;
+}
+
+// Streams through a buffer of at most 1 MiB, so that memory does not grow with the entry.
+// Measured here, reading and writing through a buffer outran the kernel's in-place copy for
+// entries that do not start on a page boundary, as archive entries rarely do.
+std::optional<Failure> Extractor::copyRange(qint64 offset, qint64 size, SaveFile &file,
+                                            const CopyProgress &progress)
+{
+    constexpr qint64 BufferSize = qint64(1) << 20;
+    const std::size_t needed = std::size_t(std::min(size, BufferSize));
+    if (m_buffer.size() < needed)
+        m_buffer.resize(needed);
+
+    for (qint64 copied = 0; copied < size;) {
+        const std::size_t want = std::size_t(std::min(size - copied, BufferSize));
+        std::size_t got = 0;
+        if (std::error_code error = m_archive.readAt(offset + copied, {m_buffer.data(), want}, got))
+            return systemFailure(error);
+        if (got < want) {
+            return Failure{RangePastEnd,
+                           u"The archive ended after %1 of the entry's %2 bytes while they were "
+                           u"copied. Nothing was written."_s.arg(copied + qint64(got)).arg(size)};
+        }
+        if (std::error_code error = file.write({m_buffer.data(), got}))
+            return systemFailure(error);
+        copied += qint64(got);
+        if (progress && !progress(copied, size))
+            return Failure{CopyCancelled, u"The extraction was cancelled: nothing was written."_s};
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> extractEntry(const ExtractRequest &request, const CopyProgress &progress)
+{
+    return Extractor(request.archivePath, request.programDirectory)
+            .extract(request.fileNameText, request.offsetText, request.sizeText, progress);
 }

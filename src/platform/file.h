@@ -24,11 +24,17 @@ public:
     // fewer only where the file ends.
     std::error_code readAt(std::int64_t offset, std::span<char> buffer, std::size_t &count) const;
 
+    // Whether path names this very file, under this or any other name; false where path
+    // names nothing.
+    bool isSameFile(const std::filesystem::path &path) const;
+
 private:
 #ifdef _WIN32
     void *m_handle = nullptr;
 #else
     int m_fd = -1;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
 #endif
 };
 
@@ -53,6 +59,9 @@ public:
     std::error_code commit();
 
 private:
+#ifndef _WIN32
+    std::error_code linkUnnamed();
+#endif
     void discard();
 
     std::filesystem::path m_target;

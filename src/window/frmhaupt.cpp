@@ -1,14 +1,20 @@
 #include "frmhaupt.h"
 
+#include "extract/extractall.h"
 #include "extract/extraction.h"
+#include "extractionprogress.h"
 #include "platform/listbox.h"
 #include "platform/messagebox.h"
 #include "platform/opendialog.h"
 #include "platform/textfield.h"
 
+#include <QDropEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 
 #include <algorithm>
@@ -34,6 +40,16 @@ constexpr QSize ClientSize(twips(7095), twips(7005));
 // Where each detail field and its label stand, by field index.
 constexpr int FieldTops[DetailFieldCount] = {840, 1200, 1560, 1920, 2280, 2640};
 
+// The one local file, not a folder, that a drag carries; empty for anything else.
+QString droppedArchive(const QMimeData *data)
+{
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return QString();
+    const QString path = urls.first().toLocalFile();
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
 } // namespace
 
 frmHaupt::frmHaupt(WindowServices services, QWidget *parent)
@@ -51,6 +67,8 @@ frmHaupt::frmHaupt(WindowServices services, QWidget *parent)
     connect(lstObjekte, &ListBox::mouseDown, this, &frmHaupt::lstObjekte_MouseDown);
     connect(lstObjekte, &ListBox::contextMenuKey, this, &frmHaupt::popUpMenu);
     connect(mnuExtract, &QAction::triggered, this, &frmHaupt::mnuExtract_Click);
+    connect(mnuExtractAll, &QAction::triggered, this, &frmHaupt::mnuExtractAll_Click);
+    setAcceptDrops(true);
 
     Form_Load();
 }
@@ -82,6 +100,8 @@ void frmHaupt::createControls()
         m_fieldLabels[i]->setObjectName(LabelNames[i]);
         // Gives the field its accessible name: a screen reader announces the label's text.
         m_fieldLabels[i]->setBuddy(txtFile[i]);
+        // An archive dropped anywhere on the window opens it, the fields included.
+        txtFile[i]->setAcceptDrops(false);
     }
     for (QLabel *label : {lblFiles1, lblFiles2})
         label->setTextFormat(Qt::PlainText);
@@ -99,6 +119,8 @@ void frmHaupt::createControls()
     mnuMyPopUp->setObjectName(u"mnuMyPopUp"_s);
     mnuExtract = mnuMyPopUp->addAction(u"Extract"_s);
     mnuExtract->setObjectName(u"mnuExtract"_s);
+    mnuExtractAll = mnuMyPopUp->addAction(u"Extract all"_s);
+    mnuExtractAll->setObjectName(u"mnuExtractAll"_s);
 }
 
 void frmHaupt::placeControls()
@@ -134,6 +156,7 @@ void frmHaupt::resizeEvent(QResizeEvent *event)
 void frmHaupt::Form_Load()
 {
     mnuExtract->setEnabled(false);
+    mnuExtractAll->setEnabled(false);
     mnuMyPopUp->menuAction()->setVisible(false);
 }
 
@@ -148,10 +171,16 @@ void frmHaupt::cmdOpen_Click()
     CD1.FileName = m_values.sArcPath;
     // A cancel is an error the open command passes over: the same archive is loaded again.
     CD1.ShowOpen(this);
-    m_values.sArcPath = CD1.FileName;
+    openArchive(CD1.FileName);
+}
+
+void frmHaupt::openArchive(const QString &path)
+{
+    m_values.sArcPath = path;
     lstObjekte->clear();
     loadArchive();
     mnuExtract->setEnabled(true);
+    mnuExtractAll->setEnabled(true);
 }
 
 void frmHaupt::lstObjekte_Click()
@@ -176,8 +205,70 @@ void frmHaupt::mnuExtract_Click()
         txtFile[SizeField]->fieldText(),
         m_services.programDirectory,
     };
-    if (const std::optional<Failure> failure = extractEntry(request))
+    setBusy(true);
+    ExtractionProgress progress(this, 0);
+    const std::optional<Failure> failure =
+            extractEntry(request, [&](qint64 copied, qint64 size) {
+                emit copyProgressed(0, copied, size);
+                return progress.update(0, request.fileNameText, copied, size);
+            });
+    setBusy(false);
+    if (failure && failure->number != CopyCancelled)
         m_services.messageBox.showFailure(this, *failure);
+}
+
+void frmHaupt::mnuExtractAll_Click()
+{
+    std::vector<int> columns;
+    columns.reserve(std::size_t(lstObjekte->count()));
+    for (int row = 0; row < lstObjekte->count(); ++row)
+        columns.push_back(lstObjekte->itemData(row));
+
+    setBusy(true);
+    ExtractionProgress progress(this, int(columns.size()));
+    const ExtractAllResult result = extractAll(
+            m_values.sArcPath, m_services.programDirectory, m_sTable, columns,
+            [&](int entry, qint64 copied, qint64 size) {
+                emit copyProgressed(entry, copied, size);
+                const QString &name = m_sTable.column(columns[std::size_t(entry)])[FileNameField];
+                return progress.update(entry, name, copied, size);
+            });
+    setBusy(false);
+    if (const std::optional<Failure> failure = extractAllFailure(result, int(columns.size())))
+        m_services.messageBox.showFailure(this, *failure);
+}
+
+void frmHaupt::setBusy(bool busy)
+{
+    cmdOpen->setEnabled(!busy);
+    mnuExtract->setEnabled(!busy);
+    mnuExtractAll->setEnabled(!busy);
+    setAcceptDrops(!busy);
+}
+
+void frmHaupt::dragEnterEvent(QDragEnterEvent *event)
+{
+    dragMoveEvent(event);
+}
+
+void frmHaupt::dragMoveEvent(QDragMoveEvent *event)
+{
+    // Refused, the cursor shows that the drop would do nothing.
+    if (acceptDrops() && !droppedArchive(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void frmHaupt::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedArchive(event->mimeData());
+    if (!acceptDrops() || path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    openArchive(QDir::toNativeSeparators(path));
 }
 
 void frmHaupt::loadArchive()

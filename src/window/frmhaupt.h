@@ -11,6 +11,9 @@ class ListBox;
 class MessageBox;
 class OpenDialog;
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -37,8 +40,16 @@ public:
     explicit frmHaupt(WindowServices services, QWidget *parent = nullptr);
     ~frmHaupt() override;
 
+signals:
+    // Emitted from the copy loop of "Extract" and "Extract all" as the work goes on: the entry
+    // (counted from 0 in list order; 0 for "Extract") and the bytes of it copied so far.
+    void copyProgressed(int entry, qint64 copied, qint64 size);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createControls();
@@ -49,9 +60,15 @@ private:
     void lstObjekte_Click();
     void lstObjekte_MouseDown(Qt::MouseButton button, const QPoint &globalPos);
     void mnuExtract_Click();
+    void mnuExtractAll_Click();
 
+    // The archive chosen in the open dialog or dropped on the window becomes sArcPath, and is
+    // listed.
+    void openArchive(const QString &path);
     // Reads the index of sArcPath into the list, the count and sTable.
     void loadArchive();
+    // While an extraction runs, nothing may start another open, extraction or drop.
+    void setBusy(bool busy);
     void showColumn(int column);
     void popUpMenu(const QPoint &globalPos);
 
@@ -68,4 +85,5 @@ private:
     std::array<TextField *, DetailFieldCount> txtFile{};
     QMenu *mnuMyPopUp = nullptr;
     QAction *mnuExtract = nullptr;
+    QAction *mnuExtractAll = nullptr;
 };

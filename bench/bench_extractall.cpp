@@ -1,0 +1,129 @@
+// "Extract all" through the window, beside a baseline that writes the same files with a plain
+// loop (create the folders, read the bytes, write them), in the same run:
+//   QT_QPA_PLATFORM=offscreen bench_extractall --benchmark_repetitions=5
+// Archives and output go below the current folder (VELTRANE_BENCH_DIR overrides).
+#include "arcwriter.h"
+#include "benchmain.h"
+#include "archive/indexload.h"
+#include "testservices.h"
+#include "window/frmhaupt.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Archive
+{
+    QString path;
+    std::vector<ArcWriter::Record> records;
+};
+
+QTemporaryDir &benchDir()
+{
+    static QTemporaryDir dir(qEnvironmentVariable("VELTRANE_BENCH_DIR", QDir::currentPath())
+                             + u"/bench_extractall-XXXXXX"_s);
+    return dir;
+}
+
+// count entries of size bytes each; small ones spread over three levels of folders.
+const Archive &archive(int count, qint64 size)
+{
+    static std::map<std::pair<int, qint64>, Archive> made;
+    Archive &archive = made[{count, size}];
+    if (!archive.path.isEmpty())
+        return archive;
+    ArcWriter writer;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = "data\\d" + QByteArray::number(i % 32) + "\\s"
+                + QByteArray::number(i % 8) + "\\file" + QByteArray::number(i) + ".bin";
+        writer.entry(name, QByteArray(size, char('a' + i % 26)));
+    }
+    archive.path = benchDir().filePath(u"%1x%2.arc"_s.arg(count).arg(size));
+    if (!writer.writeTo(archive.path))
+        qFatal("cannot write the benchmark archive");
+    WindowValues values;
+    values.sArcPath = archive.path;
+    EntryTable table;
+    for (const ListRow &row : loadIndex(values, table).rows) {
+        const DetailTexts &texts = table.column(row.itemData);
+        archive.records.push_back({texts[FileNameField].mid(1).toLatin1(), 0,
+                                   texts[SizeField].toInt(), 0, 0, texts[OffsetField].toInt()});
+    }
+    return archive;
+}
+
+QString outputDir()
+{
+    return benchDir().filePath(u"program"_s);
+}
+
+void removeOutput()
+{
+    QDir(outputDir()).removeRecursively();
+    QDir().mkpath(outputDir());
+}
+
+void BM_PlainLoopBaseline(benchmark::State &state)
+{
+    const Archive &source = archive(int(state.range(0)), state.range(1));
+    const std::filesystem::path root = outputDir().toStdString();
+    std::vector<char> buffer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeOutput();
+        state.ResumeTiming();
+        std::ifstream in(source.path.toStdString(), std::ios::binary);
+        for (const ArcWriter::Record &record : source.records) {
+            std::string name = record.name.toStdString();
+            std::replace(name.begin(), name.end(), '\\', '/');
+            const std::filesystem::path target = root / name;
+            std::filesystem::create_directories(target.parent_path());
+            buffer.resize(std::size_t(record.size));
+            in.seekg(record.offset);
+            in.read(buffer.data(), record.size);
+            std::ofstream(target, std::ios::binary).write(buffer.data(), record.size);
+        }
+    }
+}
+
+void BM_ExtractAll(benchmark::State &state)
+{
+    const Archive &source = archive(int(state.range(0)), state.range(1));
+    ScriptedOpenDialog dialog;
+    RecordingMessageBox messages;
+    frmHaupt window(WindowServices{dialog, messages, outputDir()});
+    dialog.choose(source.path);
+    window.findChild<QPushButton *>(u"cmdOpen"_s)->click();
+    QAction *extractAll = window.findChild<QAction *>(u"mnuExtractAll"_s);
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeOutput();
+        state.ResumeTiming();
+        extractAll->trigger();
+    }
+    if (!messages.failures.empty())
+        state.SkipWithError("an entry could not be extracted");
+}
+
+void Sizes(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->Args({32767, 4096})->Args({64, 16 << 20})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_PlainLoopBaseline)->Apply(Sizes);
+BENCHMARK(BM_ExtractAll)->Apply(Sizes);
+
+} // namespace
+
+VELTRANE_BENCHMARK_MAIN()

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "archive/entrytable.h"
+#include "extraction.h"
+
+#include <functional>
+#include <vector>
+
+// Told, as "Extract all" goes on, which entry (counted from 0) is being copied and how many of
+// its bytes are copied so far; answering false stops the work at once.
+using ExtractAllProgress = std::function<bool(int entry, qint64 copied, qint64 size)>;
+
+struct EntryFailure
+{
+    QString name;  // the "Filename:" text
+    Failure failure;
+};
+
+struct ExtractAllResult
+{
+    int failedCount = 0;
+    std::vector<EntryFailure> firstFailures;  // the first few, in list order
+    bool cancelled = false;
+};
+
+// Extracts the entries of the given sTable columns in order, each from the texts its column
+// holds, by every rule of a single extraction. A failing entry does not stop the others; a
+// cancel abandons the entry being copied and keeps those already written.
+ExtractAllResult extractAll(const QString &archivePath, const QString &programDirectory,
+                            const EntryTable &sTable, const std::vector<int> &columns,
+                            const ExtractAllProgress &progress = {});
+
+// The one message that reports the failed entries of total: how many, the first few with
+// their names and reasons, and how many more. None when every entry was written or the work
+// was cancelled.
+std::optional<Failure> extractAllFailure(const ExtractAllResult &result, int total);

@@ -1,0 +1,143 @@
+#include "arcwriter.h"
+#include "dirlisting.h"
+#include "archive/indexload.h"
+#include "extract/extractall.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// "Extract all" on disk: every entry by the rules of a single extraction, failures gathered
+// into one report, a cancel that keeps what is finished and nothing half-written.
+class tst_ExtractAll final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void writesEveryEntry();
+    void failingEntriesDoNotStopTheOthers();
+    void reportNamesTheFirstFewAndCountsTheRest();
+    void cancelKeepsFinishedEntriesAndNoPartialOne();
+
+private:
+    // Loads bytes as an archive into m_table; returns the columns of its rows.
+    std::vector<int> load(const ArcWriter &writer);
+    QByteArray contents(const QString &relative) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_program;
+    QString m_archive;
+    EntryTable m_table;
+};
+
+void tst_ExtractAll::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir(m_dir->path()).mkdir(u"program"_s));
+    m_program = m_dir->filePath(u"program"_s);
+    m_archive = m_dir->filePath(u"game.arc"_s);
+    m_table = EntryTable();
+}
+
+std::vector<int> tst_ExtractAll::load(const ArcWriter &writer)
+{
+    if (!writer.writeTo(m_archive))
+        qFatal("cannot write the test archive");
+    WindowValues values;
+    values.sArcPath = m_archive;
+    std::vector<int> columns;
+    for (const ListRow &row : loadIndex(values, m_table).rows)
+        columns.push_back(row.itemData);
+    return columns;
+}
+
+QByteArray tst_ExtractAll::contents(const QString &relative) const
+{
+    QFile file(m_program + u'/' + relative);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void tst_ExtractAll::writesEveryEntry()
+{
+    const std::vector<int> columns = load(ArcWriter()
+                                                  .entry("top.txt", "top")
+                                                  .entry("a\\b\\c\\deep.bin", QByteArray(5000, 'd'))
+                                                  .entry("a\\empty.dat", QByteArray())
+                                                  .entry("a/slash.txt", "slash"));
+    const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns);
+    QCOMPARE(result.failedCount, 0);
+    QVERIFY(!result.cancelled);
+    QVERIFY(!extractAllFailure(result, 4));
+    QCOMPARE(dirListing(m_program),
+             (QStringList{u"a/"_s, u"a/b/"_s, u"a/b/c/"_s, u"a/b/c/deep.bin"_s, u"a/empty.dat"_s,
+                          u"a/slash.txt"_s, u"top.txt"_s}));
+    QCOMPARE(contents(u"top.txt"_s), QByteArray("top"));
+    QCOMPARE(contents(u"a/b/c/deep.bin"_s), QByteArray(5000, 'd'));
+    QCOMPARE(contents(u"a/empty.dat"_s), QByteArray());
+}
+
+void tst_ExtractAll::failingEntriesDoNotStopTheOthers()
+{
+    const std::vector<int> columns = load(ArcWriter()
+                                                  .entry("first.txt", "first")
+                                                  .entry("..\\escape.txt", "evil")
+                                                  .record({"past.bin", 0, 1000, 0, 0, 100})
+                                                  .entry("last.txt", "last"));
+    const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns);
+    QCOMPARE(result.failedCount, 2);
+    QCOMPARE(dirListing(m_program), (QStringList{u"first.txt"_s, u"last.txt"_s}));
+    QCOMPARE(dirListing(m_dir->path()), (QStringList{u"game.arc"_s, u"program/"_s,
+                                                     u"program/first.txt"_s, u"program/last.txt"_s}));
+
+    const std::optional<Failure> report = extractAllFailure(result, 4);
+    QVERIFY(report);
+    QCOMPARE(report->number, int(EntriesNotExtracted));
+    const QStringList lines = report->description.split(u"\r\n"_s);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], u"2 of 4 entries could not be extracted:"_s);
+    QVERIFY2(lines[1].startsWith(u"\\..\\escape.txt: error %1, "_s.arg(int(NameRefused))), qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith(u"\\past.bin: error %1, "_s.arg(int(RangePastEnd))), qPrintable(lines[2]));
+}
+
+void tst_ExtractAll::reportNamesTheFirstFewAndCountsTheRest()
+{
+    ArcWriter writer;
+    for (int i = 0; i < 8; ++i)
+        writer.record({"bad" + QByteArray::number(i), 0, 1, 0, 0, 1 << 20});
+    const std::vector<int> columns = load(writer);
+    const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns);
+    QCOMPARE(result.failedCount, 8);
+    const QStringList lines = extractAllFailure(result, 8)->description.split(u"\r\n"_s);
+    QCOMPARE(lines.size(), 1 + 5 + 1);
+    QCOMPARE(lines.last(), u"... and 3 more."_s);
+}
+
+void tst_ExtractAll::cancelKeepsFinishedEntriesAndNoPartialOne()
+{
+    ArcWriter writer;
+    for (int i = 0; i < 4; ++i)
+        writer.entry("e" + QByteArray::number(i) + ".bin", QByteArray(3 << 20, char('0' + i)));
+    const std::vector<int> columns = load(writer);
+    QFile former(m_program + u"/e2.bin"_s);
+    QVERIFY(former.open(QIODevice::WriteOnly) && former.write("former") == 6);
+    former.close();
+
+    // Cancelled in the middle of the third entry's copy.
+    const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns,
+                                               [](int entry, qint64 copied, qint64) {
+                                                   return !(entry == 2 && copied > 0);
+                                               });
+    QVERIFY(result.cancelled);
+    QCOMPARE(result.failedCount, 0);
+    QVERIFY(!extractAllFailure(result, 4));
+    QCOMPARE(dirListing(m_program), (QStringList{u"e0.bin"_s, u"e1.bin"_s, u"e2.bin"_s}));
+    QCOMPARE(contents(u"e1.bin"_s), QByteArray(3 << 20, '1'));
+    QCOMPARE(contents(u"e2.bin"_s), QByteArray("former"));
+}
+
+QTEST_GUILESS_MAIN(tst_ExtractAll)
+#include "tst_extractall.moc"
