@@ -8,6 +8,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int ShowAfterMs = 500;
+// "Extract all" counts entries, each in this many steps, so that the bar moves on within a
+// large entry too.
+constexpr int StepsPerEntry = 1000;
 // Often enough for the dialog to answer at once, rare enough to cost the copy nothing.
 constexpr qint64 UpdateIntervalMs = 30;
 
@@ -26,7 +29,7 @@ ExtractionProgress::ExtractionProgress(QWidget *parent, int entryCount)
     m_dialog.setMinimumDuration(ShowAfterMs);
     m_dialog.setAutoReset(false);
     m_dialog.setAutoClose(false);
-    m_dialog.setRange(0, entryCount);
+    m_dialog.setRange(0, entryCount * StepsPerEntry);
     m_sinceStart.start();
     m_sinceUpdate.start();
 }
@@ -39,7 +42,8 @@ bool ExtractionProgress::update(int entry, const QString &name, qint64 copied, q
 
     if (m_entryCount > 0) {
         m_dialog.setLabelText(u"Extracting %1 (%2 of %3)"_s.arg(name).arg(entry + 1).arg(m_entryCount));
-        m_dialog.setValue(entry);
+        const qint64 step = size > 0 ? copied * StepsPerEntry / size : 0;
+        m_dialog.setValue(entry * StepsPerEntry + int(step));
     } else {
         // The dialog counts in int: in KiB an entry of 2 GiB fits.
         m_dialog.setLabelText(u"Extracting %1"_s.arg(name));
