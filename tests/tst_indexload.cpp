@@ -6,6 +6,9 @@
 #include <QTest>
 
 #include <cerrno>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 #include <system_error>
 
 using namespace Qt::StringLiterals;
@@ -237,6 +240,8 @@ void tst_IndexLoad::unreadable_data()
     QTest::newRow("missing file") << u"missing.arc"_s << ENOENT;
 #ifndef Q_OS_WIN
     QTest::newRow("a folder") << u"folder.arc"_s << EISDIR;
+    // A named pipe without a writer: the load must not wait for one.
+    QTest::newRow("a named pipe") << u"pipe.arc"_s << ESPIPE;
 #endif
 }
 
@@ -245,6 +250,9 @@ void tst_IndexLoad::unreadable()
     QFETCH(QString, name);
     QFETCH(int, number);
     QVERIFY(QDir(m_dir->path()).mkdir(u"folder.arc"_s));
+#ifndef Q_OS_WIN
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(u"pipe.arc"_s)).constData(), 0600), 0);
+#endif
 
     WindowValues values;
     values.sArcPath = m_dir->filePath(name);

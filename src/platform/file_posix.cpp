@@ -39,7 +39,9 @@ InputFile::~InputFile()
 
 std::error_code InputFile::open(const std::filesystem::path &path)
 {
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a named pipe chosen as an archive would otherwise wait for a writer forever.
+    // For regular files the flag changes nothing.
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat status {};
     if (m_fd < 0 || ::fstat(m_fd, &status) != 0)
         return lastError();
