@@ -432,6 +432,13 @@ void tst_Hostile::extracts_data()
     QTest::newRow("full disk")
             << entryArchive("dir\\out.bin", QByteArray(2 << 20, 'f')) << FullDisk << target
             << ENOSPC << systemText(ENOSPC) << targetAfter << QString();
+    // The folder in the way is told at once, not after a copy that the disk has no room for.
+    QTest::newRow("the output path is a folder, on a disk too small for the entry")
+            << entryArchive("dir\\out.bin", QByteArray(2 << 20, 'f')) << FullDisk
+            << u"program/dir/out.bin/inside"_s << EISDIR << systemText(EISDIR)
+            << QStringList{u"program/"_s, u"program/dir/"_s, u"program/dir/out.bin/"_s,
+                           u"program/dir/out.bin/inside"_s}
+            << QString();
 #endif
 }
 

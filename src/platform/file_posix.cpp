@@ -81,6 +81,11 @@ std::error_code SaveFile::open(const std::filesystem::path &target)
     // Renaming would replace a read-only file that opening it for writing would not.
     if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
         return lastError();
+    // And it would fail on a folder only after every byte had been copied, if the disk had
+    // room for them all.
+    struct stat status {};
+    if (::stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return {EISDIR, std::system_category()};
 
     m_target = target;
     for (int attempt = 0; attempt < 100; ++attempt) {
