@@ -217,8 +217,10 @@ void tst_IndexLoad::truncated()
 void tst_IndexLoad::everyCutListsItsCompleteRecords()
 {
     const QByteArray whole = ArcWriter().entry("one", "1111").entry("two", "22").entry("three", "3").bytes();
+    const QStringList names = {u"\\one"_s, u"\\two"_s, u"\\three"_s};
     const qsizetype indexEnd = ArcIndex::recordOffset(3);
     for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
+        const QByteArray label = "cut after " + QByteArray::number(cut) + " bytes";
         WindowValues values;
         values.sArcPath = write(whole.left(cut));
         EntryTable table;
@@ -226,10 +228,22 @@ void tst_IndexLoad::everyCutListsItsCompleteRecords()
         const qsizetype complete = cut < ArcIndex::HeaderSize
                 ? 0
                 : qMin<qsizetype>(3, (cut - ArcIndex::HeaderSize) / ArcIndex::RecordSize);
-        QCOMPARE(qsizetype(result.rows.size()), complete);
-        QCOMPARE(bool(result.failure), cut < indexEnd);
-        if (result.failure)
-            QCOMPARE(result.failure->number, int(ArchiveTruncated));
+        QStringList listed;
+        for (const ListRow &row : result.rows)
+            listed << row.text;
+        QVERIFY2(listed == names.first(complete), label.constData());
+        // Nothing of a cut record is captured either.
+        QVERIFY2(table.lastColumn() == complete, label.constData());
+        QVERIFY2(bool(result.failure) == (cut < indexEnd), label.constData());
+        if (!result.failure)
+            continue;
+        QCOMPARE(result.failure->number, int(ArchiveTruncated));
+        const QString says = cut < ArcIndex::HeaderSize
+                ? u"%1 bytes long and ends inside its 8-byte header"_s.arg(cut)
+                : u"promises 3 entries but ends after %1 complete entry records (%2 bytes)"_s
+                          .arg(complete).arg(cut);
+        QVERIFY2(result.failure->description.contains(says),
+                 qPrintable(u"%1: %2"_s.arg(QString::fromLatin1(label), result.failure->description)));
     }
 }
 

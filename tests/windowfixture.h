@@ -32,7 +32,14 @@ struct WindowFixture
     QAction *mnuExtractAll = nullptr;
 
     WindowFixture()
-        : window(std::make_unique<frmHaupt>(WindowServices{dialog, messages, dir.path()}))
+        : WindowFixture(QString())
+    {
+    }
+
+    // A window whose program directory is programDirectory; when that is empty, dir is.
+    explicit WindowFixture(const QString &programDirectory)
+        : window(std::make_unique<frmHaupt>(WindowServices{
+                dialog, messages, programDirectory.isEmpty() ? dir.path() : programDirectory}))
     {
         cmdOpen = window->findChild<QPushButton *>(QStringLiteral("cmdOpen"));
         lstObjekte = window->findChild<ListBox *>(QStringLiteral("lstObjekte"));

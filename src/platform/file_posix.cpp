@@ -92,9 +92,17 @@ SaveFile::~SaveFile()
 
 std::error_code SaveFile::open(const std::filesystem::path &target)
 {
-    // Renaming would replace a read-only file that opening it for writing would not.
-    if (::access(target.c_str(), W_OK) != 0 && errno != ENOENT)
+    // Renaming would replace a read-only file that opening it for writing would not, and would
+    // fail on a folder only once every byte had been copied, if the disk had room for them.
+    struct stat status {};
+    if (::stat(target.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return {EISDIR, std::system_category()};
+        if (::access(target.c_str(), W_OK) != 0)
+            return lastError();
+    } else if (errno != ENOENT) {
         return lastError();
+    }
     m_target = target;
 
 #ifdef O_TMPFILE

@@ -118,6 +118,11 @@ SaveFile::~SaveFile()
 
 std::error_code SaveFile::open(const std::filesystem::path &target)
 {
+    // Replacing a folder or a read-only file fails, but only once every byte had been copied.
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        return {ERROR_ACCESS_DENIED, std::system_category()};
     m_target = target;
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temporary = temporaryBeside(target);
@@ -155,7 +160,6 @@ std::error_code SaveFile::commit()
         discard();
         return error;
     }
-    // Fails on a read-only former file, as opening it for writing would.
     if (!::MoveFileExW(m_temporary.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         const std::error_code error = lastError();
         discard();

@@ -1,0 +1,107 @@
+// Arbitrary bytes as an archive, through the load as the window runs it: the header, every
+// complete record, its six texts and its list row. Aborts where the result breaks what the
+// load promises; the sanitizers catch the rest.
+#include "archive/arcindex.h"
+#include "archive/detailfields.h"
+#include "archive/indexload.h"
+#include "platform/ansitext.h"
+#include "platform/numbertext.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void require(bool holds, const char *what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "fuzz_index: %s\n", what);
+        std::abort();
+    }
+}
+
+// The load reads a file by its path, as the open dialog hands it over.
+const QString &archivePath()
+{
+    static const QTemporaryDir dir;
+    static const QString path = dir.filePath(u"fuzz.arc"_s);
+    return path;
+}
+
+void writeArchive(const uint8_t *data, size_t size)
+{
+    QFile file(archivePath());
+    require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the archive");
+    require(file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size),
+            "cannot write the archive");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    writeArchive(data, size);
+    WindowValues values;
+    values.sArcPath = archivePath();
+    EntryTable table;
+    const LoadResult result = loadIndex(values, table);
+
+    const auto *bytes = reinterpret_cast<const char *>(data);
+    const qint64 length = qint64(size);
+    if (length < ArcIndex::HeaderSize) {
+        require(result.rows.empty(), "rows listed from a file shorter than the header");
+        require(result.countText == u"0"_s, "a count shown without a header");
+        require(result.failure && result.failure->number == ArchiveTruncated,
+                "a file shorter than the header is not reported as truncated");
+        return 0;
+    }
+
+    const ArcIndex::Header header = ArcIndex::readHeader(bytes);
+    const qint64 promised = std::max<qint64>(header.count, 0);
+    const qint64 present = (length - ArcIndex::HeaderSize) / ArcIndex::RecordSize;
+    const qint64 complete = std::min(promised, present);
+    require(result.countText == decimalText(header.count), "the count is not the header's");
+    require(qint64(result.rows.size()) == complete, "not exactly the complete records listed");
+    require(table.lastColumn() == complete, "columns captured beyond the listed rows");
+    require(bool(result.failure) == (complete < promised),
+            "a truncation reported where none is, or none where one is");
+    if (result.failure)
+        require(result.failure->number == ArchiveTruncated, "a truncation with another number");
+
+    AnsiText ansi;
+    for (qint64 k = 0; k < complete; ++k) {
+        const ArcIndex::Record record =
+                ArcIndex::readRecord(bytes + ArcIndex::recordOffset(k));
+        const DetailTexts &column = table.column(int(k + 1));
+        const ListRow &row = result.rows[std::size_t(k)];
+        require(row.itemData == k + 1, "a row's item data is not its column");
+        require(row.text == column[FileNameField], "a row's text is not its entry's name");
+
+        // Decoded in one piece, apart from the load's decoding in place.
+        const qsizetype nul = record.name.indexOf('\0');
+        QString name = u'\\' + ansi.decode(nul < 0 ? record.name : record.name.first(nul));
+        while (name.endsWith(u' '))
+            name.chop(1);
+        require(column[FileNameField] == name, "the name is not the field's bytes up to NUL");
+
+        require(numberFromText(column[OffsetField]) == double(record.offset),
+                "the offset text does not read back as the offset");
+        require(numberFromText(column[SizeField]) == double(record.size),
+                "the size text does not read back as the size");
+        bool ok = false;
+        require(column[Unnamed1Field].toUInt(&ok, 16) == record.unnamed1 && ok,
+                "the first unnamed text is not its field in hexadecimal");
+        require(column[Unnamed2Field].toUInt(&ok, 16) == record.unnamed2 && ok,
+                "the second unnamed text is not its field in hexadecimal");
+        require(column[Unnamed3Field].toUInt(&ok, 16) == record.unnamed3 && ok,
+                "the third unnamed text is not its field in hexadecimal");
+    }
+    return 0;
+}

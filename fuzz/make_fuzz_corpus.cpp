@@ -1,0 +1,102 @@
+// Writes the seed corpus of the fuzz targets, made by the fixture writer:
+//   make_fuzz_corpus <folder>
+// <folder>/index holds archives for fuzz_index; <folder>/outputpath holds inputs for
+// fuzz_outputpath: a record's 64-byte name field, the "Offset:" text, a NUL, the "Size:" text.
+#include "arcwriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray Sixty4(64, 'n');  // a name field without NUL
+
+std::vector<std::pair<QString, QByteArray>> indexSeeds()
+{
+    const QByteArray one = ArcWriter().entry("one.txt", "the only entry").bytes();
+    return {
+            {u"empty"_s, QByteArray()},
+            {u"header-only"_s, ArcWriter().bytes()},
+            {u"inside-the-header"_s, ArcWriter().bytes().left(5)},
+            {u"one-record"_s, one},
+            {u"truncated-record"_s, one.left(8 + 40)},
+            {u"count-beyond-the-records"_s, ArcWriter().count(3).entry("a", "1").bytes()},
+            {u"negative-count"_s, ArcWriter().count(-1).entry("a", "1").bytes()},
+            {u"odd-names"_s, ArcWriter()
+                                     .entry("..\\up.txt", "1")
+                                     .entry("a/b/c.txt", "2")
+                                     .entry("  spaced name  ", "3")
+                                     .entry(Sixty4, "4")
+                                     .entry("M\xFC" "ll\\\x80.bin", "5")
+                                     .entry("\\", "6")
+                                     .entry("", "7")
+                                     .bytes()},
+            {u"extreme-fields"_s, ArcWriter()
+                                          .record({"huge", 0xFFFFFFFFu, 0x7FFFFFFF, 0xFFFF, 0x8000, -1})
+                                          .record({"low", 0x80000000u, qint32(0x80000000), 0, 1, 0x7FFFFFFF})
+                                          .bytes()},
+    };
+}
+
+QByteArray outputSeed(const QByteArray &name, const QByteArray &offset, const QByteArray &size)
+{
+    const QByteArray field = ArcWriter().record({name}).bytes().mid(8, 64);
+    return field + offset + '\0' + size;
+}
+
+std::vector<std::pair<QString, QByteArray>> outputSeeds()
+{
+    return {
+            {u"plain"_s, outputSeed("file.bin", "8", "16")},
+            {u"folders"_s, outputSeed("dir\\sub\\file.bin", "0", "256")},
+            {u"parent-first"_s, outputSeed("..\\escape.bin", "8", "16")},
+            {u"parent-between-slashes"_s, outputSeed("a/../../escape.bin", "8", "16")},
+            {u"parent-last"_s, outputSeed("a\\..", "8", "16")},
+            {u"leading-slash"_s, outputSeed("/abs/file.bin", "8", "16")},
+            {u"backslash-only"_s, outputSeed("\\", "8", "16")},
+            {u"empty-name"_s, outputSeed("", "8", "16")},
+            {u"trailing-backslash"_s, outputSeed("dir\\", "8", "16")},
+            {u"spaces"_s, outputSeed(" spaced \\ name .bin  ", " 10 ", " 3.5 ")},
+            {u"no-nul"_s, outputSeed(Sixty4, "0", "0")},
+            {u"not-ascii"_s, outputSeed("M\xFC" "ll\\\x80.bin", "2.5", "1")},
+            {u"negative-numbers"_s, outputSeed("neg.bin", "-1", "-4")},
+            {u"past-the-end"_s, outputSeed("end.bin", "250", "10")},
+    };
+}
+
+bool writeSeeds(const QDir &folder, const std::vector<std::pair<QString, QByteArray>> &seeds)
+{
+    if (!folder.mkpath(u"."_s))
+        return false;
+    for (const auto &[name, bytes] : seeds) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (app.arguments().size() != 2) {
+        QTextStream(stderr) << "usage: make_fuzz_corpus <folder>\n";
+        return 2;
+    }
+    const QDir folder(app.arguments()[1]);
+    if (!writeSeeds(QDir(folder.filePath(u"index"_s)), indexSeeds())
+        || !writeSeeds(QDir(folder.filePath(u"outputpath"_s)), outputSeeds())) {
+        QTextStream(stderr) << "cannot write the seed corpus in " << folder.path() << '\n';
+        return 1;
+    }
+    return 0;
+}

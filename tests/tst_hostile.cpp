@@ -1,0 +1,506 @@
+#include "arcwriter.h"
+#include "dirlisting.h"
+#include "windowfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+using namespace Qt::StringLiterals;
+
+// Hostile and broken archives and a failing disk, met through the window: what the user is
+// told, what is on disk afterwards, and that the window goes on working. The program directory
+// lies inside a folder of its own, so that whatever a name reaches outside it shows too.
+class tst_Hostile final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What happens to the disk besides the former file, before the load or between the load
+    // and Extract.
+    enum Setup {
+        Nothing,
+        ArchiveDeleted,
+        ArchiveShortened,
+        ReadOnlyFormerFile,
+        FullDisk,
+    };
+    Q_ENUM(Setup)
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loads_data();
+    void loads();
+    void extracts_data();
+    void extracts();
+
+private:
+    QString program() const { return m_root->filePath(u"program"_s); }
+    QByteArray contents(const QString &relative) const;
+    void placeFormer(const QString &relative);
+    // Both return why they cannot be done here, or nothing when done.
+    QString makeReadOnly(const QString &relative);
+    QString mountSmallDisk();
+    void nextActionWorks();
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<WindowFixture> f;  // its own folder holds the archives
+    QString m_immutable;
+    bool m_mounted = false;
+};
+
+namespace {
+
+const QByteArray FormerBytes("the former file, which a failed extraction must leave as it is\n");
+const QByteArray EntryBytes("the entry's stored bytes\0\xFF\r\n", 28);
+
+QByteArray entryArchive(const QByteArray &name, const QByteArray &data = EntryBytes)
+{
+    return ArcWriter().entry(name, data).bytes();
+}
+
+// One record "r.bin" with the offset and size given, in a file of 1 KiB.
+QByteArray rangeArchive(qint32 offset, qint32 size)
+{
+    return ArcWriter().record({"r.bin", 0, size, 0, 0, offset}).bytes().leftJustified(1024, 'r');
+}
+
+QString systemText(int number)
+{
+    return QString::fromLocal8Bit(std::system_category().message(number));
+}
+
+// Keeps the extraction within the address space the test already uses plus 512 MiB: an entry's
+// size must never become one allocation. AddressSanitizer reserves its shadow memory as
+// terabytes of address space, so under it the cap stays off.
+class AddressSpaceCap
+{
+public:
+    AddressSpaceCap()
+    {
+#if defined(Q_OS_LINUX) && !defined(UNDER_ADDRESS_SANITIZER)
+        QFile statm(u"/proc/self/statm"_s);
+        if (!statm.open(QIODevice::ReadOnly) || ::getrlimit(RLIMIT_AS, &m_previous) != 0)
+            qFatal("cannot read the address space in use");
+        const rlim_t used = statm.readLine().split(' ').value(0).toULongLong() * rlim_t(::getpagesize());
+        const rlimit capped{used + (rlim_t(512) << 20), m_previous.rlim_max};
+        m_capped = used > 0 && capped.rlim_cur < m_previous.rlim_cur && ::setrlimit(RLIMIT_AS, &capped) == 0;
+#endif
+    }
+    ~AddressSpaceCap()
+    {
+#ifdef Q_OS_LINUX
+        if (m_capped)
+            ::setrlimit(RLIMIT_AS, &m_previous);
+#endif
+    }
+    AddressSpaceCap(const AddressSpaceCap &) = delete;
+    AddressSpaceCap &operator=(const AddressSpaceCap &) = delete;
+
+private:
+#ifdef Q_OS_LINUX
+    rlimit m_previous{};
+#endif
+    bool m_capped = false;
+};
+
+} // namespace
+
+void tst_Hostile::initTestCase()
+{
+#ifdef UNDER_ADDRESS_SANITIZER
+    qInfo("Built with AddressSanitizer, which reserves terabytes of address space: extraction "
+          "runs without the address-space cap here; the g++ build applies it.");
+#endif
+}
+
+void tst_Hostile::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    QVERIFY(QDir(m_root->path()).mkdir(u"program"_s));
+    f = std::make_unique<WindowFixture>(program());
+    QVERIFY(f->complete());
+    f->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f->window.get()));
+}
+
+void tst_Hostile::cleanup()
+{
+    f.reset();
+#ifdef Q_OS_LINUX
+    if (!m_immutable.isEmpty()) {
+        const int fd = ::open(QFile::encodeName(m_immutable).constData(), O_RDONLY);
+        int flags = 0;
+        if (fd < 0 || ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+            qFatal("cannot read the attributes of %s", qPrintable(m_immutable));
+        flags &= ~FS_IMMUTABLE_FL;
+        if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
+            qFatal("cannot clear the immutable attribute of %s", qPrintable(m_immutable));
+        ::close(fd);
+    }
+    if (m_mounted && ::umount(QFile::encodeName(program()).constData()) != 0)
+        qFatal("cannot unmount the small disk at %s", qPrintable(program()));
+#endif
+    m_immutable.clear();
+    m_mounted = false;
+    m_root.reset();
+}
+
+QByteArray tst_Hostile::contents(const QString &relative) const
+{
+    QFile file(m_root->filePath(relative));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void tst_Hostile::placeFormer(const QString &relative)
+{
+    const QString path = m_root->filePath(relative);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(FormerBytes), FormerBytes.size());
+}
+
+QString tst_Hostile::makeReadOnly(const QString &relative)
+{
+    const QString path = m_root->filePath(relative);
+#ifdef Q_OS_LINUX
+    if (::geteuid() != 0) {
+        const bool set = QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        return set ? QString() : u"Cannot make %1 read-only"_s.arg(path);
+    }
+    // A read-only mode does not stop root; the immutable attribute does.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    int flags = 0;
+    bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (set) {
+        flags |= FS_IMMUTABLE_FL;
+        set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!set) {
+        return u"Running as root, whom a read-only mode does not stop, and the immutable "
+               u"attribute cannot be set here: %1"_s.arg(systemText(error));
+    }
+    m_immutable = path;
+    return QString();
+#else
+    Q_UNUSED(path);
+    return u"Making a file read-only for every user is done on Linux only"_s;
+#endif
+}
+
+QString tst_Hostile::mountSmallDisk()
+{
+#ifdef Q_OS_LINUX
+    if (::mount("tmpfs", QFile::encodeName(program()).constData(), "tmpfs", 0, "size=1m") != 0) {
+        return u"Cannot mount a 1 MiB tmpfs as the program directory to fill it: %1"_s.arg(
+                systemText(errno));
+    }
+    m_mounted = true;
+    return QString();
+#else
+    return u"A full disk is made with a tmpfs mount, on Linux only"_s;
+#endif
+}
+
+// Loading another archive and extracting from it works as if nothing had happened.
+void tst_Hostile::nextActionWorks()
+{
+    const std::size_t reported = f->messages.failures.size();
+    QVERIFY(ArcWriter().entry("next.bin", "the next entry").writeTo(f->path(u"next.arc"_s)));
+    f->open(f->path(u"next.arc"_s));
+    QCOMPARE(f->rowTexts(), QStringList{u"\\next.bin"_s});
+    f->clickRow(0);
+    f->mnuExtract->trigger();
+    QCOMPARE(f->messages.failures.size(), reported);
+    QCOMPARE(contents(u"program/next.bin"_s), QByteArray("the next entry"));
+}
+
+void tst_Hostile::loads_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("countText");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("error");  // 0: no message
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("empty file")
+            << QByteArray() << u"0"_s << QStringList() << int(ArchiveTruncated)
+            << u"0 bytes long and ends inside its 8-byte header"_s;
+    QTest::newRow("shorter than the header")
+            << ArcWriter().bytes().left(7) << u"0"_s << QStringList() << int(ArchiveTruncated)
+            << u"7 bytes long and ends inside its 8-byte header"_s;
+    QTest::newRow("count larger than the records present")
+            << ArcWriter().count(5).entry("a", "1").entry("b", "2").bytes() << u"5"_s
+            << QStringList{u"\\a"_s, u"\\b"_s} << int(ArchiveTruncated)
+            << u"promises 5 entries but ends after 2 complete entry records"_s;
+    QTest::newRow("largest count, one record")
+            << ArcWriter().count(32767).entry("a", "1").bytes() << u"32767"_s
+            << QStringList{u"\\a"_s} << int(ArchiveTruncated)
+            << u"promises 32767 entries but ends after 1 complete entry records"_s;
+    QTest::newRow("negative count lists nothing")
+            << ArcWriter().count(-2).entry("a", "1").entry("b", "2").bytes() << u"-2"_s
+            << QStringList() << 0 << QString();
+    QTest::newRow("size of 2 GiB in a file of 1 KiB")
+            << rangeArchive(88, 0x7FFFFFFF) << u"1"_s << QStringList{u"\\r.bin"_s} << 0 << QString();
+    QTest::newRow("names are listed as stored")
+            << ArcWriter()
+                       .entry("..", "1")
+                       .entry("..\\up", "2")
+                       .entry("a/../b", "3")
+                       .entry("\\", "4")
+                       .entry("", "5")
+                       .entry("/", "6")
+                       .entry("dir\\", "7")
+                       .entry(QByteArray(64, 'n'), "8")
+                       .bytes()
+            << u"8"_s
+            << QStringList{u"\\.."_s, u"\\..\\up"_s, u"\\a/../b"_s, u"\\\\"_s, u"\\"_s, u"\\/"_s,
+                           u"\\dir\\"_s, u"\\"_s + QString(64, u'n')}
+            << 0 << QString();
+#ifndef Q_OS_WIN
+    QTest::newRow("name bytes that are not ASCII")
+            << entryArchive("M\xFC" "ll\\\x80.bin") << u"1"_s << QStringList{u"\\Müll\\€.bin"_s}
+            << 0 << QString();
+#endif
+}
+
+void tst_Hostile::loads()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, countText);
+    QFETCH(QStringList, rows);
+    QFETCH(int, error);
+    QFETCH(QString, says);
+
+    QFile file(f->path(u"hostile.arc"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    f->open(f->path(u"hostile.arc"_s));
+
+    QCOMPARE(f->lblFiles2->text(), countText);
+    QCOMPARE(f->rowTexts(), rows);
+    QCOMPARE(f->messages.failures.size(), std::size_t(error ? 1 : 0));
+    if (error) {
+        QCOMPARE(f->messages.failures[0].number, error);
+        QVERIFY2(f->messages.failures[0].description.contains(says),
+                 qPrintable(f->messages.failures[0].description));
+    }
+    QCOMPARE(dirListing(m_root->path()), QStringList{u"program/"_s});
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+
+    nextActionWorks();
+}
+
+void tst_Hostile::extracts_data()
+{
+    QTest::addColumn<QByteArray>("archive");  // one record; Extract takes its fields as shown
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("former");      // a file made first, below the root; "" for none
+    QTest::addColumn<int>("error");           // 0: extracted
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QStringList>("after");   // everything below the root afterwards
+    QTest::addColumn<QString>("written");     // the file holding the entry when extracted
+
+    const QStringList onlyProgram = {u"program/"_s};
+    const QStringList escapeUntouched = {u"escape.bin"_s, u"program/"_s};
+    const QString leadsOut = u"would lead out of the program's folder"_s;
+    const QString namesFolder = u"names a folder, not a file"_s;
+    const auto refused = [&](const char *row, const QByteArray &name, const QString &former,
+                             const QString &says, const QStringList &after) {
+        QTest::newRow(row) << entryArchive(name) << Nothing << former << int(NameRefused) << says
+                           << after << QString();
+    };
+    refused("\"..\" alone", "..", QString(), leadsOut, onlyProgram);
+    refused("\"..\" first", "..\\escape.bin", u"escape.bin"_s, leadsOut, escapeUntouched);
+    refused("\"..\" after a leading backslash", "\\..\\escape.bin", u"escape.bin"_s, leadsOut,
+            escapeUntouched);
+    refused("\"..\" after a leading slash", "/../escape.bin", u"escape.bin"_s, leadsOut,
+            escapeUntouched);
+    refused("\"..\" in the middle", "a\\..\\..\\escape.bin", u"escape.bin"_s, leadsOut,
+            escapeUntouched);
+    refused("\"..\" between slashes", "a/../../escape.bin", u"escape.bin"_s, leadsOut,
+            escapeUntouched);
+    refused("\"..\" between a slash and a backslash", "a/..\\../escape.bin", u"escape.bin"_s,
+            leadsOut, escapeUntouched);
+    refused("\"..\" last", "a\\..", QString(), leadsOut, onlyProgram);
+    refused("\"..\" last after a slash", "a/..", QString(), leadsOut, onlyProgram);
+    refused("\"..\" first in 64 characters without NUL", "..\\" + QByteArray(61, 'x'),
+            QString(61, u'x'), leadsOut, (QStringList{u"program/"_s, QString(61, u'x')}));
+    refused("name that is only a backslash", "\\", QString(), namesFolder, onlyProgram);
+    refused("name that is only a slash", "/", QString(), namesFolder, onlyProgram);
+    refused("empty name", "", QString(), namesFolder, onlyProgram);
+    refused("trailing backslash", "dir\\", QString(), namesFolder, onlyProgram);
+    refused("trailing slash", "dir/", QString(), namesFolder, onlyProgram);
+    refused("trailing dot", "dir\\.", QString(), namesFolder, onlyProgram);
+
+    const auto extracted = [](const char *row, const QByteArray &name, const QStringList &after) {
+        QTest::newRow(row) << entryArchive(name) << Nothing << after.last() << 0 << QString()
+                           << after << after.last();
+    };
+    extracted("leading backslash", "\\lead.bin", {u"program/"_s, u"program/lead.bin"_s});
+    extracted("leading slash", "/lead.bin", {u"program/"_s, u"program/lead.bin"_s});
+    extracted("doubled backslash", "a\\\\b.bin",
+              {u"program/"_s, u"program/a/"_s, u"program/a/b.bin"_s});
+    extracted("slash in the middle", "a/b.bin",
+              {u"program/"_s, u"program/a/"_s, u"program/a/b.bin"_s});
+    extracted("slash and backslash", "a\\b/c.bin",
+              {u"program/"_s, u"program/a/"_s, u"program/a/b/"_s, u"program/a/b/c.bin"_s});
+    extracted("dots that are no parent", ".x\\..y",
+              {u"program/"_s, u"program/.x/"_s, u"program/.x/..y"_s});
+    extracted("spaces before the name stay, after it go", "  spaced  ",
+              {u"program/"_s, u"program/  spaced"_s});
+    extracted("64 characters without NUL", "d\\" + QByteArray(62, 'x'),
+              {u"program/"_s, u"program/d/"_s, u"program/d/"_s + QString(62, u'x')});
+#ifndef Q_OS_WIN
+    extracted("name bytes that are not ASCII", "M\xFC" "ll\\\x80.bin",
+              {u"program/"_s, u"program/Müll/"_s, u"program/Müll/€.bin"_s});
+#endif
+
+    const QStringList rangeAfter = {u"program/"_s, u"program/r.bin"_s};
+    const auto range = [&](const char *row, qint32 offset, qint32 size, ToolError error,
+                           const QString &says) {
+        QTest::newRow(row) << rangeArchive(offset, size) << Nothing << u"program/r.bin"_s
+                           << int(error) << says << rangeAfter << QString();
+    };
+    range("size of 2 GiB in a file of 1 KiB", 88, 0x7FFFFFFF, RangePastEnd,
+          u"offset 88 and size 2147483647 end at byte 2147483735, but the archive holds 1024 bytes"_s);
+    range("size -1", 88, -1, FieldNegative, u"The \"Size:\" field is negative: \"-1\""_s);
+    range("size 0x80000000 is negative", 88, qint32(0x80000000), FieldNegative,
+          u"The \"Size:\" field is negative: \"-2147483648\""_s);
+    range("offset -1", -1, 10, FieldNegative, u"The \"Offset:\" field is negative: \"-1\""_s);
+    range("offset 0x80000000 is negative", qint32(0x80000000), 10, FieldNegative,
+          u"The \"Offset:\" field is negative: \"-2147483648\""_s);
+    range("offset past the end", 5000, 1, RangePastEnd, u"the archive holds 1024 bytes"_s);
+    range("range one byte past the end", 1000, 25, RangePastEnd, u"end at byte 1025"_s);
+    range("offset whose position passes 32 bits", 0x7FFFFFFF, 0, FieldOutOfRange,
+          u"The \"Offset:\" field lies outside the 32-bit range"_s);
+
+    const QByteArray out = entryArchive("dir\\out.bin");
+    const QString target = u"program/dir/out.bin"_s;
+    const QStringList targetAfter = {u"program/"_s, u"program/dir/"_s, target};
+    QTest::newRow("archive deleted after the load")
+            << out << ArchiveDeleted << target << ENOENT << systemText(ENOENT) << targetAfter
+            << QString();
+    QTest::newRow("archive replaced by a shorter file after the load")
+            << out << ArchiveShortened << target << int(RangePastEnd)
+            << u"but the archive holds 90 bytes"_s << targetAfter << QString();
+    QTest::newRow("a folder on the path is a regular file")
+            << out << Nothing << u"program/dir"_s << EEXIST << systemText(EEXIST)
+            << QStringList{u"program/"_s, u"program/dir"_s} << QString();
+    QTest::newRow("the output path is a folder")
+            << out << Nothing << u"program/dir/out.bin/inside"_s << EISDIR << systemText(EISDIR)
+            << QStringList{u"program/"_s, u"program/dir/"_s, u"program/dir/out.bin/"_s,
+                           u"program/dir/out.bin/inside"_s}
+            << QString();
+#ifdef Q_OS_LINUX
+    const int readOnlyError = ::geteuid() == 0 ? EPERM : EACCES;
+    QTest::newRow("read-only output file")
+            << out << ReadOnlyFormerFile << target << readOnlyError << systemText(readOnlyError)
+            << targetAfter << QString();
+    QTest::newRow("full disk")
+            << entryArchive("dir\\out.bin", QByteArray(2 << 20, 'f')) << FullDisk << target
+            << ENOSPC << systemText(ENOSPC) << targetAfter << QString();
+    // The folder in the way is told at once, not after a copy that the disk has no room for.
+    QTest::newRow("the output path is a folder, on a disk too small for the entry")
+            << entryArchive("dir\\out.bin", QByteArray(2 << 20, 'f')) << FullDisk
+            << u"program/dir/out.bin/inside"_s << EISDIR << systemText(EISDIR)
+            << QStringList{u"program/"_s, u"program/dir/"_s, u"program/dir/out.bin/"_s,
+                           u"program/dir/out.bin/inside"_s}
+            << QString();
+#endif
+}
+
+void tst_Hostile::extracts()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(Setup, setup);
+    QFETCH(QString, former);
+    QFETCH(int, error);
+    QFETCH(QString, says);
+    QFETCH(QStringList, after);
+    QFETCH(QString, written);
+
+    if (setup == FullDisk) {
+        if (const QString cannot = mountSmallDisk(); !cannot.isEmpty())
+            QSKIP(qPrintable(cannot));
+    }
+    if (!former.isEmpty())
+        placeFormer(former);
+    if (QTest::currentTestFailed())
+        return;
+    if (setup == ReadOnlyFormerFile) {
+        if (const QString cannot = makeReadOnly(former); !cannot.isEmpty())
+            QSKIP(qPrintable(cannot));
+    }
+
+    const QString path = f->path(u"hostile.arc"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(archive), archive.size());
+    file.close();
+    f->open(path);
+    QCOMPARE(f->lstObjekte->count(), 1);
+    f->clickRow(0);
+
+    if (setup == ArchiveDeleted)
+        QVERIFY(QFile::remove(path));
+    if (setup == ArchiveShortened)
+        QVERIFY(QFile::resize(path, 90));
+    {
+        const AddressSpaceCap cap;
+        f->mnuExtract->trigger();
+    }
+
+    if (error) {
+        QCOMPARE(f->messages.failures.size(), 1u);
+        QCOMPARE(f->messages.failures[0].number, error);
+        QVERIFY2(f->messages.failures[0].description.contains(says),
+                 qPrintable(f->messages.failures[0].description));
+    } else {
+        QVERIFY2(f->messages.failures.empty(),
+                 f->messages.failures.empty() ? "" : qPrintable(failureMessage(f->messages.failures[0])));
+    }
+    // Also shows that no temporary file is left behind.
+    QCOMPARE(dirListing(m_root->path()), after);
+    if (!former.isEmpty() && former != written)
+        QCOMPARE(contents(former), FormerBytes);
+    if (!written.isEmpty())
+        QCOMPARE(contents(written), EntryBytes);
+
+    nextActionWorks();
+}
+
+QTEST_MAIN(tst_Hostile)
+#include "tst_hostile.moc"
