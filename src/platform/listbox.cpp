@@ -19,6 +19,14 @@ int ListBox::addRow(const QString &text, qint32 itemData)
     return count() - 1;
 }
 
+void ListBox::addRows(const QStringList &texts, const std::vector<qint32> &itemData)
+{
+    const int first = count();
+    addItems(texts);
+    for (std::size_t i = 0; i < itemData.size(); ++i)
+        item(first + int(i))->setData(Qt::UserRole, itemData[i]);
+}
+
 qint32 ListBox::itemData(int row) const
 {
     return item(row)->data(Qt::UserRole).toInt();

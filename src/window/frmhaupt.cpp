@@ -275,8 +275,15 @@ void frmHaupt::loadArchive()
 {
     const LoadResult result = loadIndex(m_values, m_sTable);
     lblFiles2->setText(result.countText);
-    for (const ListRow &row : result.rows)
-        lstObjekte->addRow(row.text, row.itemData);
+    QStringList texts;
+    std::vector<qint32> itemData;
+    texts.reserve(qsizetype(result.rows.size()));
+    itemData.reserve(result.rows.size());
+    for (const ListRow &row : result.rows) {
+        texts << row.text;
+        itemData.push_back(row.itemData);
+    }
+    lstObjekte->addRows(texts, itemData);
     if (!result.rows.empty()) {
         for (TextField *field : txtFile)
             field->setFieldText(QString());
