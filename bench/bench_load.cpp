@@ -72,10 +72,14 @@ void BM_FillListBaseline(benchmark::State &state)
     const std::vector<ListRow> &rows = largestRows();
     for (auto _ : state) {
         state.PauseTiming();
+        // The tool's own list, filled the plain way: one row after another.
         auto list = std::make_unique<ListBox>();
         state.ResumeTiming();
-        for (const ListRow &row : rows)
-            list->addRow(row.text, row.itemData);
+        for (const ListRow &row : rows) {
+            auto *item = new QListWidgetItem(row.text);
+            item->setData(Qt::UserRole, row.itemData);
+            list->addItem(item);
+        }
         benchmark::DoNotOptimize(list->count());
         state.PauseTiming();
         list.reset();

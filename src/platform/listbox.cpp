@@ -11,14 +11,6 @@ ListBox::ListBox(QWidget *parent)
     setUniformItemSizes(true);
 }
 
-int ListBox::addRow(const QString &text, qint32 itemData)
-{
-    auto *item = new QListWidgetItem(text);
-    item->setData(Qt::UserRole, itemData);
-    addItem(item);
-    return count() - 1;
-}
-
 void ListBox::addRows(const QStringList &texts, const std::vector<qint32> &itemData)
 {
     const int first = count();

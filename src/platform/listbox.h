@@ -15,8 +15,6 @@ class ListBox final : public QListWidget
 public:
     explicit ListBox(QWidget *parent = nullptr);
 
-    // Adds a row at the end; returns its index.
-    int addRow(const QString &text, qint32 itemData);
     // Adds rows at the end, texts[i] carrying itemData[i], in one step: thousands of rows fill
     // in two thirds of the time they take one by one.
     void addRows(const QStringList &texts, const std::vector<qint32> &itemData);
