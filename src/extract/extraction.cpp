@@ -99,18 +99,20 @@ std::optional<Failure> Extractor::extract(const QString &fileNameText, const QSt
 
     const QString outputPath = m_programDirectory + u'\\' + fileNameText;
     const std::filesystem::path output = backslashFileSystemPath(outputPath);
-    if (m_archive.isSameFile(output)) {
+    SaveFile file;
+    // The folders are made where opening the file shows it cannot be done without them: for
+    // "Extract all" into folders that exist, that spares a look at every folder of every path.
+    if (file.open(output)) {
+        if (auto failure = MakePath(outputPath))
+            return failure;
+        if (std::error_code error = file.open(output))
+            return systemFailure(error);
+    }
+    if (file.replaces(m_archive)) {
         return Failure{OutputIsArchive,
                        u"The entry would be written over the archive it is read from, \"%1\". "
                        u"The archive was left as it is."_s.arg(outputPath)};
     }
-
-    if (auto failure = MakePath(outputPath))
-        return failure;
-
-    SaveFile file;
-    if (std::error_code error = file.open(output))
-        return systemFailure(error);
     if (auto failure = copyRange(offset, size, file, progress))
         return failure;
     if (std::error_code error = file.commit())

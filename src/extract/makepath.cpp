@@ -25,15 +25,6 @@ std::optional<Failure> MakePath(const QString &path)
         copy.chop(1);
     const QStringList parts = pathParts(copy);
 
-    // Where the file's own folder exists, so does every prefix of it: the walk would create
-    // nothing. "Extract all" of thousands of entries into a few folders mostly ends here.
-    if (parts.size() > 1) {
-        std::error_code error;
-        const QString folder = QStringList(parts.begin(), parts.end() - 1).join(u'\\') + u'\\';
-        if (std::filesystem::is_directory(backslashFileSystemPath(folder), error))
-            return std::nullopt;
-    }
-
     QString prefix;
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         prefix += parts[i] + u'\\';

@@ -24,11 +24,8 @@ public:
     // fewer only where the file ends.
     std::error_code readAt(std::int64_t offset, std::span<char> buffer, std::size_t &count) const;
 
-    // Whether path names this very file, under this or any other name; false where path
-    // names nothing.
-    bool isSameFile(const std::filesystem::path &path) const;
-
 private:
+    friend class SaveFile;
 #ifdef _WIN32
     void *m_handle = nullptr;
 #else
@@ -50,8 +47,12 @@ public:
     SaveFile(const SaveFile &) = delete;
     SaveFile &operator=(const SaveFile &) = delete;
 
-    // Refuses a former target that may not be written, as opening it for writing would.
+    // Refuses a former target that may not be written, as opening it for writing would, and
+    // a folder.
     std::error_code open(const std::filesystem::path &target);
+
+    // Whether committing would replace input itself, under this or another name.
+    bool replaces(const InputFile &input) const;
 
     // Appends all of bytes.
     std::error_code write(std::span<const char> bytes);
@@ -70,5 +71,8 @@ private:
     void *m_handle = nullptr;
 #else
     int m_fd = -1;
+    bool m_targetExists = false;
+    std::uint64_t m_targetDevice = 0;
+    std::uint64_t m_targetInode = 0;
 #endif
 };

@@ -59,13 +59,6 @@ std::error_code InputFile::size(std::int64_t &size) const
     return {};
 }
 
-bool InputFile::isSameFile(const std::filesystem::path &path) const
-{
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && status.st_dev == m_device
-            && status.st_ino == m_inode;
-}
-
 std::error_code InputFile::readAt(std::int64_t offset, std::span<char> buffer,
                                   std::size_t &count) const
 {
@@ -95,11 +88,14 @@ std::error_code SaveFile::open(const std::filesystem::path &target)
     // Renaming would replace a read-only file that opening it for writing would not, and would
     // fail on a folder only once every byte had been copied, if the disk had room for them.
     struct stat status {};
-    if (::stat(target.c_str(), &status) == 0) {
+    m_targetExists = ::stat(target.c_str(), &status) == 0;
+    if (m_targetExists) {
         if (S_ISDIR(status.st_mode))
             return {EISDIR, std::system_category()};
         if (::access(target.c_str(), W_OK) != 0)
             return lastError();
+        m_targetDevice = status.st_dev;
+        m_targetInode = status.st_ino;
     } else if (errno != ENOENT) {
         return lastError();
     }
@@ -134,6 +130,11 @@ std::error_code SaveFile::open(const std::filesystem::path &target)
     return error;
 }
 
+bool SaveFile::replaces(const InputFile &input) const
+{
+    return m_targetExists && m_targetDevice == input.m_device && m_targetInode == input.m_inode;
+}
+
 std::error_code SaveFile::write(std::span<const char> bytes)
 {
     for (std::size_t written = 0; written < bytes.size();) {
@@ -166,14 +167,27 @@ std::error_code SaveFile::commit()
 // commit then renames over it.
 std::error_code SaveFile::linkUnnamed()
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    const auto link = [this](const std::filesystem::path &name) {
+        // Linking the descriptor itself spares the walk through /proc; older kernels allow it
+        // only to privileged processes.
+        static bool direct = true;
+        if (direct) {
+            if (::linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+                return true;
+            if (errno != EPERM && errno != ENOENT && errno != EINVAL)
+                return false;
+            direct = false;
+        }
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    };
+    if (link(m_target))
         return {};
     if (errno != EEXIST)
         return lastError();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path temporary = temporaryBeside(m_target);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (link(temporary)) {
             m_temporary = temporary;
             return {};
         }

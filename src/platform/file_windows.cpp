@@ -70,24 +70,6 @@ std::error_code InputFile::size(std::int64_t &size) const
     return {};
 }
 
-bool InputFile::isSameFile(const std::filesystem::path &path) const
-{
-    const HANDLE other = ::CreateFileW(path.c_str(), 0,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (other == INVALID_HANDLE_VALUE)
-        return false;
-    BY_HANDLE_FILE_INFORMATION mine{};
-    BY_HANDLE_FILE_INFORMATION theirs{};
-    const bool same = ::GetFileInformationByHandle(handleOf(m_handle), &mine)
-            && ::GetFileInformationByHandle(other, &theirs)
-            && mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber
-            && mine.nFileIndexHigh == theirs.nFileIndexHigh
-            && mine.nFileIndexLow == theirs.nFileIndexLow;
-    ::CloseHandle(other);
-    return same;
-}
-
 std::error_code InputFile::readAt(std::int64_t offset, std::span<char> buffer,
                                   std::size_t &count) const
 {
@@ -138,6 +120,24 @@ std::error_code SaveFile::open(const std::filesystem::path &target)
     const std::error_code error = lastError();
     m_temporary.clear();
     return error;
+}
+
+bool SaveFile::replaces(const InputFile &input) const
+{
+    const HANDLE other = ::CreateFileW(m_target.c_str(), 0,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (other == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION mine{};
+    BY_HANDLE_FILE_INFORMATION theirs{};
+    const bool same = ::GetFileInformationByHandle(handleOf(input.m_handle), &mine)
+            && ::GetFileInformationByHandle(other, &theirs)
+            && mine.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber
+            && mine.nFileIndexHigh == theirs.nFileIndexHigh
+            && mine.nFileIndexLow == theirs.nFileIndexLow;
+    ::CloseHandle(other);
+    return same;
 }
 
 std::error_code SaveFile::write(std::span<const char> bytes)
