@@ -1,18 +1,8 @@
 #include "entrytable.h"
 
-#include <algorithm>
-
 EntryTable::EntryTable()
     : m_columns(1)
 {
-}
-
-void EntryTable::reserveColumns(int more)
-{
-    // Grows by at least doubling, so that load after load the columns are not moved each time.
-    const std::size_t needed = m_columns.size() + std::size_t(more);
-    if (needed > m_columns.capacity())
-        m_columns.reserve(std::max(needed, 2 * m_columns.capacity()));
 }
 
 int EntryTable::appendColumn()

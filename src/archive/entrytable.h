@@ -2,7 +2,7 @@
 
 #include "detailfields.h"
 
-#include <vector>
+#include <deque>
 
 // sTable: the texts of every entry read in this run, one column per entry. Row r (1 to 6) of a
 // column holds the text of detail field r - 1; row 0 and column 0 are never written. Columns
@@ -11,9 +11,6 @@ class EntryTable
 {
 public:
     EntryTable();
-
-    // Makes room for more columns at once; appending stays cheap without it.
-    void reserveColumns(int more);
 
     // The new column's number: the highest so far plus one. Its texts are empty.
     int appendColumn();
@@ -28,5 +25,6 @@ public:
     int lastColumn() const;
 
 private:
-    std::vector<DetailTexts> m_columns;
+    // A deque: appending never moves the columns already there, however many loads came before.
+    std::deque<DetailTexts> m_columns;
 };

@@ -66,7 +66,6 @@ LoadResult loadIndex(WindowValues &values, EntryTable &sTable)
     const qint64 complete = qint64(got) / ArcIndex::RecordSize;
 
     result.rows.reserve(std::size_t(complete));
-    sTable.reserveColumns(int(complete));
     DetailTexts fields;
     for (qint64 k = 0; k < complete; ++k) {
         const ArcIndex::Record record =
