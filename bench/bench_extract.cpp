@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -81,32 +82,19 @@ void BM_CopyFileBaseline(benchmark::State &state)
 }
 BENCHMARK(BM_CopyFileBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ExtractEntry(benchmark::State &state)
-{
-    const ExtractRequest request{fixture().archive, u"\\big.bin"_s, u"88"_s,
-                                 QString::number(EntrySize), fixture().program};
-    for (auto _ : state) {
-        if (const std::optional<Failure> failure = extractEntry(request))
-            state.SkipWithError(qPrintable(failureMessage(*failure)));
-        state.PauseTiming();
-        removeOutput(fixture().program + u"/big.bin"_s);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * EntrySize);
-}
-BENCHMARK(BM_ExtractEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ExtractEntryWithProgress(benchmark::State &state)
+// withProgress: fed to the progress dialog as "Extract" feeds it.
+void BM_ExtractEntry(benchmark::State &state, bool withProgress)
 {
     const ExtractRequest request{fixture().archive, u"\\big.bin"_s, u"88"_s,
                                  QString::number(EntrySize), fixture().program};
     QWidget window;
     for (auto _ : state) {
-        ExtractionProgress progress(&window, 0);
-        const std::optional<Failure> failure =
-                extractEntry(request, [&](qint64 copied, qint64 size) {
-                    return progress.update(0, request.fileNameText, copied, size);
-                });
+        std::optional<ExtractionProgress> progress;
+        if (withProgress)
+            progress.emplace(&window, 0);
+        const std::optional<Failure> failure = extractEntry(request, [&](qint64 copied, qint64 size) {
+            return !progress || progress->update(0, request.fileNameText, copied, size);
+        });
         if (failure)
             state.SkipWithError(qPrintable(failureMessage(*failure)));
         state.PauseTiming();
@@ -115,7 +103,8 @@ void BM_ExtractEntryWithProgress(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * EntrySize);
 }
-BENCHMARK(BM_ExtractEntryWithProgress)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ExtractEntry, without_progress, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ExtractEntry, with_progress, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -35,10 +35,10 @@ private:
 #endif
 };
 
-// A file written all or nothing: the bytes go to a new temporary file beside the target, which
-// commit() renames over the target. Until then, after any failure and if the process dies, a
-// former file of the target's name is untouched. Destroyed without commit, it removes the
-// temporary file.
+// A file written all or nothing: the bytes go to a new file beside the target, unnamed where
+// the system allows (Linux) or under a temporary name, which commit() links or renames to the
+// target's name. Until then, after any failure and if the process dies, a former file of the
+// target's name is untouched. Destroyed without commit, it removes the new file.
 class SaveFile
 {
 public:
