@@ -4,7 +4,7 @@
 #include "arcwriter.h"
 #include "benchmain.h"
 #include "archive/indexload.h"
-#include "platform/listbox.h"
+#include "window/listbox.h"
 #include "testservices.h"
 #include "window/frmhaupt.h"
 

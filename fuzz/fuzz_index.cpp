@@ -5,7 +5,7 @@
 #include "archive/detailfields.h"
 #include "archive/indexload.h"
 #include "platform/ansitext.h"
-#include "platform/numbertext.h"
+#include "text/numbertext.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -11,7 +11,7 @@
 #include "archive/detailfields.h"
 #include "extract/extraction.h"
 #include "platform/ansitext.h"
-#include "platform/fieldtext.h"
+#include "text/fieldtext.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/messagebox.h"
-#include "platform/opendialog.h"
+#include "window/messagebox.h"
+#include "window/opendialog.h"
 
 #include <QStringList>
 

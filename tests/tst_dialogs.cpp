@@ -1,5 +1,5 @@
-#include "platform/messagebox.h"
-#include "platform/opendialog.h"
+#include "window/messagebox.h"
+#include "window/opendialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "archive/detailfields.h"
-#include "platform/fieldtext.h"
+#include "text/fieldtext.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "platform/numbertext.h"
+#include "text/numbertext.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "platform/textfield.h"
+#include "window/textfield.h"
 
 #include <QTest>
 

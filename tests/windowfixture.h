@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/listbox.h"
-#include "platform/textfield.h"
+#include "window/listbox.h"
+#include "window/textfield.h"
 #include "testservices.h"
 #include "window/frmhaupt.h"
 

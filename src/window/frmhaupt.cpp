@@ -3,10 +3,10 @@
 #include "extract/extractall.h"
 #include "extract/extraction.h"
 #include "extractionprogress.h"
-#include "platform/listbox.h"
-#include "platform/messagebox.h"
-#include "platform/opendialog.h"
-#include "platform/textfield.h"
+#include "window/listbox.h"
+#include "window/messagebox.h"
+#include "window/opendialog.h"
+#include "window/textfield.h"
 
 #include <QDropEvent>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "entrytable.h"
-#include "platform/failure.h"
+#include "text/failure.h"
 
 #include <QString>
 

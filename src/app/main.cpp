@@ -1,7 +1,7 @@
-#include "platform/messagebox.h"
-#include "platform/opendialog.h"
 #include "platform/paths.h"
 #include "window/frmhaupt.h"
+#include "window/messagebox.h"
+#include "window/opendialog.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 
 #include "platform/ansitext.h"
 #include "platform/file.h"
-#include "platform/numbertext.h"
+#include "text/numbertext.h"
 #include "platform/paths.h"
 
 #include <QByteArray>

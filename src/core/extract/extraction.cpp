@@ -2,7 +2,7 @@
 
 #include "makepath.h"
 #include "platform/file.h"
-#include "platform/numbertext.h"
+#include "text/numbertext.h"
 #include "platform/paths.h"
 
 #include <algorithm>

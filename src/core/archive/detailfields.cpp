@@ -1,8 +1,8 @@
 #include "detailfields.h"
 
 #include "platform/ansitext.h"
-#include "platform/fieldtext.h"
-#include "platform/numbertext.h"
+#include "text/fieldtext.h"
+#include "text/numbertext.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/failure.h"
+#include "text/failure.h"
 
 #include <QStringList>
 

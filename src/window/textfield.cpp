@@ -1,6 +1,6 @@
 #include "textfield.h"
 
-#include "fieldtext.h"
+#include "text/fieldtext.h"
 
 TextField::TextField(QWidget *parent)
     : QLineEdit(parent)
