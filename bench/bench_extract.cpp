@@ -29,8 +29,7 @@ constexpr qint64 EntrySize = qint64(1) << 30;
 
 struct Fixture
 {
-    QTemporaryDir dir{qEnvironmentVariable("VELTRANE_BENCH_DIR", QDir::currentPath())
-                      + u"/bench_extract-XXXXXX"_s};
+    QTemporaryDir dir{benchFolderPattern(u"bench_extract"_s)};
     QString archive = dir.filePath(u"big.arc"_s);
     QString program = dir.filePath(u"program"_s);
 
@@ -85,17 +84,20 @@ BENCHMARK(BM_CopyFileBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 // withProgress: fed to the progress dialog as "Extract" feeds it.
 void BM_ExtractEntry(benchmark::State &state, bool withProgress)
 {
-    const ExtractRequest request{fixture().archive, u"\\big.bin"_s, u"88"_s,
-                                 QString::number(EntrySize), fixture().program};
+    const ExtractRequest request{.archivePath = fixture().archive,
+                                 .fileNameText = u"\\big.bin"_s,
+                                 .offsetText = u"88"_s,
+                                 .sizeText = QString::number(EntrySize),
+                                 .outputFolder = fixture().program};
     QWidget window;
     for (auto _ : state) {
         std::optional<ExtractionProgress> progress;
         if (withProgress)
             progress.emplace(&window, 0);
-        const std::optional<Failure> failure = extractEntry(request, [&](qint64 copied, qint64 size) {
+        const ExtractOutcome outcome = extractEntry(request, [&](qint64 copied, qint64 size) {
             return !progress || progress->update(0, request.fileNameText, copied, size);
         });
-        if (failure)
+        if (const Failure *failure = std::get_if<Failure>(&outcome))
             state.SkipWithError(qPrintable(failureMessage(*failure)));
         state.PauseTiming();
         removeOutput(fixture().program + u"/big.bin"_s);

@@ -31,8 +31,7 @@ struct Archive
 
 QTemporaryDir &benchDir()
 {
-    static QTemporaryDir dir(qEnvironmentVariable("VELTRANE_BENCH_DIR", QDir::currentPath())
-                             + u"/bench_extractall-XXXXXX"_s);
+    static QTemporaryDir dir(benchFolderPattern(u"bench_extractall"_s));
     return dir;
 }
 
@@ -52,10 +51,8 @@ const Archive &archive(int count, qint64 size)
     archive.path = benchDir().filePath(u"%1x%2.arc"_s.arg(count).arg(size));
     if (!writer.writeTo(archive.path))
         qFatal("cannot write the benchmark archive");
-    WindowValues values;
-    values.sArcPath = archive.path;
     EntryTable table;
-    for (const ListRow &row : loadIndex(values, table).rows) {
+    for (const ListRow &row : loadIndex(archive.path, table).rows) {
         const DetailTexts &texts = table.column(row.itemData);
         archive.records.push_back({texts[FileNameField].mid(1).toLatin1(), 0,
                                    texts[SizeField].toInt(), 0, 0, texts[OffsetField].toInt()});
@@ -100,9 +97,9 @@ void BM_PlainLoopBaseline(benchmark::State &state)
 void BM_ExtractAll(benchmark::State &state)
 {
     const Archive &source = archive(int(state.range(0)), state.range(1));
-    ScriptedOpenDialog dialog;
+    ScriptedArchiveChooser dialog;
     RecordingMessageBox messages;
-    frmHaupt window(WindowServices{dialog, messages, outputDir()});
+    frmHaupt window(WindowServices{dialog.service(), messages, outputDir()});
     dialog.choose(source.path);
     window.findChild<QPushButton *>(u"cmdOpen"_s)->click();
     QAction *extractAll = window.findChild<QAction *>(u"mnuExtractAll"_s);

@@ -24,7 +24,7 @@ constexpr int LargestCount = 32767;
 // One archive for the whole run, with names like those of a real game tree.
 const QString &largestArchive()
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(benchFolderPattern(u"bench_load"_s));
     static const QString path = [] {
         ArcWriter writer;
         for (int i = 0; i < LargestCount; ++i) {
@@ -45,19 +45,18 @@ const QString &largestArchive()
 const std::vector<ListRow> &largestRows()
 {
     static const std::vector<ListRow> rows = [] {
-        WindowValues values;
-        values.sArcPath = largestArchive();
+        const QString path = largestArchive();
         EntryTable table;
-        return loadIndex(values, table).rows;
+        return loadIndex(path, table).rows;
     }();
     return rows;
 }
 
 struct Window
 {
-    ScriptedOpenDialog dialog;
+    ScriptedArchiveChooser dialog;
     RecordingMessageBox messages;
-    frmHaupt window{WindowServices{dialog, messages, QString()}};
+    frmHaupt window{WindowServices{dialog.service(), messages, QString()}};
     QPushButton *open = window.findChild<QPushButton *>(u"cmdOpen"_s);
 
     void load()
@@ -91,13 +90,12 @@ BENCHMARK(BM_FillListBaseline)->Unit(benchmark::kMillisecond);
 // The load's own part, without widgets: reading, formatting and the entry table.
 void BM_LoadIndexOnly(benchmark::State &state)
 {
-    WindowValues values;
-    values.sArcPath = largestArchive();
+    const QString path = largestArchive();
     for (auto _ : state) {
         state.PauseTiming();
         auto table = std::make_unique<EntryTable>();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(loadIndex(values, *table));
+        benchmark::DoNotOptimize(loadIndex(path, *table));
         state.PauseTiming();
         table.reset();
         state.ResumeTiming();

@@ -48,10 +48,9 @@ void writeArchive(const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     writeArchive(data, size);
-    WindowValues values;
-    values.sArcPath = archivePath();
+    const QString path = archivePath();
     EntryTable table;
-    const LoadResult result = loadIndex(values, table);
+    const LoadResult result = loadIndex(path, table);
 
     const auto *bytes = reinterpret_cast<const char *>(data);
     const qint64 length = qint64(size);
@@ -96,12 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(numberFromText(column[SizeField]) == double(record.size),
                 "the size text does not read back as the size");
         bool ok = false;
-        require(column[Unnamed1Field].toUInt(&ok, 16) == record.unnamed1 && ok,
-                "the first unnamed text is not its field in hexadecimal");
-        require(column[Unnamed2Field].toUInt(&ok, 16) == record.unnamed2 && ok,
-                "the second unnamed text is not its field in hexadecimal");
-        require(column[Unnamed3Field].toUInt(&ok, 16) == record.unnamed3 && ok,
-                "the third unnamed text is not its field in hexadecimal");
+        require(column[Unk1Field].toUInt(&ok, 16) == record.unk1 && ok,
+                "the UNK1 text is not its field in hexadecimal");
+        require(column[Unk2Field].toUInt(&ok, 16) == record.unk2 && ok,
+                "the UNK2 text is not its field in hexadecimal");
+        require(column[Unk3Field].toUInt(&ok, 16) == record.unk3 && ok,
+                "the UNK3 text is not its field in hexadecimal");
     }
     return 0;
 }

@@ -120,9 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static AnsiText ansi;
     const QString name = textBeforeNul(capturedText(recordTexts(record, ansi)[FileNameField]));
 
-    const std::optional<Failure> failure = extractEntry(
-            {QFile::decodeName(box.archive.c_str()), name, offsetText, sizeText,
-             QFile::decodeName(box.program.c_str())});
+    const ExtractOutcome outcome = extractEntry({.archivePath = QFile::decodeName(box.archive.c_str()),
+                                                 .fileNameText = name,
+                                                 .offsetText = offsetText,
+                                                 .sizeText = sizeText,
+                                                 .outputFolder = QFile::decodeName(box.program.c_str())});
+    const bool failed = !std::holds_alternative<Extracted>(outcome);
 
     std::vector<fs::path> files;
     std::set<fs::path> folders;
@@ -149,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             onTheWay = onTheWay || places[i] == folder;
         require(onTheWay, "a folder created that the name does not lead through:", folder);
     }
-    if (failure) {
+    if (failed) {
         require(files.empty(), "a file left behind by a failed extraction:",
                 files.empty() ? fs::path() : files.front());
     } else {

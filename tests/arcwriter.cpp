@@ -40,10 +40,10 @@ ArcWriter &ArcWriter::record(const Record &record)
     return *this;
 }
 
-ArcWriter &ArcWriter::entry(const QByteArray &name, const QByteArray &data, quint32 unnamed1,
-                            quint16 unnamed2, quint16 unnamed3)
+ArcWriter &ArcWriter::entry(const QByteArray &name, const QByteArray &data, quint32 unk1,
+                            quint16 unk2, quint16 unk3)
 {
-    m_records.push_back({name, unnamed1, qint32(data.size()), unnamed2, unnamed3, 0});
+    m_records.push_back({name, unk1, qint32(data.size()), unk2, unk3, 0});
     m_data.emplace_back(data);
     return *this;
 }
@@ -63,10 +63,10 @@ QByteArray ArcWriter::bytes() const
             data += *m_data[i];
         }
         out += record.name.leftJustified(64, '\0', true);
-        append<quint32>(out, record.unnamed1);
+        append<quint32>(out, record.unk1);
         append<qint32>(out, record.size);
-        append<quint16>(out, record.unnamed2);
-        append<quint16>(out, record.unnamed3);
+        append<quint16>(out, record.unk2);
+        append<quint16>(out, record.unk3);
         append<qint32>(out, record.offset);
     }
     return out + data;

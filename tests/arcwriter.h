@@ -13,10 +13,10 @@ public:
     struct Record
     {
         QByteArray name;  // up to 64 bytes; the rest is filled with NUL bytes
-        quint32 unnamed1 = 0;
+        quint32 unk1 = 0;
         qint32 size = 0;
-        quint16 unnamed2 = 0;
-        quint16 unnamed3 = 0;
+        quint16 unk2 = 0;
+        quint16 unk3 = 0;
         qint32 offset = 0;
     };
 
@@ -28,8 +28,8 @@ public:
     // A record with its fields as given.
     ArcWriter &record(const Record &record);
     // A record whose data, placed after the index, it points at.
-    ArcWriter &entry(const QByteArray &name, const QByteArray &data, quint32 unnamed1 = 0,
-                     quint16 unnamed2 = 0, quint16 unnamed3 = 0);
+    ArcWriter &entry(const QByteArray &name, const QByteArray &data, quint32 unk1 = 0,
+                     quint16 unk2 = 0, quint16 unk3 = 0);
 
     QByteArray bytes() const;
     // Writes bytes() to path; false when it cannot.

@@ -33,9 +33,13 @@ int main(int argc, char *argv[])
         }
         return true;
     };
-    const std::optional<Failure> failure =
-            extractEntry({args[1], args[2], args[3], args[4], args[5]}, progress);
-    if (failure) {
+    const ExtractOutcome outcome = extractEntry({.archivePath = args[1],
+                                                 .fileNameText = args[2],
+                                                 .offsetText = args[3],
+                                                 .sizeText = args[4],
+                                                 .outputFolder = args[5]},
+                                                progress);
+    if (const Failure *failure = std::get_if<Failure>(&outcome)) {
         QTextStream(stderr) << failureMessage(*failure) << '\n';
         return 1;
     }

@@ -1,23 +1,22 @@
 #pragma once
 
 #include "window/messagebox.h"
-#include "window/opendialog.h"
 
-#include <QStringList>
+#include <QString>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
-// An open dialog that answers from a script: each ShowOpen takes the next answer, a path to
-// choose or a cancel, and keeps a copy of the properties it was shown with.
-class ScriptedOpenDialog final : public OpenDialog
+// An open dialog that answers from a script: each showing takes the next answer, a path to
+// choose or a cancel, and records the folder and preset it was shown with.
+class ScriptedArchiveChooser final
 {
 public:
     struct Shown
     {
-        bool cancelError;
-        QString dialogTitle, initDir, filter, fileName;
-        int flags;
+        QString folder;
+        QString preset;
     };
 
     void choose(const QString &path) { m_answers.push_back(path); }
@@ -25,21 +24,22 @@ public:
 
     std::vector<Shown> shown;
 
-    std::optional<Failure> ShowOpen(QWidget *) override
+    // The window's chooseArchive service, answered by this.
+    auto service()
     {
-        shown.push_back({CancelError, DialogTitle, InitDir, Filter, FileName, Flags});
-        std::optional<QString> answer;
-        if (!m_answers.empty()) {
-            answer = m_answers.front();
-            m_answers.pop_front();
-        }
-        if (answer) {
-            FileName = *answer;
+        return [this](QWidget *, const QString &folder, const QString &preset) {
+            return show(folder, preset);
+        };
+    }
+
+    std::optional<QString> show(const QString &folder, const QString &preset)
+    {
+        shown.push_back({folder, preset});
+        if (m_answers.empty())
             return std::nullopt;
-        }
-        if (CancelError)
-            return Failure{CancelErrorNumber, QStringLiteral("Cancel was selected.")};
-        return std::nullopt;
+        const std::optional<QString> answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "platform/ansitext.h"
+#include "text/windows1252.h"
 
+#include <QStringDecoder>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -13,6 +15,7 @@ private slots:
     void oneCharacterPerByte();
     void codePage_data();
     void codePage();
+    void windows1252AsTheSystemKnowsIt();
 };
 
 void tst_AnsiText::asciiUnchanged()
@@ -52,6 +55,18 @@ void tst_AnsiText::codePage()
     QFETCH(QString, text);
     AnsiText ansi;
     QCOMPARE(ansi.decode(bytes), text);
+}
+
+// The table against the system's own converter, where Qt has one for this code page.
+void tst_AnsiText::windows1252AsTheSystemKnowsIt()
+{
+    QStringDecoder system("windows-1252");
+    if (!system.isValid())
+        QSKIP("This Qt has no Windows-1252 converter to compare with");
+    for (int byte = 0; byte < 0x100; ++byte) {
+        const char c = char(byte);
+        QCOMPARE(QString(windows1252Char(uchar(byte))), system.decode(QByteArrayView(&c, 1)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_AnsiText)

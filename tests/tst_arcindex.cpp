@@ -33,16 +33,16 @@ void tst_ArcIndex::header()
     const QByteArray bytes = ArcWriter().signature("SIGN").headerField(field).count(count).bytes();
     const ArcIndex::Header header = ArcIndex::readHeader(bytes.constData());
     QCOMPARE(header.signature, QByteArrayView("SIGN"));
-    QCOMPARE(header.unnamed, field);
+    QCOMPARE(header.headerField, field);
     QCOMPARE(header.count, count);
 }
 
 void tst_ArcIndex::record_data()
 {
-    QTest::addColumn<quint32>("unnamed1");
+    QTest::addColumn<quint32>("unk1");
     QTest::addColumn<qint32>("size");
-    QTest::addColumn<quint16>("unnamed2");
-    QTest::addColumn<quint16>("unnamed3");
+    QTest::addColumn<quint16>("unk2");
+    QTest::addColumn<quint16>("unk3");
     QTest::addColumn<qint32>("offset");
     QTest::newRow("distinct bytes") << 0x01020304u << 0x05060708 << quint16(0x090A)
                                     << quint16(0x0B0C) << 0x0D0E0F10;
@@ -55,20 +55,20 @@ void tst_ArcIndex::record_data()
 
 void tst_ArcIndex::record()
 {
-    QFETCH(quint32, unnamed1);
+    QFETCH(quint32, unk1);
     QFETCH(qint32, size);
-    QFETCH(quint16, unnamed2);
-    QFETCH(quint16, unnamed3);
+    QFETCH(quint16, unk2);
+    QFETCH(quint16, unk3);
     QFETCH(qint32, offset);
     const QByteArray name(64, 'n');
     const QByteArray bytes =
-            ArcWriter().record({name, unnamed1, size, unnamed2, unnamed3, offset}).bytes();
+            ArcWriter().record({name, unk1, size, unk2, unk3, offset}).bytes();
     const ArcIndex::Record record = ArcIndex::readRecord(bytes.constData() + ArcIndex::HeaderSize);
     QCOMPARE(record.name, QByteArrayView(name));
-    QCOMPARE(record.unnamed1, unnamed1);
+    QCOMPARE(record.unk1, unk1);
     QCOMPARE(record.size, size);
-    QCOMPARE(record.unnamed2, unnamed2);
-    QCOMPARE(record.unnamed3, unnamed3);
+    QCOMPARE(record.unk2, unk2);
+    QCOMPARE(record.unk3, unk3);
     QCOMPARE(record.offset, offset);
 }
 

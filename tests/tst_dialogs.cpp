@@ -1,8 +1,9 @@
+#include "window/choosearchive.h"
 #include "window/messagebox.h"
-#include "window/opendialog.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -24,29 +25,32 @@ class tst_Dialogs final : public QObject
 private slots:
     void initTestCase();
     void openDialogChoosesAnExistingFile();
-    void openDialogCancelIsAnError();
+    void openDialogCancelChoosesNothing();
     void messageBoxIsCriticalWithTheWindowsCaption();
 
 private:
-    void setUp(OpenDialog &dialog) const;
-
     QTemporaryDir m_dir;
 };
 
 namespace {
 
-// Runs action on the next modal widget of type T once it shows.
+// Runs action on the next modal widget of type T once it shows, if it shows within 10 seconds;
+// after that the watch ends, and the test's checks of what action saw fail.
 template<typename T>
 void whenShown(std::function<void(T *)> action)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        if (auto *widget = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, since, action] {
+        auto *widget = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!widget && !since.hasExpired(10000))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (widget)
             action(widget);
-        }
     });
     timer->start();
 }
@@ -62,20 +66,8 @@ void tst_Dialogs::initTestCase()
     }
 }
 
-void tst_Dialogs::setUp(OpenDialog &dialog) const
-{
-    dialog.CancelError = true;
-    dialog.DialogTitle = u"Veltrane ARC öffnen"_s;
-    dialog.InitDir = m_dir.path();
-    dialog.Filter = u"Veltrane Archiv (*.arc)|*.arc|All files (*.*)|*.*"_s;
-    dialog.Flags = OpenDialog::FileMustExist;
-}
-
 void tst_Dialogs::openDialogChoosesAnExistingFile()
 {
-    FileOpenDialog dialog;
-    setUp(dialog);
-
     QString title, directory, selectedFilter;
     QStringList filterChoices;
     bool missingRefused = false;
@@ -99,32 +91,24 @@ void tst_Dialogs::openDialogChoosesAnExistingFile()
         QTest::keyClick(name, Qt::Key_Return);
     });
 
-    const std::optional<Failure> failure = dialog.ShowOpen(nullptr);
-    QVERIFY(!failure);
+    const std::optional<QString> chosen = chooseArchive(nullptr, m_dir.path(), QString());
     QCOMPARE(title, u"Veltrane ARC öffnen"_s);
     QCOMPARE(directory, QDir(m_dir.path()).absolutePath());
     QCOMPARE(filterChoices, (QStringList{u"Veltrane Archiv (*.arc)"_s, u"All files (*.*)"_s}));
     QVERIFY(selectedFilter.startsWith(u"Veltrane Archiv (*.arc)"_s));
     QVERIFY(missingRefused);
-    QCOMPARE(dialog.FileName, QDir::toNativeSeparators(m_dir.filePath(u"game.arc"_s)));
+    QCOMPARE(chosen, QDir::toNativeSeparators(m_dir.filePath(u"game.arc"_s)));
 }
 
-void tst_Dialogs::openDialogCancelIsAnError()
+void tst_Dialogs::openDialogCancelChoosesNothing()
 {
-    FileOpenDialog dialog;
-    setUp(dialog);
     const QString preset = m_dir.filePath(u"game.arc"_s);
-    dialog.FileName = preset;
-
     QStringList presetSelection;
     whenShown<QFileDialog>([&](QFileDialog *shown) {
         presetSelection = shown->selectedFiles();
         shown->reject();
     });
-    const std::optional<Failure> failure = dialog.ShowOpen(nullptr);
-    QVERIFY(failure);
-    QCOMPARE(failure->number, OpenDialog::CancelErrorNumber);
-    QCOMPARE(dialog.FileName, preset);
+    QCOMPARE(chooseArchive(nullptr, m_dir.path(), preset), std::nullopt);
     QCOMPARE(presetSelection, QStringList{preset});
 }
 

@@ -11,7 +11,7 @@ class tst_EntryTable final : public QObject
 private slots:
     void startsWithColumnZeroOnly();
     void columnsNumberOn();
-    void captureTrimsStoresAndEmpties();
+    void captureTrimsAndStores();
     void columnsKeepTheirTextsAsTheTableGrows();
 };
 
@@ -33,16 +33,13 @@ void tst_EntryTable::columnsNumberOn()
         QVERIFY(text.isEmpty());
 }
 
-void tst_EntryTable::captureTrimsStoresAndEmpties()
+void tst_EntryTable::captureTrimsAndStores()
 {
     EntryTable table;
     const int column = table.appendColumn();
-    DetailTexts fields = {u"\\ name  \0\0"_s, u" 12"_s, u"34 "_s, u"A"_s, u"8000"_s, u"0"_s};
-    table.captureFields(column, fields);
+    table.captureFields(column, {u"\\ name  \0\0"_s, u" 12"_s, u"34 "_s, u"A"_s, u"8000"_s, u"0"_s});
     const DetailTexts stored = {u"\\ name"_s, u"12"_s, u"34"_s, u"A"_s, u"8000"_s, u"0"_s};
     QCOMPARE(table.column(column), stored);
-    for (const QString &field : fields)
-        QVERIFY(field.isEmpty());
 }
 
 void tst_EntryTable::columnsKeepTheirTextsAsTheTableGrows()

@@ -1,11 +1,13 @@
 #include "arcwriter.h"
-#include "dirlisting.h"
+#include "ondisk.h"
 #include "archive/indexload.h"
 #include "extract/extractall.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +24,7 @@ private slots:
     void failingEntriesDoNotStopTheOthers();
     void reportNamesTheFirstFewAndCountsTheRest();
     void cancelKeepsFinishedEntriesAndNoPartialOne();
+    void archiveThatCannotBeOpenedIsReportedOnce();
 
 private:
     // Loads bytes as an archive into m_table; returns the columns of its rows.
@@ -47,18 +50,16 @@ std::vector<int> tst_ExtractAll::load(const ArcWriter &writer)
 {
     if (!writer.writeTo(m_archive))
         qFatal("cannot write the test archive");
-    WindowValues values;
-    values.sArcPath = m_archive;
+    const QString path = m_archive;
     std::vector<int> columns;
-    for (const ListRow &row : loadIndex(values, m_table).rows)
+    for (const ListRow &row : loadIndex(path, m_table).rows)
         columns.push_back(row.itemData);
     return columns;
 }
 
 QByteArray tst_ExtractAll::contents(const QString &relative) const
 {
-    QFile file(m_program + u'/' + relative);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return fileContents(m_program + u'/' + relative);
 }
 
 void tst_ExtractAll::writesEveryEntry()
@@ -69,6 +70,7 @@ void tst_ExtractAll::writesEveryEntry()
                                                   .entry("a\\empty.dat", QByteArray())
                                                   .entry("a/slash.txt", "slash"));
     const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns);
+    QCOMPARE(result.writtenCount, 4);
     QCOMPARE(result.failedCount, 0);
     QVERIFY(!result.cancelled);
     QVERIFY(!extractAllFailure(result, 4));
@@ -88,6 +90,7 @@ void tst_ExtractAll::failingEntriesDoNotStopTheOthers()
                                                   .record({"past.bin", 0, 1000, 0, 0, 100})
                                                   .entry("last.txt", "last"));
     const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns);
+    QCOMPARE(result.writtenCount, 2);
     QCOMPARE(result.failedCount, 2);
     QCOMPARE(dirListing(m_program), (QStringList{u"first.txt"_s, u"last.txt"_s}));
     QCOMPARE(dirListing(m_dir->path()), (QStringList{u"game.arc"_s, u"program/"_s,
@@ -137,6 +140,18 @@ void tst_ExtractAll::cancelKeepsFinishedEntriesAndNoPartialOne()
     QCOMPARE(dirListing(m_program), (QStringList{u"e0.bin"_s, u"e1.bin"_s, u"e2.bin"_s}));
     QCOMPARE(contents(u"e1.bin"_s), QByteArray(3 << 20, '1'));
     QCOMPARE(contents(u"e2.bin"_s), QByteArray("former"));
+}
+
+void tst_ExtractAll::archiveThatCannotBeOpenedIsReportedOnce()
+{
+    const std::vector<int> columns = load(ArcWriter().entry("a.txt", "a").entry("b.txt", "b"));
+    QVERIFY(QFile::remove(m_archive));
+    const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns);
+    QCOMPARE(result.writtenCount, 0);
+    const std::optional<Failure> report = extractAllFailure(result, 2);
+    QVERIFY(report);
+    QCOMPARE(report->number, ENOENT);
+    QCOMPARE(dirListing(m_program), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_ExtractAll)

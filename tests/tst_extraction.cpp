@@ -1,5 +1,6 @@
 #include "arcwriter.h"
-#include "dirlisting.h"
+#include "ondisk.h"
+#include "outcometext.h"
 #include "extract/extraction.h"
 
 #include <QFile>
@@ -15,6 +16,18 @@ class tst_Extraction final : public QObject
 {
     Q_OBJECT
 
+public:
+    // What is on disk besides the archive before Extract.
+    enum Setup {
+        Nothing,
+        FormerFile,        // "former" at the entry's place
+        ArchiveMissing,
+        ArchiveInProgram,  // the archive lies at the entry's place
+        FolderAtTarget,    // a folder with a folder inside at the entry's place
+        FileOnThePath,     // a file where the entry's folder must go
+    };
+    Q_ENUM(Setup)
+
 private slots:
     void init();
 
@@ -23,17 +36,10 @@ private slots:
     void createsFoldersOnFirstExtractionOnly();
     void sameEntryTwiceGivesTheSameBytes();
     void replacesALongerFileInFull();
-    void numberConversions_data();
-    void numberConversions();
-    void refusedNumbers_data();
-    void refusedNumbers();
+    void fieldsAndDisk_data();
+    void fieldsAndDisk();
     void refusedNames_data();
     void refusedNames();
-    void rangePastTheEndWritesNothing();
-    void outputThatIsTheArchiveIsRefused();
-    void missingArchiveIsReported();
-    void outputThatIsAFolderIsReported();
-    void unwritableFolderIsReported();
 
 private:
     ExtractRequest request(const QString &name, qint64 offset, qint64 size) const;
@@ -72,13 +78,16 @@ void tst_Extraction::init()
 
 ExtractRequest tst_Extraction::request(const QString &name, qint64 offset, qint64 size) const
 {
-    return {m_archive, name, QString::number(offset), QString::number(size), m_program};
+    return {.archivePath = m_archive,
+            .fileNameText = name,
+            .offsetText = QString::number(offset),
+            .sizeText = QString::number(size),
+            .outputFolder = m_program};
 }
 
 QByteArray tst_Extraction::contents(const QString &relative) const
 {
-    QFile file(m_program + u'/' + relative);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return fileContents(m_program + u'/' + relative);
 }
 
 void tst_Extraction::writeFile(const QString &relative, const QByteArray &bytes) const
@@ -105,8 +114,7 @@ void tst_Extraction::copiesTheStoredBytes()
     QFETCH(qint64, size);
     QCOMPARE(m_archiveBytes.size(), 71168);
 
-    const std::optional<Failure> failure = extractEntry(request(u"\\out.bin"_s, offset, size));
-    QVERIFY2(!failure, failure ? qPrintable(failureMessage(*failure)) : "");
+    QCOMPARE(outcomeText(extractEntry(request(u"\\out.bin"_s, offset, size))), QString());
     QCOMPARE(contents(u"out.bin"_s), m_archiveBytes.mid(offset, size));
     QCOMPARE(dirListing(m_program), QStringList{u"out.bin"_s});
 }
@@ -114,20 +122,20 @@ void tst_Extraction::copiesTheStoredBytes()
 void tst_Extraction::createsFoldersOnFirstExtractionOnly()
 {
     const ExtractRequest three = request(u"\\one\\two\\three\\deep.bin"_s, 168, 1000);
-    QVERIFY(!extractEntry(three));
+    QCOMPARE(outcomeText(extractEntry(three)), QString());
     const QStringList expected = {u"one/"_s, u"one/two/"_s, u"one/two/three/"_s,
                                   u"one/two/three/deep.bin"_s};
     QCOMPARE(dirListing(m_program), expected);
-    QVERIFY(!extractEntry(three));
+    QCOMPARE(outcomeText(extractEntry(three)), QString());
     QCOMPARE(dirListing(m_program), expected);
     QCOMPARE(contents(u"one/two/three/deep.bin"_s), m_archiveBytes.mid(168, 1000));
 }
 
 void tst_Extraction::sameEntryTwiceGivesTheSameBytes()
 {
-    QVERIFY(!extractEntry(request(u"\\b.bin"_s, 1168, 70000)));
+    QCOMPARE(outcomeText(extractEntry(request(u"\\b.bin"_s, 1168, 70000))), QString());
     const QByteArray first = contents(u"b.bin"_s);
-    QVERIFY(!extractEntry(request(u"\\b.bin"_s, 1168, 70000)));
+    QCOMPARE(outcomeText(extractEntry(request(u"\\b.bin"_s, 1168, 70000))), QString());
     QCOMPARE(contents(u"b.bin"_s), first);
     QCOMPARE(first, m_archiveBytes.mid(1168, 70000));
 }
@@ -135,76 +143,139 @@ void tst_Extraction::sameEntryTwiceGivesTheSameBytes()
 void tst_Extraction::replacesALongerFileInFull()
 {
     writeFile(u"a.bin"_s, QByteArray(5000, 'x'));
-    QVERIFY(!extractEntry(request(u"\\a.bin"_s, 168, 1000)));
+    QCOMPARE(outcomeText(extractEntry(request(u"\\a.bin"_s, 168, 1000))), QString());
     QCOMPARE(contents(u"a.bin"_s), m_archiveBytes.mid(168, 1000));
 
-    QVERIFY(!extractEntry(request(u"\\a.bin"_s, 168, 0)));
+    QCOMPARE(outcomeText(extractEntry(request(u"\\a.bin"_s, 168, 0))), QString());
     QCOMPARE(contents(u"a.bin"_s), QByteArray());
 }
 
-void tst_Extraction::numberConversions_data()
+void tst_Extraction::fieldsAndDisk_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("offsetText");
     QTest::addColumn<QString>("sizeText");
-    QTest::addColumn<qint64>("offset");
-    QTest::addColumn<qint64>("size");
-    QTest::newRow("plain") << u"168"_s << u"10"_s << qint64(168) << qint64(10);
-    QTest::newRow("spaces and plus sign") << u" +168 "_s << u" 10"_s << qint64(168) << qint64(10);
-    // The offset is rounded after 1 is added, the size as it stands: halves go to even.
-    QTest::newRow("offset 2.5 is position 3.5, rounded to 4") << u"2.5"_s << u"4"_s << qint64(3) << qint64(4);
-    QTest::newRow("offset 1.5 is position 2.5, rounded to 2") << u"1.5"_s << u"4"_s << qint64(1) << qint64(4);
-    QTest::newRow("size 2.5 rounds to 2") << u"0"_s << u"2.5"_s << qint64(0) << qint64(2);
-    QTest::newRow("size 3.5 rounds to 4") << u"0"_s << u"3.5"_s << qint64(0) << qint64(4);
-    QTest::newRow("offset -0.4 is position 0.6, rounded to 1") << u"-0.4"_s << u"3"_s << qint64(0) << qint64(3);
-    QTest::newRow("size -0.4 rounds to 0") << u"0"_s << u"-0.4"_s << qint64(0) << qint64(0);
-}
-
-void tst_Extraction::numberConversions()
-{
-    QFETCH(QString, offsetText);
-    QFETCH(QString, sizeText);
-    QFETCH(qint64, offset);
-    QFETCH(qint64, size);
-    const std::optional<Failure> failure =
-            extractEntry({m_archive, u"\\n.bin"_s, offsetText, sizeText, m_program});
-    QVERIFY2(!failure, failure ? qPrintable(failureMessage(*failure)) : "");
-    QCOMPARE(contents(u"n.bin"_s), m_archiveBytes.mid(offset, size));
-}
-
-void tst_Extraction::refusedNumbers_data()
-{
-    QTest::addColumn<QString>("offsetText");
-    QTest::addColumn<QString>("sizeText");
-    QTest::addColumn<int>("error");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<int>("error");           // 0: extracted
     QTest::addColumn<QString>("says");
-    QTest::newRow("empty offset, as right after a load")
-            << QString() << QString() << int(FieldNotANumber) << u"\"Offset:\" field"_s;
-    QTest::newRow("offset with letters") << u"12a"_s << u"1"_s << int(FieldNotANumber) << u"\"12a\""_s;
-    QTest::newRow("size in hexadecimal") << u"0"_s << u"0x10"_s << int(FieldNotANumber) << u"\"Size:\" field"_s;
-    QTest::newRow("negative offset") << u"-1"_s << u"1"_s << int(FieldNegative) << u"\"-1\""_s;
-    QTest::newRow("offset -0.6 rounds to position 0") << u"-0.6"_s << u"1"_s << int(FieldNegative) << u"\"Offset:\""_s;
-    QTest::newRow("negative size") << u"0"_s << u"-5"_s << int(FieldNegative) << u"\"Size:\""_s;
-    QTest::newRow("offset whose position passes 32 bits")
-            << u"2147483647"_s << u"0"_s << int(FieldOutOfRange) << u"32-bit"_s;
-    QTest::newRow("size past 32 bits") << u"0"_s << u"2147483648"_s << int(FieldOutOfRange) << u"\"Size:\""_s;
-    QTest::newRow("size that rounds past 32 bits") << u"0"_s << u"2147483647.5"_s << int(FieldOutOfRange) << u"\"Size:\""_s;
-    QTest::newRow("offset far below 32 bits") << u"-99999999999"_s << u"0"_s << int(FieldOutOfRange) << u"\"Offset:\""_s;
-    QTest::newRow("more digits than a double holds")
-            << u"1"_s + QString(400, u'0') << u"0"_s << int(FieldOutOfRange) << u"\"Offset:\""_s;
+    QTest::addColumn<qint64>("offset");       // when extracted: the range written
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QStringList>("after");   // everything in the program directory afterwards
+
+    const auto extracted = [](const char *row, const QString &offsetText, const QString &sizeText,
+                              qint64 offset, qint64 size) {
+        QTest::newRow(row) << u"\\n.bin"_s << offsetText << sizeText << Nothing << 0 << QString()
+                           << offset << size << QStringList{u"n.bin"_s};
+    };
+    extracted("plain", u"168"_s, u"10"_s, 168, 10);
+    extracted("spaces and plus sign", u" +168 "_s, u" 10"_s, 168, 10);
+    // The offset is rounded after 1 is added, the size as it stands: halves go to even.
+    extracted("offset 2.5 is position 3.5, rounded to 4", u"2.5"_s, u"4"_s, 3, 4);
+    extracted("offset 1.5 is position 2.5, rounded to 2", u"1.5"_s, u"4"_s, 1, 4);
+    extracted("size 2.5 rounds to 2", u"0"_s, u"2.5"_s, 0, 2);
+    extracted("size 3.5 rounds to 4", u"0"_s, u"3.5"_s, 0, 4);
+    extracted("offset -0.4 is position 0.6, rounded to 1", u"-0.4"_s, u"3"_s, 0, 3);
+    extracted("size -0.4 rounds to 0", u"0"_s, u"-0.4"_s, 0, 0);
+
+    const auto refused = [](const char *row, const QString &offsetText, const QString &sizeText,
+                            ToolError error, const QString &says) {
+        QTest::newRow(row) << u"\\dir\\n.bin"_s << offsetText << sizeText << Nothing << int(error)
+                           << says << qint64(0) << qint64(0) << QStringList();
+    };
+    refused("empty offset, as right after a load", QString(), QString(), FieldNotANumber,
+            u"\"Offset:\" field"_s);
+    refused("offset with letters", u"12a"_s, u"1"_s, FieldNotANumber, u"\"12a\""_s);
+    refused("size in hexadecimal", u"0"_s, u"0x10"_s, FieldNotANumber, u"\"Size:\" field"_s);
+    refused("negative offset", u"-1"_s, u"1"_s, FieldNegative, u"\"-1\""_s);
+    refused("offset -0.6 rounds to position 0", u"-0.6"_s, u"1"_s, FieldNegative, u"\"Offset:\""_s);
+    refused("negative size", u"0"_s, u"-5"_s, FieldNegative, u"\"Size:\""_s);
+    refused("largest offset: its range runs past the end", u"2147483647"_s, u"0"_s, RangePastEnd,
+            u"offset 2147483647 and size 0 end at byte 2147483647"_s);
+    refused("offset past 32 bits", u"2147483648"_s, u"0"_s, FieldOutOfRange, u"\"Offset:\""_s);
+    refused("size past 32 bits", u"0"_s, u"2147483648"_s, FieldOutOfRange, u"\"Size:\""_s);
+    refused("size that rounds past 32 bits", u"0"_s, u"2147483647.5"_s, FieldOutOfRange, u"\"Size:\""_s);
+    refused("offset far below 32 bits", u"-99999999999"_s, u"0"_s, FieldOutOfRange, u"\"Offset:\""_s);
+    refused("more digits than a double holds", u"1"_s + QString(400, u'0'), u"0"_s, FieldOutOfRange,
+            u"\"Offset:\""_s);
+    refused("range one byte past the end", u"71160"_s, u"9"_s, RangePastEnd, u"end at byte 71169"_s);
+    refused("offset past the end, size 0", u"71173"_s, u"0"_s, RangePastEnd,
+            u"but the archive holds 71168 bytes"_s);
+
+    const auto onDisk = [](const char *row, const QString &name, Setup setup, int error,
+                           const QString &says, const QStringList &after) {
+        QTest::newRow(row) << name << u"168"_s << u"1000"_s << setup << error << says << qint64(168)
+                           << qint64(1000) << after;
+    };
+    onDisk("a former file is replaced", u"\\a.bin"_s, FormerFile, 0, QString(), {u"a.bin"_s});
+    QTest::newRow("a former file stays when the range runs past the end")
+            << u"\\a.bin"_s << u"168"_s << u"71168"_s << FormerFile << int(RangePastEnd)
+            << u"end at byte 71336"_s << qint64(0) << qint64(0) << QStringList{u"a.bin"_s};
+    onDisk("the archive itself at the entry's place", u"\\game.arc"_s, ArchiveInProgram,
+           int(OutputIsArchive), u"over the archive it is read from"_s, {u"game.arc"_s});
+    onDisk("the archive is missing", u"\\a.bin"_s, ArchiveMissing, ENOENT, QString(), {});
+    onDisk("a folder at the entry's place", u"\\taken"_s, FolderAtTarget, EISDIR, QString(),
+           {u"taken/"_s, u"taken/inner/"_s});
+    // A file where a folder must go fails for every user, root included.
+    onDisk("a file where a folder must go", u"\\plain\\a.bin"_s, FileOnThePath, EEXIST,
+           QString(), {u"plain"_s});
 }
 
-void tst_Extraction::refusedNumbers()
+void tst_Extraction::fieldsAndDisk()
 {
+    QFETCH(QString, name);
     QFETCH(QString, offsetText);
     QFETCH(QString, sizeText);
+    QFETCH(Setup, setup);
     QFETCH(int, error);
     QFETCH(QString, says);
-    const std::optional<Failure> failure =
-            extractEntry({m_archive, u"\\dir\\n.bin"_s, offsetText, sizeText, m_program});
-    QVERIFY(failure);
-    QCOMPARE(failure->number, error);
-    QVERIFY2(failure->description.contains(says), qPrintable(failure->description));
-    QCOMPARE(dirListing(m_program), QStringList());
+    QFETCH(qint64, offset);
+    QFETCH(qint64, size);
+    QFETCH(QStringList, after);
+
+    const QByteArray former("former");
+    QString archive = m_archive;
+    switch (setup) {
+    case Nothing:
+        break;
+    case FormerFile:
+        writeFile(u"a.bin"_s, former);
+        break;
+    case ArchiveMissing:
+        QVERIFY(QFile::remove(m_archive));
+        break;
+    case ArchiveInProgram:
+        archive = m_program + u"/game.arc"_s;
+        QVERIFY(QFile::copy(m_archive, archive));
+        break;
+    case FolderAtTarget:
+        QVERIFY(QDir(m_program).mkpath(u"taken/inner"_s));
+        break;
+    case FileOnThePath:
+        writeFile(u"plain"_s, former);
+        break;
+    }
+
+    const ExtractOutcome outcome = extractEntry({.archivePath = archive,
+                                                 .fileNameText = name,
+                                                 .offsetText = offsetText,
+                                                 .sizeText = sizeText,
+                                                 .outputFolder = m_program});
+    if (error) {
+        const Failure *failure = std::get_if<Failure>(&outcome);
+        QVERIFY(failure);
+        QCOMPARE(failure->number, error);
+        QVERIFY2(failure->description.contains(says), qPrintable(failure->description));
+    } else {
+        QCOMPARE(outcomeText(outcome), QString());
+        QCOMPARE(contents(after.first()), m_archiveBytes.mid(offset, size));
+    }
+    QCOMPARE(dirListing(m_program), after);
+    if (setup == FormerFile && error)
+        QCOMPARE(contents(u"a.bin"_s), former);
+    if (setup == FileOnThePath)
+        QCOMPARE(contents(u"plain"_s), former);
+    if (setup == ArchiveInProgram)
+        QCOMPARE(fileContents(archive), m_archiveBytes);
 }
 
 void tst_Extraction::refusedNames_data()
@@ -226,70 +297,12 @@ void tst_Extraction::refusedNames_data()
 void tst_Extraction::refusedNames()
 {
     QFETCH(QString, name);
-    const std::optional<Failure> failure = extractEntry(request(name, 168, 10));
+    const ExtractOutcome outcome = extractEntry(request(name, 168, 10));
+    const Failure *failure = std::get_if<Failure>(&outcome);
     QVERIFY(failure);
     QCOMPARE(failure->number, int(NameRefused));
     QVERIFY2(failure->description.contains(u'"' + name + u'"'), qPrintable(failure->description));
     QCOMPARE(dirListing(m_dir->path()), (QStringList{u"game.arc"_s, u"program/"_s}));
-}
-
-void tst_Extraction::rangePastTheEndWritesNothing()
-{
-    writeFile(u"a.bin"_s, "former");
-    const std::optional<Failure> failure =
-            extractEntry(request(u"\\new\\a.bin"_s, m_archiveBytes.size() - 10, 11));
-    QVERIFY(failure);
-    QCOMPARE(failure->number, int(RangePastEnd));
-    const std::optional<Failure> overwrite =
-            extractEntry(request(u"\\a.bin"_s, m_archiveBytes.size() + 5, 0));
-    QVERIFY(overwrite);
-    QCOMPARE(overwrite->number, int(RangePastEnd));
-    QCOMPARE(contents(u"a.bin"_s), QByteArray("former"));
-    QCOMPARE(dirListing(m_program), QStringList{u"a.bin"_s});
-}
-
-void tst_Extraction::outputThatIsTheArchiveIsRefused()
-{
-    // An archive kept in the program directory, holding an entry of its own name.
-    const QString archive = m_program + u"/game.arc"_s;
-    QVERIFY(QFile::copy(m_archive, archive));
-    const std::optional<Failure> failure =
-            extractEntry({archive, u"\\game.arc"_s, u"168"_s, u"1000"_s, m_program});
-    QVERIFY(failure);
-    QCOMPARE(failure->number, int(OutputIsArchive));
-    QFile file(archive);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), m_archiveBytes);
-    QCOMPARE(dirListing(m_program), QStringList{u"game.arc"_s});
-}
-
-void tst_Extraction::missingArchiveIsReported()
-{
-    QVERIFY(QFile::remove(m_archive));
-    const std::optional<Failure> failure = extractEntry(request(u"\\a.bin"_s, 168, 10));
-    QVERIFY(failure);
-    QCOMPARE(failure->number, ENOENT);
-    QCOMPARE(dirListing(m_program), QStringList());
-}
-
-void tst_Extraction::outputThatIsAFolderIsReported()
-{
-    QVERIFY(QDir(m_program).mkpath(u"taken/inner"_s));
-    const std::optional<Failure> failure = extractEntry(request(u"\\taken"_s, 168, 10));
-    QVERIFY(failure);
-    QCOMPARE(failure->number, EISDIR);
-    QCOMPARE(dirListing(m_program), (QStringList{u"taken/"_s, u"taken/inner/"_s}));
-}
-
-void tst_Extraction::unwritableFolderIsReported()
-{
-    // A folder in the way of the path fails for every user, root included.
-    writeFile(u"plain"_s, "former");
-    const std::optional<Failure> failure = extractEntry(request(u"\\plain\\a.bin"_s, 168, 10));
-    QVERIFY(failure);
-    QCOMPARE(failure->number, EEXIST);
-    QCOMPARE(contents(u"plain"_s), QByteArray("former"));
-    QCOMPARE(dirListing(m_program), QStringList{u"plain"_s});
 }
 
 QTEST_GUILESS_MAIN(tst_Extraction)

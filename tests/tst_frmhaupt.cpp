@@ -1,5 +1,5 @@
 #include "arcwriter.h"
-#include "dirlisting.h"
+#include "ondisk.h"
 #include "windowfixture.h"
 
 #include <QAccessible>
@@ -27,7 +27,7 @@ private slots:
     void fieldsAreNamedByTheirLabels();
     void extraSizeGoesToListAndFields();
 
-    void openDialogIsSetUp();
+    void openDialogStartsInTheProgramFolder();
     void secondOpenPresetsThePreviousFile();
     void extractEnabledEvenAfterACancelledFirstOpen();
     void cancelAfterALoadListsTheSameEntriesAgain();
@@ -92,7 +92,6 @@ void tst_frmHaupt::started()
     QCOMPARE(f->lblFiles2->text(), QString());
     QCOMPARE(f->fieldTexts(), QStringList(6, QString()));
     QVERIFY(!f->mnuExtract->isEnabled());
-    QVERIFY(!f->mnuMyPopUp->menuAction()->isVisible());
     QCOMPARE(f->mnuMyPopUp->actions(), (QList<QAction *>{f->mnuExtract, f->mnuExtractAll}));
     QVERIFY(!f->mnuExtractAll->isEnabled());
     QVERIFY(!f->window->findChild<QMenuBar *>());
@@ -178,17 +177,12 @@ void tst_frmHaupt::extraSizeGoesToListAndFields()
     QCOMPARE(f->cmdOpen->geometry(), QRect(8, 8, 225, 25));
 }
 
-void tst_frmHaupt::openDialogIsSetUp()
+void tst_frmHaupt::openDialogStartsInTheProgramFolder()
 {
     f->open();
     QCOMPARE(f->dialog.shown.size(), 1u);
-    const ScriptedOpenDialog::Shown &shown = f->dialog.shown[0];
-    QVERIFY(shown.cancelError);
-    QCOMPARE(shown.dialogTitle, u"Veltrane ARC öffnen"_s);
-    QCOMPARE(shown.initDir, f->dir.path());
-    QCOMPARE(shown.filter, u"Veltrane Archiv (*.arc)|*.arc|All files (*.*)|*.*"_s);
-    QCOMPARE(shown.flags, 4096);
-    QCOMPARE(shown.fileName, QString());
+    QCOMPARE(f->dialog.shown[0].folder, f->dir.path());
+    QCOMPARE(f->dialog.shown[0].preset, QString());
 }
 
 void tst_frmHaupt::secondOpenPresetsThePreviousFile()
@@ -196,7 +190,7 @@ void tst_frmHaupt::secondOpenPresetsThePreviousFile()
     openSample();
     f->open();
     QCOMPARE(f->dialog.shown.size(), 2u);
-    QCOMPARE(f->dialog.shown[1].fileName, f->path(u"game.arc"_s));
+    QCOMPARE(f->dialog.shown[1].preset, f->path(u"game.arc"_s));
 }
 
 void tst_frmHaupt::extractEnabledEvenAfterACancelledFirstOpen()
@@ -266,19 +260,37 @@ void tst_frmHaupt::contextMenuKeysOpenTheMenu_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
-    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    QTest::addColumn<bool>("scrolledAway");  // the current row is out of view
+    QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier) << false;
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << false;
+    QTest::newRow("menu key, current row scrolled out of view")
+            << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
 }
 
+// The menu opens below the current row, or at the list's top left corner when that row is
+// out of view; the selection stays.
 void tst_frmHaupt::contextMenuKeysOpenTheMenu()
 {
     QFETCH(int, key);
     QFETCH(int, modifiers);
-    openSample();
+    QFETCH(bool, scrolledAway);
+    ArcWriter writer;
+    for (int i = 0; i < 100; ++i)
+        writer.entry("entry" + QByteArray::number(i), "x");
+    QVERIFY(writer.writeTo(f->path(u"many.arc"_s)));
+    f->open(f->path(u"many.arc"_s));
     f->clickRow(1);
+    if (scrolledAway)
+        f->lstObjekte->scrollToBottom();
+    const QRect row = f->lstObjekte->visualItemRect(f->lstObjekte->item(1));
+    QCOMPARE(f->lstObjekte->viewport()->rect().contains(row), !scrolledAway);
+    const QPoint expected =
+            f->lstObjekte->viewport()->mapToGlobal(scrolledAway ? QPoint() : row.bottomLeft());
+
     f->lstObjekte->setFocus();
     QTest::keyClick(f->lstObjekte, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(f->mnuMyPopUp->isVisible());
+    QCOMPARE(f->mnuMyPopUp->pos(), expected);
     QCOMPARE(f->lstObjekte->selectedRow(), 1);
 }
 

@@ -1,5 +1,5 @@
 #include "arcwriter.h"
-#include "dirlisting.h"
+#include "ondisk.h"
 #include "windowfixture.h"
 
 #include <QDir>
@@ -174,8 +174,7 @@ void tst_Hostile::cleanup()
 
 QByteArray tst_Hostile::contents(const QString &relative) const
 {
-    QFile file(m_root->filePath(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return fileContents(m_root->filePath(relative));
 }
 
 void tst_Hostile::placeFormer(const QString &relative)
@@ -404,8 +403,8 @@ void tst_Hostile::extracts_data()
           u"The \"Offset:\" field is negative: \"-2147483648\""_s);
     range("offset past the end", 5000, 1, RangePastEnd, u"the archive holds 1024 bytes"_s);
     range("range one byte past the end", 1000, 25, RangePastEnd, u"end at byte 1025"_s);
-    range("offset whose position passes 32 bits", 0x7FFFFFFF, 0, FieldOutOfRange,
-          u"The \"Offset:\" field lies outside the 32-bit range"_s);
+    range("largest offset", 0x7FFFFFFF, 0, RangePastEnd,
+          u"offset 2147483647 and size 0 end at byte 2147483647, but the archive holds 1024 bytes"_s);
 
     const QByteArray out = entryArchive("dir\\out.bin");
     const QString target = u"program/dir/out.bin"_s;

@@ -35,8 +35,6 @@ private slots:
     void unreadable();
     void noArchiveChosenYet();
     void columnsNumberOnAcrossLoads();
-    void windowValuesHoldTheLastRecord();
-    void failedLoadKeepsWindowValues();
 
 private:
     QString write(const QByteArray &bytes, const QString &name = u"test.arc"_s);
@@ -62,10 +60,10 @@ QString tst_IndexLoad::write(const QByteArray &bytes, const QString &name)
 void tst_IndexLoad::formats_data()
 {
     QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<quint32>("unnamed1");
+    QTest::addColumn<quint32>("unk1");
     QTest::addColumn<qint32>("size");
-    QTest::addColumn<quint16>("unnamed2");
-    QTest::addColumn<quint16>("unnamed3");
+    QTest::addColumn<quint16>("unk2");
+    QTest::addColumn<quint16>("unk3");
     QTest::addColumn<qint32>("offset");
     QTest::addColumn<DetailTexts>("texts");
 
@@ -113,17 +111,16 @@ void tst_IndexLoad::formats_data()
 void tst_IndexLoad::formats()
 {
     QFETCH(QByteArray, name);
-    QFETCH(quint32, unnamed1);
+    QFETCH(quint32, unk1);
     QFETCH(qint32, size);
-    QFETCH(quint16, unnamed2);
-    QFETCH(quint16, unnamed3);
+    QFETCH(quint16, unk2);
+    QFETCH(quint16, unk3);
     QFETCH(qint32, offset);
     QFETCH(DetailTexts, texts);
 
-    WindowValues values;
-    values.sArcPath = write(ArcWriter().record({name, unnamed1, size, unnamed2, unnamed3, offset}).bytes());
+    const QString path = write(ArcWriter().record({name, unk1, size, unk2, unk3, offset}).bytes());
     EntryTable table;
-    const LoadResult result = loadIndex(values, table);
+    const LoadResult result = loadIndex(path, table);
 
     QVERIFY(!result.failure);
     QCOMPARE(result.countText, u"1"_s);
@@ -140,10 +137,9 @@ void tst_IndexLoad::listsEveryRecordInOrder()
     const QList<QByteArray> names = {"zeta", "alpha", "mid\\dle", "alpha"};
     for (const QByteArray &name : names)
         writer.entry(name, name);
-    WindowValues values;
-    values.sArcPath = write(writer.bytes());
+    const QString path = write(writer.bytes());
     EntryTable table;
-    const LoadResult result = loadIndex(values, table);
+    const LoadResult result = loadIndex(path, table);
 
     QVERIFY(!result.failure);
     QCOMPARE(result.rows.size(), std::size_t(names.size()));
@@ -170,10 +166,9 @@ void tst_IndexLoad::counts()
     QFETCH(QString, countText);
     QFETCH(int, rows);
 
-    WindowValues values;
-    values.sArcPath = write(ArcWriter().count(count).entry("a", "1").entry("b", "2").entry("c", "3").bytes());
+    const QString path = write(ArcWriter().count(count).entry("a", "1").entry("b", "2").entry("c", "3").bytes());
     EntryTable table;
-    const LoadResult result = loadIndex(values, table);
+    const LoadResult result = loadIndex(path, table);
     QVERIFY(!result.failure);
     QCOMPARE(result.countText, countText);
     QCOMPARE(int(result.rows.size()), rows);
@@ -203,10 +198,9 @@ void tst_IndexLoad::truncated()
     QFETCH(int, rows);
     QFETCH(QString, says);
 
-    WindowValues values;
-    values.sArcPath = write(bytes);
+    const QString path = write(bytes);
     EntryTable table;
-    const LoadResult result = loadIndex(values, table);
+    const LoadResult result = loadIndex(path, table);
     QCOMPARE(result.countText, countText);
     QCOMPARE(int(result.rows.size()), rows);
     QVERIFY(result.failure);
@@ -221,10 +215,9 @@ void tst_IndexLoad::everyCutListsItsCompleteRecords()
     const qsizetype indexEnd = ArcIndex::recordOffset(3);
     for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
         const QByteArray label = "cut after " + QByteArray::number(cut) + " bytes";
-        WindowValues values;
-        values.sArcPath = write(whole.left(cut));
+        const QString path = write(whole.left(cut));
         EntryTable table;
-        const LoadResult result = loadIndex(values, table);
+        const LoadResult result = loadIndex(path, table);
         const qsizetype complete = cut < ArcIndex::HeaderSize
                 ? 0
                 : qMin<qsizetype>(3, (cut - ArcIndex::HeaderSize) / ArcIndex::RecordSize);
@@ -268,10 +261,9 @@ void tst_IndexLoad::unreadable()
     QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(u"pipe.arc"_s)).constData(), 0600), 0);
 #endif
 
-    WindowValues values;
-    values.sArcPath = m_dir->filePath(name);
+    const QString path = m_dir->filePath(name);
     EntryTable table;
-    const LoadResult result = loadIndex(values, table);
+    const LoadResult result = loadIndex(path, table);
     QCOMPARE(result.countText, u"0"_s);
     QVERIFY(result.rows.empty());
     QVERIFY(result.failure);
@@ -282,9 +274,9 @@ void tst_IndexLoad::unreadable()
 
 void tst_IndexLoad::noArchiveChosenYet()
 {
-    WindowValues values;
+    const QString path;
     EntryTable table;
-    const LoadResult result = loadIndex(values, table);
+    const LoadResult result = loadIndex(path, table);
     QCOMPARE(result.countText, u"0"_s);
     QVERIFY(result.rows.empty());
     QVERIFY(!result.failure);
@@ -293,44 +285,15 @@ void tst_IndexLoad::noArchiveChosenYet()
 
 void tst_IndexLoad::columnsNumberOnAcrossLoads()
 {
-    WindowValues values;
-    values.sArcPath = write(ArcWriter().entry("a", "1").entry("b", "2").entry("c", "3").bytes());
+    const QString path = write(ArcWriter().entry("a", "1").entry("b", "2").entry("c", "3").bytes());
     EntryTable table;
-    loadIndex(values, table);
-    const LoadResult second = loadIndex(values, table);
+    loadIndex(path, table);
+    const LoadResult second = loadIndex(path, table);
     QCOMPARE(second.rows.size(), 3u);
     QCOMPARE(second.rows[0].itemData, 4);
     QCOMPARE(second.rows[1].itemData, 5);
     QCOMPARE(second.rows[2].itemData, 6);
     QCOMPARE(table.column(1), table.column(4));
-}
-
-void tst_IndexLoad::windowValuesHoldTheLastRecord()
-{
-    WindowValues values;
-    values.sArcPath = write(ArcWriter().signature("SIGN").record({"first", 1, 2, 3, 4, 5})
-                                    .record({"last", 6, 7, 8, 9, 10}).bytes());
-    EntryTable table;
-    loadIndex(values, table);
-    QCOMPARE(values.sSignature, u"SIGN"_s);
-    QCOMPARE(values.iEntryCount, 2);
-    QCOMPARE(values.sEntryName, u"last"_s + QString(60, QChar(u'\0')));
-    QCOMPARE(values.lEntrySize, 7);
-    QCOMPARE(values.lEntryOffset, 10);
-}
-
-void tst_IndexLoad::failedLoadKeepsWindowValues()
-{
-    WindowValues values;
-    values.sArcPath = write(ArcWriter().signature("SIGN").record({"only", 1, 2, 3, 4, 5}).bytes());
-    EntryTable table;
-    loadIndex(values, table);
-    values.sArcPath = m_dir->filePath(u"missing.arc"_s);
-    QVERIFY(loadIndex(values, table).failure);
-    QCOMPARE(values.sSignature, u"SIGN"_s);
-    QCOMPARE(values.iEntryCount, 1);
-    QCOMPARE(values.sEntryName, u"only"_s + QString(60, QChar(u'\0')));
-    QCOMPARE(table.lastColumn(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_IndexLoad)

@@ -1,4 +1,4 @@
-#include "dirlisting.h"
+#include "ondisk.h"
 #include "extract/makepath.h"
 
 #include <QFile>

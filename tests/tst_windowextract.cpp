@@ -1,5 +1,5 @@
 #include "arcwriter.h"
-#include "dirlisting.h"
+#include "ondisk.h"
 #include "windowfixture.h"
 
 #include <QFile>
@@ -76,8 +76,7 @@ void tst_WindowExtract::cancelProgress() const
 
 QByteArray tst_WindowExtract::contents(const QString &relative) const
 {
-    QFile file(f->path(relative));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return fileContents(f->path(relative));
 }
 
 // Sends a drag of urls onto the window as a drag-enter or a drop; true when it is accepted.
@@ -222,7 +221,7 @@ void tst_WindowExtract::dropOfOneFileOpensIt()
     QVERIFY(f->mnuExtract->isEnabled() && f->mnuExtractAll->isEnabled());
 
     f->open();
-    QCOMPARE(f->dialog.shown.back().fileName, QDir::toNativeSeparators(f->path(u"dropped.arc"_s)));
+    QCOMPARE(f->dialog.shown.back().preset, QDir::toNativeSeparators(f->path(u"dropped.arc"_s)));
 }
 
 void tst_WindowExtract::refusedDrops_data()
@@ -251,7 +250,7 @@ void tst_WindowExtract::refusedDrops()
     QCOMPARE(f->rowTexts(), QStringList{u"\\kept.txt"_s});
     QCOMPARE(f->itemData(), QList<int>{1});
     f->open();
-    QCOMPARE(f->dialog.shown.back().fileName, f->path(u"game.arc"_s));
+    QCOMPARE(f->dialog.shown.back().preset, f->path(u"game.arc"_s));
 }
 
 QTEST_MAIN(tst_WindowExtract)

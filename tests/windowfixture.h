@@ -20,7 +20,7 @@
 struct WindowFixture
 {
     QTemporaryDir dir;
-    ScriptedOpenDialog dialog;
+    ScriptedArchiveChooser dialog;
     RecordingMessageBox messages;
     std::unique_ptr<frmHaupt> window;
     QPushButton *cmdOpen = nullptr;
@@ -39,7 +39,7 @@ struct WindowFixture
     // A window whose program directory is programDirectory; when that is empty, dir is.
     explicit WindowFixture(const QString &programDirectory)
         : window(std::make_unique<frmHaupt>(WindowServices{
-                dialog, messages, programDirectory.isEmpty() ? dir.path() : programDirectory}))
+                dialog.service(), messages, programDirectory.isEmpty() ? dir.path() : programDirectory}))
     {
         cmdOpen = window->findChild<QPushButton *>(QStringLiteral("cmdOpen"));
         lstObjekte = window->findChild<ListBox *>(QStringLiteral("lstObjekte"));

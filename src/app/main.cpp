@@ -1,7 +1,7 @@
 #include "platform/paths.h"
+#include "window/choosearchive.h"
 #include "window/frmhaupt.h"
 #include "window/messagebox.h"
-#include "window/opendialog.h"
 
 #include <QApplication>
 
@@ -9,9 +9,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
 
-    FileOpenDialog openDialog;
     CriticalMessageBox messageBox;
-    frmHaupt window({openDialog, messageBox, programDirectory()});
+    frmHaupt window({chooseArchive, messageBox, programDirectory()});
     window.show();
     return app.exec();
 }

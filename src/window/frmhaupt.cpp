@@ -1,12 +1,12 @@
 #include "frmhaupt.h"
 
+#include "archive/indexload.h"
 #include "extract/extractall.h"
 #include "extract/extraction.h"
 #include "extractionprogress.h"
-#include "window/listbox.h"
-#include "window/messagebox.h"
-#include "window/opendialog.h"
-#include "window/textfield.h"
+#include "listbox.h"
+#include "messagebox.h"
+#include "textfield.h"
 
 #include <QDropEvent>
 #include <QDir>
@@ -157,26 +157,19 @@ void frmHaupt::Form_Load()
 {
     mnuExtract->setEnabled(false);
     mnuExtractAll->setEnabled(false);
-    mnuMyPopUp->menuAction()->setVisible(false);
 }
 
 void frmHaupt::cmdOpen_Click()
 {
-    OpenDialog &CD1 = m_services.openDialog;
-    CD1.CancelError = true;
-    CD1.DialogTitle = u"Veltrane ARC öffnen"_s;
-    CD1.InitDir = m_services.programDirectory;
-    CD1.Filter = u"Veltrane Archiv (*.arc)|*.arc|All files (*.*)|*.*"_s;
-    CD1.Flags = OpenDialog::FileMustExist;
-    CD1.FileName = m_values.sArcPath;
-    // A cancel is an error the open command passes over: the same archive is loaded again.
-    CD1.ShowOpen(this);
-    openArchive(CD1.FileName);
+    // A cancel is passed over: the same archive is loaded again.
+    const std::optional<QString> chosen =
+            m_services.chooseArchive(this, m_services.programDirectory, sArcPath);
+    openArchive(chosen.value_or(sArcPath));
 }
 
 void frmHaupt::openArchive(const QString &path)
 {
-    m_values.sArcPath = path;
+    sArcPath = path;
     lstObjekte->clear();
     loadArchive();
     mnuExtract->setEnabled(true);
@@ -199,21 +192,20 @@ void frmHaupt::lstObjekte_MouseDown(Qt::MouseButton button, const QPoint &global
 void frmHaupt::mnuExtract_Click()
 {
     const ExtractRequest request{
-        m_values.sArcPath,
-        txtFile[FileNameField]->fieldText(),
-        txtFile[OffsetField]->fieldText(),
-        txtFile[SizeField]->fieldText(),
-        m_services.programDirectory,
+            .archivePath = sArcPath,
+            .fileNameText = txtFile[FileNameField]->fieldText(),
+            .offsetText = txtFile[OffsetField]->fieldText(),
+            .sizeText = txtFile[SizeField]->fieldText(),
+            .outputFolder = m_services.programDirectory,
     };
     setBusy(true);
     ExtractionProgress progress(this, 0);
-    const std::optional<Failure> failure =
-            extractEntry(request, [&](qint64 copied, qint64 size) {
-                emit copyProgressed(0, copied, size);
-                return progress.update(0, request.fileNameText, copied, size);
-            });
+    const ExtractOutcome outcome = extractEntry(request, [&](qint64 copied, qint64 size) {
+        emit copyProgressed(0, copied, size);
+        return progress.update(0, request.fileNameText, copied, size);
+    });
     setBusy(false);
-    if (failure && failure->number != CopyCancelled)
+    if (const Failure *failure = std::get_if<Failure>(&outcome))
         m_services.messageBox.showFailure(this, *failure);
 }
 
@@ -227,7 +219,7 @@ void frmHaupt::mnuExtractAll_Click()
     setBusy(true);
     ExtractionProgress progress(this, int(columns.size()));
     const ExtractAllResult result = extractAll(
-            m_values.sArcPath, m_services.programDirectory, m_sTable, columns,
+            sArcPath, m_services.programDirectory, m_sTable, columns,
             [&](int entry, qint64 copied, qint64 size) {
                 emit copyProgressed(entry, copied, size);
                 const QString &name = m_sTable.column(columns[std::size_t(entry)])[FileNameField];
@@ -273,7 +265,7 @@ void frmHaupt::dropEvent(QDropEvent *event)
 
 void frmHaupt::loadArchive()
 {
-    const LoadResult result = loadIndex(m_values, m_sTable);
+    const LoadResult result = loadIndex(sArcPath, m_sTable);
     lblFiles2->setText(result.countText);
     QStringList texts;
     std::vector<qint32> itemData;

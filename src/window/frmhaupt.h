@@ -1,15 +1,15 @@
 #pragma once
 
 #include "archive/entrytable.h"
-#include "archive/indexload.h"
 
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <optional>
 
 class ListBox;
 class MessageBox;
-class OpenDialog;
 class QAction;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -23,7 +23,11 @@ class TextField;
 // What the window calls on beyond its own controls; tests hand in stand-ins.
 struct WindowServices
 {
-    OpenDialog &openDialog;
+    // The open dialog: the archive chosen, starting in folder with preset chosen; none when
+    // the user cancels.
+    std::function<std::optional<QString>(QWidget *parent, const QString &folder,
+                                         const QString &preset)>
+            chooseArchive;
     MessageBox &messageBox;
     QString programDirectory;
 };
@@ -73,7 +77,7 @@ private:
     void popUpMenu(const QPoint &globalPos);
 
     WindowServices m_services;
-    WindowValues m_values;
+    QString sArcPath;
     EntryTable m_sTable;
 
     QPushButton *cmdOpen = nullptr;

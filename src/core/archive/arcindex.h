@@ -14,17 +14,17 @@ constexpr qsizetype NameSize = 64;
 struct Header
 {
     QByteArrayView signature;  // 4 bytes, never checked
-    quint16 unnamed = 0;       // never checked
+    quint16 headerField = 0;   // meaning unknown, never checked
     qint16 count = 0;          // a negative count lists nothing
 };
 
 struct Record
 {
     QByteArrayView name;  // 64 bytes of ANSI text, filled up with NUL bytes
-    quint32 unnamed1 = 0;
+    quint32 unk1 = 0;
     qint32 size = 0;
-    quint16 unnamed2 = 0;
-    quint16 unnamed3 = 0;
+    quint16 unk2 = 0;
+    quint16 unk3 = 0;
     qint32 offset = 0;
 };
 

@@ -23,9 +23,9 @@ DetailTexts recordTexts(const ArcIndex::Record &record, AnsiText &ansi)
     texts[FileNameField] = std::move(fileName);
     texts[OffsetField] = decimalText(record.offset);
     texts[SizeField] = decimalText(record.size);
-    texts[Unnamed1Field] = hexText(record.unnamed1);
-    texts[Unnamed2Field] = hexText(record.unnamed2);
-    texts[Unnamed3Field] = hexText(record.unnamed3);
+    texts[Unk1Field] = hexText(record.unk1);
+    texts[Unk2Field] = hexText(record.unk2);
+    texts[Unk3Field] = hexText(record.unk3);
     return texts;
 }
 

@@ -13,9 +13,9 @@ enum DetailField : int {
     FileNameField = 0,  // "Filename:" a backslash and the entry name
     OffsetField = 1,    // "Offset:"   signed decimal
     SizeField = 2,      // "Size:"     signed decimal
-    Unnamed1Field = 3,  // "UNK1:"     hexadecimal
-    Unnamed2Field = 4,  // "UNK2"      hexadecimal
-    Unnamed3Field = 5,  // "UNK3:"     hexadecimal
+    Unk1Field = 3,  // "UNK1:"     hexadecimal
+    Unk2Field = 4,  // "UNK2"      hexadecimal
+    Unk3Field = 5,  // "UNK3:"     hexadecimal
 };
 
 constexpr int DetailFieldCount = 6;

@@ -11,13 +11,11 @@ int EntryTable::appendColumn()
     return lastColumn();
 }
 
-void EntryTable::captureFields(int column, DetailTexts &fields)
+void EntryTable::captureFields(int column, DetailTexts fields)
 {
     DetailTexts &stored = m_columns.at(std::size_t(column));
-    for (std::size_t field = 0; field < fields.size(); ++field) {
+    for (std::size_t field = 0; field < fields.size(); ++field)
         stored[field] = capturedText(std::move(fields[field]));
-        fields[field].clear();
-    }
 }
 
 const DetailTexts &EntryTable::column(int column) const

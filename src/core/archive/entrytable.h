@@ -15,9 +15,8 @@ public:
     // The new column's number: the highest so far plus one. Its texts are empty.
     int appendColumn();
 
-    // Stores into column the text each field reads back after trimming, and empties the fields,
-    // field 0 first.
-    void captureFields(int column, DetailTexts &fields);
+    // Stores into column the text each field reads back after trimming.
+    void captureFields(int column, DetailTexts fields);
 
     // The texts that showing the column puts into the fields, by field index.
     const DetailTexts &column(int column) const;

@@ -2,8 +2,8 @@
 
 #include "platform/ansitext.h"
 #include "platform/file.h"
-#include "text/numbertext.h"
 #include "platform/paths.h"
+#include "text/numbertext.h"
 
 #include <QByteArray>
 
@@ -25,15 +25,15 @@ Failure truncated(qint64 fileSize, qint64 promised, qint64 complete)
 
 } // namespace
 
-LoadResult loadIndex(WindowValues &values, EntryTable &sTable)
+LoadResult loadIndex(const QString &sArcPath, EntryTable &sTable)
 {
     LoadResult result;
     result.countText = u"0"_s;
-    if (values.sArcPath.isEmpty())
+    if (sArcPath.isEmpty())
         return result;
 
     InputFile file;
-    if (const std::error_code error = file.open(fileSystemPath(values.sArcPath))) {
+    if (const std::error_code error = file.open(fileSystemPath(sArcPath))) {
         result.failure = systemFailure(error);
         return result;
     }
@@ -49,14 +49,18 @@ LoadResult loadIndex(WindowValues &values, EntryTable &sTable)
         return result;
     }
 
-    AnsiText ansi;
     const ArcIndex::Header header = ArcIndex::readHeader(headerBytes);
-    values.sSignature = ansi.decode(header.signature);
-    values.iEntryCount = header.count;
     result.countText = decimalText(header.count);
 
     const qint64 promised = qMax<qint64>(header.count, 0);
-    QByteArray records(promised * ArcIndex::RecordSize, Qt::Uninitialized);
+    std::int64_t fileSize = 0;
+    if (const std::error_code error = file.size(fileSize)) {
+        result.failure = systemFailure(error);
+        return result;
+    }
+    // No more than the file holds: a count that promises more must not cost memory.
+    const qint64 present = qMax<qint64>(fileSize - ArcIndex::HeaderSize, 0);
+    QByteArray records(qMin(promised * ArcIndex::RecordSize, present), Qt::Uninitialized);
     if (const std::error_code error = file.readAt(ArcIndex::HeaderSize,
                                                   {records.data(), std::size_t(records.size())},
                                                   got)) {
@@ -66,20 +70,13 @@ LoadResult loadIndex(WindowValues &values, EntryTable &sTable)
     const qint64 complete = qint64(got) / ArcIndex::RecordSize;
 
     result.rows.reserve(std::size_t(complete));
-    DetailTexts fields;
+    AnsiText ansi;
     for (qint64 k = 0; k < complete; ++k) {
         const ArcIndex::Record record =
                 ArcIndex::readRecord(records.constData() + k * ArcIndex::RecordSize);
-        fields = recordTexts(record, ansi);
         const int column = sTable.appendColumn();
-        sTable.captureFields(column, fields);
+        sTable.captureFields(column, recordTexts(record, ansi));
         result.rows.push_back({sTable.column(column)[FileNameField], column});
-
-        if (k == complete - 1) {
-            values.sEntryName = ansi.decode(record.name);
-            values.lEntrySize = record.size;
-            values.lEntryOffset = record.offset;
-        }
     }
 
     if (complete < promised)

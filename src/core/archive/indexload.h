@@ -8,18 +8,6 @@
 #include <optional>
 #include <vector>
 
-// The window-level values the load reads into. They belong to the window and keep what the
-// last load left in them.
-struct WindowValues
-{
-    QString sArcPath;
-    QString sSignature = QString(4, QChar(u'\0'));
-    qint16 iEntryCount = 0;
-    QString sEntryName = QString(ArcIndex::NameSize, QChar(u'\0'));
-    qint32 lEntrySize = 0;
-    qint32 lEntryOffset = 0;
-};
-
 // One row of the entry list: its text and its item data, the entry's column in sTable.
 struct ListRow
 {
@@ -34,9 +22,9 @@ struct LoadResult
     std::optional<Failure> failure;
 };
 
-// Reads the index of the archive at values.sArcPath: the header, then every complete record
-// front to back, each captured into a new column of sTable. Never reads entry data.
+// Reads the index of the archive at sArcPath: the header, then every complete record front to
+// back, each captured into a new column of sTable. Never reads entry data.
 // An empty sArcPath reads nothing and reports nothing. A file that cannot be opened lists
 // nothing; a file that ends before its header or its last record lists the complete records
 // it holds; both come with a failure.
-LoadResult loadIndex(WindowValues &values, EntryTable &sTable);
+LoadResult loadIndex(const QString &sArcPath, EntryTable &sTable);

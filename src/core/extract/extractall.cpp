@@ -8,12 +8,16 @@ constexpr std::size_t ReportedFailures = 5;
 
 } // namespace
 
-ExtractAllResult extractAll(const QString &archivePath, const QString &programDirectory,
+ExtractAllResult extractAll(const QString &archivePath, const QString &outputFolder,
                             const EntryTable &sTable, const std::vector<int> &columns,
                             const ExtractAllProgress &progress)
 {
     ExtractAllResult result;
-    Extractor extractor(archivePath, programDirectory);
+    Extractor extractor(archivePath, outputFolder);
+    if (const std::optional<Failure> &failure = extractor.archiveFailure()) {
+        result.archiveFailure = failure;
+        return result;
+    }
     for (std::size_t entry = 0; entry < columns.size(); ++entry) {
         if (progress && !progress(int(entry), 0, 0)) {
             result.cancelled = true;
@@ -23,23 +27,27 @@ ExtractAllResult extractAll(const QString &archivePath, const QString &programDi
         const CopyProgress copyProgress = [&](qint64 copied, qint64 size) {
             return !progress || progress(int(entry), copied, size);
         };
-        const std::optional<Failure> failure = extractor.extract(
+        const ExtractOutcome outcome = extractor.extract(
                 texts[FileNameField], texts[OffsetField], texts[SizeField], copyProgress);
-        if (!failure)
+        if (std::holds_alternative<Extracted>(outcome)) {
+            ++result.writtenCount;
             continue;
-        if (failure->number == CopyCancelled) {
+        }
+        if (std::holds_alternative<Cancelled>(outcome)) {
             result.cancelled = true;
             break;
         }
         ++result.failedCount;
         if (result.firstFailures.size() < ReportedFailures)
-            result.firstFailures.push_back({texts[FileNameField], *failure});
+            result.firstFailures.push_back({texts[FileNameField], std::get<Failure>(outcome)});
     }
     return result;
 }
 
 std::optional<Failure> extractAllFailure(const ExtractAllResult &result, int total)
 {
+    if (result.archiveFailure)
+        return result.archiveFailure;
     if (result.failedCount == 0 || result.cancelled)
         return std::nullopt;
     QString description = u"%1 of %2 entries could not be extracted:"_s.arg(result.failedCount)

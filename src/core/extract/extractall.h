@@ -18,19 +18,21 @@ struct EntryFailure
 
 struct ExtractAllResult
 {
+    int writtenCount = 0;
     int failedCount = 0;
     std::vector<EntryFailure> firstFailures;  // the first few, in list order
     bool cancelled = false;
+    std::optional<Failure> archiveFailure;  // the archive could not be read: no entry was tried
 };
 
 // Extracts the entries of the given sTable columns in order, each from the texts its column
 // holds, by every rule of a single extraction. A failing entry does not stop the others; a
 // cancel abandons the entry being copied and keeps those already written.
-ExtractAllResult extractAll(const QString &archivePath, const QString &programDirectory,
+ExtractAllResult extractAll(const QString &archivePath, const QString &outputFolder,
                             const EntryTable &sTable, const std::vector<int> &columns,
                             const ExtractAllProgress &progress = {});
 
 // The one message that reports the failed entries of total: how many, the first few with
-// their names and reasons, and how many more. None when every entry was written or the work
-// was cancelled.
+// their names and reasons, and how many more; or why the archive could not be read. None when
+// every entry was written or the work was cancelled.
 std::optional<Failure> extractAllFailure(const ExtractAllResult &result, int total);

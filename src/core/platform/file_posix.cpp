@@ -39,6 +39,8 @@ InputFile::~InputFile()
 
 std::error_code InputFile::open(const std::filesystem::path &path)
 {
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
     // Not blocking: a named pipe chosen as an archive would otherwise wait for a writer forever.
     // For regular files the flag changes nothing.
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

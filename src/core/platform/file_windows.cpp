@@ -52,6 +52,8 @@ InputFile::~InputFile()
 
 std::error_code InputFile::open(const std::filesystem::path &path)
 {
+    if (m_handle)
+        ::CloseHandle(handleOf(std::exchange(m_handle, nullptr)));
     const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -23,8 +23,6 @@ enum ToolError : int {
     NameRefused = 32006,
     OutputIsArchive = 32007,
     EntriesNotExtracted = 32008,
-    // Not an error the user is told of: the user stopped the work.
-    CopyCancelled = 32009,
 };
 
 Failure systemFailure(std::error_code error);

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QStringList>
+
+// What a test finds on disk afterwards.
 
 // Every file and folder below root, as sorted relative paths with "/"; folders end in "/".
 inline QStringList dirListing(const QString &root)
@@ -17,4 +21,11 @@ inline QStringList dirListing(const QString &root)
     }
     entries.sort();
     return entries;
+}
+
+// The bytes of the file at path, or "<missing>" when it cannot be read.
+inline QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<missing>");
 }
