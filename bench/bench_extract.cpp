@@ -1,21 +1,24 @@
 // Extracting a 1 GiB entry from an archive on the same file system, beside a baseline that
-// copies a file of that size with std::filesystem::copy_file, in the same run; and the same
-// extraction fed to the window's progress dialog, as "Extract" runs it:
+// copies a file of that size with std::filesystem::copy_file, in the same run: on the calling
+// thread, and as "Extract" runs it, on a thread of its own with the window's progress dialog
+// driven by its reports:
 //   QT_QPA_PLATFORM=offscreen bench_extract --benchmark_repetitions=5
 // The archive is made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
 #include "benchmain.h"
 #include "extract/extraction.h"
+#include "extract/extractionjob.h"
 #include "window/extractionprogress.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
-#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -81,22 +84,20 @@ void BM_CopyFileBaseline(benchmark::State &state)
 }
 BENCHMARK(BM_CopyFileBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// withProgress: fed to the progress dialog as "Extract" feeds it.
-void BM_ExtractEntry(benchmark::State &state, bool withProgress)
+const ExtractRequest &request()
 {
-    const ExtractRequest request{.archivePath = fixture().archive,
-                                 .fileNameText = u"\\big.bin"_s,
-                                 .offsetText = u"88"_s,
-                                 .sizeText = QString::number(EntrySize),
-                                 .outputFolder = fixture().program};
-    QWidget window;
+    static const ExtractRequest request{.archivePath = fixture().archive,
+                                        .fileNameText = u"\\big.bin"_s,
+                                        .offsetText = u"88"_s,
+                                        .sizeText = QString::number(EntrySize),
+                                        .outputFolder = fixture().program};
+    return request;
+}
+
+void BM_ExtractEntry(benchmark::State &state)
+{
     for (auto _ : state) {
-        std::optional<ExtractionProgress> progress;
-        if (withProgress)
-            progress.emplace(&window, 0);
-        const ExtractOutcome outcome = extractEntry(request, [&](qint64 copied, qint64 size) {
-            return !progress || progress->update(0, request.fileNameText, copied, size);
-        });
+        const ExtractOutcome outcome = extractEntry(request());
         if (const Failure *failure = std::get_if<Failure>(&outcome))
             state.SkipWithError(qPrintable(failureMessage(*failure)));
         state.PauseTiming();
@@ -105,8 +106,40 @@ void BM_ExtractEntry(benchmark::State &state, bool withProgress)
     }
     state.SetBytesProcessed(state.iterations() * EntrySize);
 }
-BENCHMARK_CAPTURE(BM_ExtractEntry, without_progress, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ExtractEntry, with_progress, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExtractEntry)->Name("BM_ExtractEntry/without_progress")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// As "Extract" runs it: the job's thread copies, the window's thread waits in its event loop
+// and moves the progress dialog on, which shows after its half second.
+void BM_ExtractEntryWithProgress(benchmark::State &state)
+{
+    const ExtractRequest &entry = request();
+    QWidget window;
+    for (auto _ : state) {
+        const auto progress = ExtractionProgress::forEntry(&window, entry.fileNameText,
+                                                           std::chrono::milliseconds(500));
+        ExtractionJob job(entry.archivePath, entry.outputFolder,
+                          {{entry.fileNameText, entry.offsetText, entry.sizeText}});
+        QEventLoop loop;
+        QObject::connect(&job, &ExtractionJob::progressed, &job,
+                         [&](int index, const QString &name, qint64 copied, qint64 size) {
+                             progress->update(index, name, copied, size);
+                         });
+        ExtractAllResult result;
+        QObject::connect(&job, &ExtractionJob::finished, &loop, [&](const ExtractAllResult &ended) {
+            result = ended;
+            loop.quit();
+        });
+        job.start();
+        loop.exec();
+        if (result.writtenCount != 1)
+            state.SkipWithError("the entry could not be extracted");
+        state.PauseTiming();
+        removeOutput(fixture().program + u"/big.bin"_s);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * EntrySize);
+}
+BENCHMARK(BM_ExtractEntryWithProgress)->Name("BM_ExtractEntry/with_progress")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

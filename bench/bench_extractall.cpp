@@ -9,6 +9,7 @@
 #include "window/frmhaupt.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -101,13 +102,17 @@ void BM_ExtractAll(benchmark::State &state)
     RecordingMessageBox messages;
     frmHaupt window(WindowServices{dialog.service(), messages, outputDir()});
     dialog.choose(source.path);
-    window.findChild<QPushButton *>(u"cmdOpen"_s)->click();
+    QPushButton *open = window.findChild<QPushButton *>(u"cmdOpen"_s);
+    open->click();
     QAction *extractAll = window.findChild<QAction *>(u"mnuExtractAll"_s);
     for (auto _ : state) {
         state.PauseTiming();
         removeOutput();
         state.ResumeTiming();
         extractAll->trigger();
+        // The copy runs on a thread of its own; the window is ready again once it has ended.
+        while (!open->isEnabled())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     if (!messages.failures.empty())
         state.SkipWithError("an entry could not be extracted");

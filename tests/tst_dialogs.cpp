@@ -1,4 +1,5 @@
 #include "window/choosearchive.h"
+#include "window/choosefolder.h"
 #include "window/messagebox.h"
 
 #include <QApplication>
@@ -26,7 +27,10 @@ private slots:
     void initTestCase();
     void openDialogChoosesAnExistingFile();
     void openDialogCancelChoosesNothing();
-    void messageBoxIsCriticalWithTheWindowsCaption();
+    void folderDialogChoosesAFolder();
+    void folderDialogCancelChoosesNothing();
+    void messageBoxesCarryTheWindowsCaption_data();
+    void messageBoxesCarryTheWindowsCaption();
 
 private:
     QTemporaryDir m_dir;
@@ -112,28 +116,75 @@ void tst_Dialogs::openDialogCancelChoosesNothing()
     QCOMPARE(presetSelection, QStringList{preset});
 }
 
-void tst_Dialogs::messageBoxIsCriticalWithTheWindowsCaption()
+void tst_Dialogs::folderDialogChoosesAFolder()
 {
+    QVERIFY(QDir(m_dir.path()).mkpath(u"out/inner"_s));
+    QWidget window;
+    window.setWindowTitle(u"Veltrane PC ARC Extractor"_s);
+    QString title, directory;
+    bool foldersOnly = false;
+    whenShown<QFileDialog>([&](QFileDialog *shown) {
+        title = shown->windowTitle();
+        directory = shown->directory().absolutePath();
+        foldersOnly = shown->fileMode() == QFileDialog::Directory
+                && shown->testOption(QFileDialog::ShowDirsOnly);
+        auto *name = shown->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        name->setText(u"inner"_s);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+
+    const std::optional<QString> chosen = chooseFolder(&window, m_dir.filePath(u"out"_s));
+    QCOMPARE(title, u"Veltrane PC ARC Extractor"_s);
+    QCOMPARE(directory, QDir(m_dir.filePath(u"out"_s)).absolutePath());
+    QVERIFY(foldersOnly);
+    QCOMPARE(chosen, QDir::toNativeSeparators(m_dir.filePath(u"out/inner"_s)));
+}
+
+void tst_Dialogs::folderDialogCancelChoosesNothing()
+{
+    whenShown<QFileDialog>([](QFileDialog *shown) { shown->reject(); });
+    QCOMPARE(chooseFolder(nullptr, m_dir.path()), std::nullopt);
+}
+
+void tst_Dialogs::messageBoxesCarryTheWindowsCaption_data()
+{
+    QTest::addColumn<bool>("failure");  // else an information
+    QTest::addColumn<QString>("text");  // shown
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::newRow("failure") << true << u"Error 32006\r\nThe name \"<b>x</b>\" is refused."_s
+                             << QMessageBox::Critical;
+    QTest::newRow("information") << false << u"2 entries were extracted to \"<b>x</b>\"."_s
+                                 << QMessageBox::Information;
+}
+
+void tst_Dialogs::messageBoxesCarryTheWindowsCaption()
+{
+    QFETCH(bool, failure);
+    QFETCH(QString, text);
+    QFETCH(QMessageBox::Icon, icon);
     QWidget window;
     window.setWindowTitle(u"Veltrane PC ARC Extractor"_s);
 
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString shownTitle, shownText;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     Qt::TextFormat format = Qt::AutoText;
     whenShown<QMessageBox>([&](QMessageBox *box) {
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
+        shownTitle = box->windowTitle();
+        shownText = box->text();
+        shownIcon = box->icon();
         buttons = box->standardButtons();
         format = box->textFormat();
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
-    CriticalMessageBox().showFailure(&window, {32006, u"The name \"<b>x</b>\" is refused."_s});
+    if (failure)
+        WindowMessageBox().showFailure(&window, {32006, u"The name \"<b>x</b>\" is refused."_s});
+    else
+        WindowMessageBox().showInformation(&window, text);
 
-    QCOMPARE(title, u"Veltrane PC ARC Extractor"_s);
-    QCOMPARE(text, u"Error 32006\r\nThe name \"<b>x</b>\" is refused."_s);
-    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(shownTitle, u"Veltrane PC ARC Extractor"_s);
+    QCOMPARE(shownText, text);
+    QCOMPARE(shownIcon, icon);
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(format, Qt::PlainText);
 }

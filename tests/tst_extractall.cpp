@@ -3,6 +3,7 @@
 #include "archive/indexload.h"
 #include "extract/extractall.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,16 +26,18 @@ private slots:
     void reportNamesTheFirstFewAndCountsTheRest();
     void cancelKeepsFinishedEntriesAndNoPartialOne();
     void archiveThatCannotBeOpenedIsReportedOnce();
+    void extractedTextSaysHowManyAndWhere_data();
+    void extractedTextSaysHowManyAndWhere();
 
 private:
-    // Loads bytes as an archive into m_table; returns the columns of its rows.
-    std::vector<int> load(const ArcWriter &writer);
+    // Loads bytes as an archive; returns the texts of its rows.
+    std::vector<EntryTexts> load(const ArcWriter &writer);
     QByteArray contents(const QString &relative) const;
+    QString written(int count) const { return extractedText(count, m_program); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_program;
     QString m_archive;
-    EntryTable m_table;
 };
 
 void tst_ExtractAll::init()
@@ -43,18 +46,19 @@ void tst_ExtractAll::init()
     QVERIFY(QDir(m_dir->path()).mkdir(u"program"_s));
     m_program = m_dir->filePath(u"program"_s);
     m_archive = m_dir->filePath(u"game.arc"_s);
-    m_table = EntryTable();
 }
 
-std::vector<int> tst_ExtractAll::load(const ArcWriter &writer)
+std::vector<EntryTexts> tst_ExtractAll::load(const ArcWriter &writer)
 {
     if (!writer.writeTo(m_archive))
         qFatal("cannot write the test archive");
-    const QString path = m_archive;
-    std::vector<int> columns;
-    for (const ListRow &row : loadIndex(path, m_table).rows)
-        columns.push_back(row.itemData);
-    return columns;
+    EntryTable table;
+    std::vector<EntryTexts> entries;
+    for (const ListRow &row : loadIndex(m_archive, table).rows) {
+        const DetailTexts &texts = table.column(row.itemData);
+        entries.push_back({texts[FileNameField], texts[OffsetField], texts[SizeField]});
+    }
+    return entries;
 }
 
 QByteArray tst_ExtractAll::contents(const QString &relative) const
@@ -64,16 +68,16 @@ QByteArray tst_ExtractAll::contents(const QString &relative) const
 
 void tst_ExtractAll::writesEveryEntry()
 {
-    const std::vector<int> columns = load(ArcWriter()
+    const std::vector<EntryTexts> entries = load(ArcWriter()
                                                   .entry("top.txt", "top")
                                                   .entry("a\\b\\c\\deep.bin", QByteArray(5000, 'd'))
                                                   .entry("a\\empty.dat", QByteArray())
                                                   .entry("a/slash.txt", "slash"));
-    const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns);
+    const ExtractAllResult result = extractAll(m_archive, m_program, entries);
     QCOMPARE(result.writtenCount, 4);
     QCOMPARE(result.failedCount, 0);
     QVERIFY(!result.cancelled);
-    QVERIFY(!extractAllFailure(result, 4));
+    QVERIFY(!extractAllFailure(result, 4, m_program));
     QCOMPARE(dirListing(m_program),
              (QStringList{u"a/"_s, u"a/b/"_s, u"a/b/c/"_s, u"a/b/c/deep.bin"_s, u"a/empty.dat"_s,
                           u"a/slash.txt"_s, u"top.txt"_s}));
@@ -84,39 +88,43 @@ void tst_ExtractAll::writesEveryEntry()
 
 void tst_ExtractAll::failingEntriesDoNotStopTheOthers()
 {
-    const std::vector<int> columns = load(ArcWriter()
+    const std::vector<EntryTexts> entries = load(ArcWriter()
                                                   .entry("first.txt", "first")
                                                   .entry("..\\escape.txt", "evil")
                                                   .record({"past.bin", 0, 1000, 0, 0, 100})
                                                   .entry("last.txt", "last"));
-    const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns);
+    const ExtractAllResult result = extractAll(m_archive, m_program, entries);
     QCOMPARE(result.writtenCount, 2);
     QCOMPARE(result.failedCount, 2);
     QCOMPARE(dirListing(m_program), (QStringList{u"first.txt"_s, u"last.txt"_s}));
     QCOMPARE(dirListing(m_dir->path()), (QStringList{u"game.arc"_s, u"program/"_s,
                                                      u"program/first.txt"_s, u"program/last.txt"_s}));
 
-    const std::optional<Failure> report = extractAllFailure(result, 4);
+    const std::optional<Failure> report = extractAllFailure(result, 4, m_program);
     QVERIFY(report);
     QCOMPARE(report->number, int(EntriesNotExtracted));
     const QStringList lines = report->description.split(u"\r\n"_s);
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], u"2 of 4 entries could not be extracted:"_s);
     QVERIFY2(lines[1].startsWith(u"\\..\\escape.txt: error %1, "_s.arg(int(NameRefused))), qPrintable(lines[1]));
     QVERIFY2(lines[2].startsWith(u"\\past.bin: error %1, "_s.arg(int(RangePastEnd))), qPrintable(lines[2]));
+    QCOMPARE(lines[3], written(2));
 }
 
 void tst_ExtractAll::reportNamesTheFirstFewAndCountsTheRest()
 {
     ArcWriter writer;
+    // Names with "%" in them stay as they are in the report.
     for (int i = 0; i < 8; ++i)
-        writer.record({"bad" + QByteArray::number(i), 0, 1, 0, 0, 1 << 20});
-    const std::vector<int> columns = load(writer);
-    const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns);
+        writer.record({"%2bad" + QByteArray::number(i), 0, 1, 0, 0, 1 << 20});
+    const std::vector<EntryTexts> entries = load(writer);
+    const ExtractAllResult result = extractAll(m_archive, m_program, entries);
     QCOMPARE(result.failedCount, 8);
-    const QStringList lines = extractAllFailure(result, 8)->description.split(u"\r\n"_s);
-    QCOMPARE(lines.size(), 1 + 5 + 1);
-    QCOMPARE(lines.last(), u"... and 3 more."_s);
+    const QStringList lines = extractAllFailure(result, 8, m_program)->description.split(u"\r\n"_s);
+    QCOMPARE(lines.size(), 1 + 5 + 1 + 1);
+    QVERIFY2(lines[1].startsWith(u"\\%2bad0: error %1, "_s.arg(int(RangePastEnd))), qPrintable(lines[1]));
+    QCOMPARE(lines[6], u"... and 3 more."_s);
+    QCOMPARE(lines[7], written(0));
 }
 
 void tst_ExtractAll::cancelKeepsFinishedEntriesAndNoPartialOne()
@@ -124,19 +132,19 @@ void tst_ExtractAll::cancelKeepsFinishedEntriesAndNoPartialOne()
     ArcWriter writer;
     for (int i = 0; i < 4; ++i)
         writer.entry("e" + QByteArray::number(i) + ".bin", QByteArray(3 << 20, char('0' + i)));
-    const std::vector<int> columns = load(writer);
+    const std::vector<EntryTexts> entries = load(writer);
     QFile former(m_program + u"/e2.bin"_s);
     QVERIFY(former.open(QIODevice::WriteOnly) && former.write("former") == 6);
     former.close();
 
     // Cancelled in the middle of the third entry's copy.
-    const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns,
+    const ExtractAllResult result = extractAll(m_archive, m_program, entries,
                                                [](int entry, qint64 copied, qint64) {
                                                    return !(entry == 2 && copied > 0);
                                                });
     QVERIFY(result.cancelled);
     QCOMPARE(result.failedCount, 0);
-    QVERIFY(!extractAllFailure(result, 4));
+    QVERIFY(!extractAllFailure(result, 4, m_program));
     QCOMPARE(dirListing(m_program), (QStringList{u"e0.bin"_s, u"e1.bin"_s, u"e2.bin"_s}));
     QCOMPARE(contents(u"e1.bin"_s), QByteArray(3 << 20, '1'));
     QCOMPARE(contents(u"e2.bin"_s), QByteArray("former"));
@@ -144,14 +152,37 @@ void tst_ExtractAll::cancelKeepsFinishedEntriesAndNoPartialOne()
 
 void tst_ExtractAll::archiveThatCannotBeOpenedIsReportedOnce()
 {
-    const std::vector<int> columns = load(ArcWriter().entry("a.txt", "a").entry("b.txt", "b"));
+    const std::vector<EntryTexts> entries = load(ArcWriter().entry("a.txt", "a").entry("b.txt", "b"));
     QVERIFY(QFile::remove(m_archive));
-    const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns);
+    const ExtractAllResult result = extractAll(m_archive, m_program, entries);
     QCOMPARE(result.writtenCount, 0);
-    const std::optional<Failure> report = extractAllFailure(result, 2);
+    const std::optional<Failure> report = extractAllFailure(result, 2, m_program);
     QVERIFY(report);
     QCOMPARE(report->number, ENOENT);
     QCOMPARE(dirListing(m_program), QStringList());
+}
+
+void tst_ExtractAll::extractedTextSaysHowManyAndWhere_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("text");
+    const QString native = QDir::toNativeSeparators(u"/home/me/tool"_s);
+    QTest::newRow("none") << 0 << u"/home/me/tool"_s << u"0 entries were extracted to \"%1\"."_s.arg(native);
+    QTest::newRow("one") << 1 << u"/home/me/tool"_s << u"1 entry was extracted to \"%1\"."_s.arg(native);
+    QTest::newRow("many") << 32767 << u"/home/me/tool"_s
+                          << u"32767 entries were extracted to \"%1\"."_s.arg(native);
+    QTest::newRow("a folder with %1 in its name")
+            << 2 << u"/tmp/100%1"_s
+            << u"2 entries were extracted to \"%1\"."_s.arg(QDir::toNativeSeparators(u"/tmp/100%1"_s));
+}
+
+void tst_ExtractAll::extractedTextSaysHowManyAndWhere()
+{
+    QFETCH(int, count);
+    QFETCH(QString, folder);
+    QFETCH(QString, text);
+    QCOMPARE(extractedText(count, folder), text);
 }
 
 QTEST_GUILESS_MAIN(tst_ExtractAll)

@@ -91,9 +91,15 @@ void tst_frmHaupt::started()
     QCOMPARE(f->lstObjekte->count(), 0);
     QCOMPARE(f->lblFiles2->text(), QString());
     QCOMPARE(f->fieldTexts(), QStringList(6, QString()));
-    QVERIFY(!f->mnuExtract->isEnabled());
-    QCOMPARE(f->mnuMyPopUp->actions(), (QList<QAction *>{f->mnuExtract, f->mnuExtractAll}));
-    QVERIFY(!f->mnuExtractAll->isEnabled());
+    const QList<QAction *> items = {f->mnuExtract, f->mnuExtractAll, f->mnuExtractTo, f->mnuExtractAllTo};
+    QCOMPARE(f->mnuMyPopUp->actions(), items);
+    QStringList texts;
+    for (const QAction *item : items) {
+        texts << item->text();
+        QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
+    }
+    QCOMPARE(texts, (QStringList{u"Extract"_s, u"Extract all"_s, u"Extract to\u2026"_s,
+                                 u"Extract all to\u2026"_s}));
     QVERIFY(!f->window->findChild<QMenuBar *>());
 }
 
@@ -298,8 +304,9 @@ void tst_frmHaupt::extractWritesTheShownEntry()
 {
     openSample();
     f->clickRow(1);
-    f->mnuExtract->trigger();
+    QVERIFY(f->run(f->mnuExtract));
     QVERIFY(f->messages.failures.empty());
+    QVERIFY(f->messages.informations.isEmpty());
     QFile file(f->path(u"dir/sub/deep/second.bin"_s));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray(3000, 'x') + "tail");
@@ -314,7 +321,7 @@ void tst_frmHaupt::extractUsesTheFieldsAsTheyStand()
         field->selectAll();
         QTest::keyClicks(field, text);
     }
-    f->mnuExtract->trigger();
+    QVERIFY(f->run(f->mnuExtract));
     QVERIFY(f->messages.failures.empty());
     QFile file(f->path(u"first.txt"_s));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -327,7 +334,7 @@ void tst_frmHaupt::extractAfterRightClickOnAnotherRowTakesTheSelectedEntry()
     f->clickRow(0);
     f->clickRow(1, Qt::RightButton);
     QTRY_VERIFY(f->mnuMyPopUp->isVisible());
-    f->mnuExtract->trigger();
+    QVERIFY(f->run(f->mnuExtract));
     QCOMPARE(dirListing(f->dir.path()), (QStringList{u"first.txt"_s, u"game.arc"_s}));
 }
 
@@ -335,7 +342,7 @@ void tst_frmHaupt::extractFailureIsReported()
 {
     openSample();
     // Right after a load the fields are empty: there is nothing to extract.
-    f->mnuExtract->trigger();
+    QVERIFY(f->run(f->mnuExtract));
     QCOMPARE(f->messages.failures.size(), 1u);
     QCOMPARE(f->messages.failures[0].number, int(FieldNotANumber));
     QCOMPARE(dirListing(f->dir.path()), QStringList{u"game.arc"_s});

@@ -239,7 +239,7 @@ void tst_Hostile::nextActionWorks()
     f->open(f->path(u"next.arc"_s));
     QCOMPARE(f->rowTexts(), QStringList{u"\\next.bin"_s});
     f->clickRow(0);
-    f->mnuExtract->trigger();
+    QVERIFY(f->run(f->mnuExtract));
     QCOMPARE(f->messages.failures.size(), reported);
     QCOMPARE(contents(u"program/next.bin"_s), QByteArray("the next entry"));
 }
@@ -479,7 +479,7 @@ void tst_Hostile::extracts()
         QVERIFY(QFile::resize(path, 90));
     {
         const AddressSpaceCap cap;
-        f->mnuExtract->trigger();
+        QVERIFY(f->run(f->mnuExtract));
     }
 
     if (error) {

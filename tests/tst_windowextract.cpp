@@ -2,16 +2,17 @@
 #include "ondisk.h"
 #include "windowfixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMimeData>
 #include <QProgressDialog>
-#include <QThread>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
 
-// Long work in the window: "Extract all", the progress dialog with its Cancel, the actions
-// held back while a copy runs, and archives dropped on the window.
+// Long work in the window: "Extract all", "Extract to…" and "Extract all to…", the copy on its
+// own thread with its progress dialog and Cancel, the actions held back while it runs, the
+// messages at its end, and archives dropped on the window.
 class tst_WindowExtract final : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,16 @@ private slots:
     void cancelStopsExtractAllAtOnce();
     void nothingElseStartsWhileACopyRuns();
     void longExtractShowsProgressInKiBAndCancels();
+    void closingTheWindowStopsTheCopy();
+    void noProgressOutlivesTheCopy_data();
+    void noProgressOutlivesTheCopy();
+
+    void extractToWritesBelowTheChosenFolder_data();
+    void extractToWritesBelowTheChosenFolder();
+    void cancelledFolderDialogDoesNothing_data();
+    void cancelledFolderDialogDoesNothing();
+    void folderDialogStartsInTheLastChosenFolder();
+    void extractToIsEnabledWithExtract();
 
     void dropOfOneFileOpensIt();
     void refusedDrops_data();
@@ -34,6 +45,8 @@ private:
     void openArchive(const ArcWriter &writer);
     QProgressDialog *progressDialog() const;
     void cancelProgress() const;
+    // Whether any progress dialog is on screen, the window's or another.
+    static bool progressVisible();
     bool sendDrag(const QList<QUrl> &urls, QEvent::Type type);
     QByteArray contents(const QString &relative) const;
 
@@ -74,6 +87,14 @@ void tst_WindowExtract::cancelProgress() const
     cancel->click();
 }
 
+bool tst_WindowExtract::progressVisible()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget *window) {
+        return qobject_cast<const QProgressDialog *>(window) && window->isVisible();
+    });
+}
+
 QByteArray tst_WindowExtract::contents(const QString &relative) const
 {
     return fileContents(f->path(relative));
@@ -104,8 +125,9 @@ void tst_WindowExtract::extractAllWritesEveryRowAndLeavesTheWindowAlone()
     f->clickRow(1);
     const QStringList fields = f->fieldTexts();
 
-    f->mnuExtractAll->trigger();
+    QVERIFY(f->run(f->mnuExtractAll));
     QVERIFY(f->messages.failures.empty());
+    QCOMPARE(f->messages.informations, QStringList{extractedText(3, f->dir.path())});
     QCOMPARE(dirListing(f->dir.path()),
              (QStringList{u"game.arc"_s, u"maps/"_s, u"maps/forest/"_s, u"maps/forest/deep/"_s,
                           u"maps/forest/deep/level.map"_s, u"readme.txt"_s, u"silence.wav"_s}));
@@ -124,10 +146,13 @@ void tst_WindowExtract::extractAllReportsFailuresOnceAtTheEnd()
                         .entry("..\\bad.txt", "2")
                         .record({"past.bin", 0, 50, 0, 0, 1 << 20})
                         .entry("good2.txt", "3"));
-    f->mnuExtractAll->trigger();
+    QVERIFY(f->run(f->mnuExtractAll));
     QCOMPARE(f->messages.failures.size(), 1u);
     QCOMPARE(f->messages.failures[0].number, int(EntriesNotExtracted));
-    QVERIFY(f->messages.failures[0].description.startsWith(u"2 of 4 entries"_s));
+    const QStringList lines = f->messages.failures[0].description.split(u"\r\n"_s);
+    QCOMPARE(lines.first(), u"2 of 4 entries could not be extracted:"_s);
+    QCOMPARE(lines.last(), extractedText(2, f->dir.path()));
+    QVERIFY(f->messages.informations.isEmpty());
     QCOMPARE(dirListing(f->dir.path()), (QStringList{u"game.arc"_s, u"good1.txt"_s, u"good2.txt"_s}));
 }
 
@@ -137,17 +162,19 @@ void tst_WindowExtract::cancelStopsExtractAllAtOnce()
     for (int i = 0; i < 5; ++i)
         writer.entry("part" + QByteArray::number(i) + ".bin", QByteArray(3 << 20, char('a' + i)));
     openArchive(writer);
-    connect(f->window.get(), &frmHaupt::copyProgressed, this,
-            [this](int entry, qint64 copied, qint64) {
-                if (entry == 2 && copied > 0)
-                    cancelProgress();
-            });
+    f->copy.holdAt(2, 1);
     f->mnuExtractAll->trigger();
+    QTRY_VERIFY(f->copy.holding());
+    QTRY_VERIFY(progressDialog() && progressDialog()->isVisible());
+    cancelProgress();
+    QVERIFY(f->copyEnded());
 
     QVERIFY(f->messages.failures.empty());
+    QVERIFY(f->messages.informations.isEmpty());
     QCOMPARE(dirListing(f->dir.path()), (QStringList{u"game.arc"_s, u"part0.bin"_s, u"part1.bin"_s}));
     QCOMPARE(contents(u"part1.bin"_s), QByteArray(3 << 20, 'b'));
     QVERIFY(f->cmdOpen->isEnabled() && f->mnuExtractAll->isEnabled());
+    QVERIFY(!progressDialog());
 }
 
 void tst_WindowExtract::nothingElseStartsWhileACopyRuns()
@@ -155,31 +182,35 @@ void tst_WindowExtract::nothingElseStartsWhileACopyRuns()
     openArchive(ArcWriter().entry("one.bin", QByteArray(3 << 20, '1')).entry("two.bin", "2"));
     QVERIFY(ArcWriter().entry("other.txt", "other").writeTo(f->path(u"other.arc"_s)));
     f->clickRow(0);
-
-    bool checked = false;
-    connect(f->window.get(), &frmHaupt::copyProgressed, this, [&](int, qint64 copied, qint64) {
-        if (checked || copied == 0)
-            return;
-        checked = true;
-        QVERIFY(!f->cmdOpen->isEnabled());
-        QVERIFY(!f->mnuExtract->isEnabled());
-        QVERIFY(!f->mnuExtractAll->isEnabled());
-        QVERIFY(!f->window->acceptDrops());
-        // What the dialog lets through changes nothing.
-        f->mnuExtract->trigger();
-        f->mnuExtractAll->trigger();
-        QVERIFY(!sendDrag({QUrl::fromLocalFile(f->path(u"other.arc"_s))}, QEvent::DragEnter));
-        QVERIFY(!sendDrag({QUrl::fromLocalFile(f->path(u"other.arc"_s))}, QEvent::Drop));
-        QCOMPARE(f->dialog.shown.size(), 1u);
-    });
+    f->copy.holdAt(0, 1);
     f->mnuExtractAll->trigger();
+    QTRY_VERIFY(f->copy.holding());
 
-    QVERIFY(checked);
+    QVERIFY(!f->cmdOpen->isEnabled());
+    for (QAction *action : {f->mnuExtract, f->mnuExtractAll, f->mnuExtractTo, f->mnuExtractAllTo}) {
+        QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        action->trigger();
+    }
+    QVERIFY(!f->window->acceptDrops());
+    QVERIFY(!sendDrag({QUrl::fromLocalFile(f->path(u"other.arc"_s))}, QEvent::DragEnter));
+    QVERIFY(!sendDrag({QUrl::fromLocalFile(f->path(u"other.arc"_s))}, QEvent::Drop));
+    // The window goes on answering: a click shows another entry, which the copy does not see.
+    f->clickRow(1);
+    QCOMPARE(f->fieldTexts()[0], u"\\two.bin"_s);
+    f->copy.release();
+    QVERIFY(f->copyEnded());
+
+    QCOMPARE(f->dialog.shown.size(), 1u);
+    QVERIFY(f->folders.startedIn.isEmpty());
     QVERIFY(f->messages.failures.empty());
+    QCOMPARE(f->messages.informations.size(), 1);
     QCOMPARE(f->rowTexts(), (QStringList{u"\\one.bin"_s, u"\\two.bin"_s}));
     QCOMPARE(dirListing(f->dir.path()),
              (QStringList{u"game.arc"_s, u"one.bin"_s, u"other.arc"_s, u"two.bin"_s}));
-    QVERIFY(f->cmdOpen->isEnabled() && f->mnuExtract->isEnabled() && f->window->acceptDrops());
+    QCOMPARE(contents(u"one.bin"_s), QByteArray(3 << 20, '1'));
+    for (QAction *action : {f->mnuExtract, f->mnuExtractAll, f->mnuExtractTo, f->mnuExtractAllTo})
+        QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+    QVERIFY(f->cmdOpen->isEnabled() && f->window->acceptDrops());
 }
 
 void tst_WindowExtract::longExtractShowsProgressInKiBAndCancels()
@@ -188,26 +219,197 @@ void tst_WindowExtract::longExtractShowsProgressInKiBAndCancels()
     openArchive(ArcWriter().entry("big.bin", QByteArray(Size, 'b')));
     QVERIFY(QFile(f->path(u"big.bin"_s)).open(QIODevice::WriteOnly));  // an empty former file
     f->clickRow(0);
-
-    bool shown = false;
-    int maximum = 0;
-    connect(f->window.get(), &frmHaupt::copyProgressed, this, [&](int, qint64, qint64) {
-        // Slows the copy down to about a second, past the half second before the dialog shows.
-        QThread::msleep(40);
-        const QProgressDialog *dialog = progressDialog();
-        if (!shown && dialog && dialog->isVisible()) {
-            shown = true;
-            maximum = dialog->maximum();
-            cancelProgress();
-        }
-    });
+    f->copy.holdAt(0, 1);
     f->mnuExtract->trigger();
+    QTRY_VERIFY(f->copy.holding());
 
-    QVERIFY(shown);
-    QCOMPARE(maximum, int(Size / 1024));
+    QTRY_VERIFY(progressDialog() && progressDialog()->isVisible()
+                && progressDialog()->maximum() == int(Size / 1024));
+    QCOMPARE(progressDialog()->value(), 1024);
+    QCOMPARE(progressDialog()->labelText(), u"Extracting \\big.bin"_s);
+    QCOMPARE(progressDialog()->windowTitle(), f->window->windowTitle());
+    cancelProgress();
+    QVERIFY(f->copyEnded());
+
     QVERIFY(f->messages.failures.empty());
     QCOMPARE(contents(u"big.bin"_s), QByteArray());
     QCOMPARE(dirListing(f->dir.path()), (QStringList{u"big.bin"_s, u"game.arc"_s}));
+    QVERIFY(!progressDialog());
+}
+
+// Closed while a copy is held up in the middle of an entry, the window stops the copy and
+// waits for it: the entry is not written, and nothing reports afterwards.
+void tst_WindowExtract::closingTheWindowStopsTheCopy()
+{
+    ArcWriter writer;
+    for (int i = 0; i < 3; ++i)
+        writer.entry("part" + QByteArray::number(i) + ".bin", QByteArray(3 << 20, char('a' + i)));
+    openArchive(writer);
+    QVERIFY(QFile(f->path(u"part1.bin"_s)).open(QIODevice::WriteOnly));  // an empty former file
+    f->copy.holdAt(1, 1);
+    f->mnuExtractAll->trigger();
+    QTRY_VERIFY(f->copy.holding());
+
+    QVERIFY(f->window->close());
+    QVERIFY(!f->copy.holding());
+    QVERIFY(!progressDialog());
+    QCoreApplication::processEvents();
+    QVERIFY(f->messages.failures.empty());
+    QVERIFY(f->messages.informations.isEmpty());
+    QCOMPARE(dirListing(f->dir.path()), (QStringList{u"game.arc"_s, u"part0.bin"_s, u"part1.bin"_s}));
+    QCOMPARE(contents(u"part1.bin"_s), QByteArray());
+    f.reset();
+}
+
+void tst_WindowExtract::noProgressOutlivesTheCopy_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<bool>("all");     // "Extract all", else "Extract" of the first row
+    QTest::addColumn<int>("error");    // of the message; 0: the information of "Extract all"
+    const QByteArray past = ArcWriter().record({"past.bin", 0, 1 << 20, 0, 0, 1 << 20}).bytes();
+    const QByteArray good = ArcWriter().entry("good.bin", QByteArray(3 << 20, 'g')).bytes();
+    QTest::newRow("Extract of a range past the end") << past << false << int(RangePastEnd);
+    QTest::newRow("Extract all of a range past the end") << past << true << int(EntriesNotExtracted);
+    QTest::newRow("Extract all that writes every entry") << good << true << 0;
+}
+
+// The copy's progress dialog shows at once here, and is gone before any message shows: none
+// is there or shows up while the message stays open, nor after it has closed.
+void tst_WindowExtract::noProgressOutlivesTheCopy()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(bool, all);
+    QFETCH(int, error);
+    QFile file(f->path(u"game.arc"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(archive) == archive.size());
+    file.close();
+    f->open(f->path(u"game.arc"_s));
+    QVERIFY(f->messages.failures.empty());
+    f->clickRow(0);
+
+    int messages = 0;
+    bool progressWhileShown = false;
+    f->messages.whileShown = [&] {
+        ++messages;
+        // The message stays open past the dialog's delay.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            progressWhileShown = progressWhileShown || progressDialog() || progressVisible();
+        }
+    };
+    QVERIFY(f->run(all ? f->mnuExtractAll : f->mnuExtract));
+    QCOMPARE(messages, 1);
+    QVERIFY(!progressWhileShown);
+    if (error) {
+        QCOMPARE(f->messages.failures.size(), 1u);
+        QCOMPARE(f->messages.failures[0].number, error);
+    } else {
+        QCOMPARE(f->messages.informations.size(), 1);
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(!progressDialog());
+    QVERIFY(!progressVisible());
+}
+
+void tst_WindowExtract::extractToWritesBelowTheChosenFolder_data()
+{
+    QTest::addColumn<bool>("all");  // "Extract all to…", else "Extract to…" of the second row
+    QTest::newRow("Extract to…") << false;
+    QTest::newRow("Extract all to…") << true;
+}
+
+// The chosen folder takes the program folder's place: the entry's folders are made below it,
+// its bytes are those Extract writes, and nothing appears in the program folder.
+void tst_WindowExtract::extractToWritesBelowTheChosenFolder()
+{
+    QFETCH(bool, all);
+    const QByteArray deep = QByteArray(3 << 20, 'd') + "tail";
+    openArchive(ArcWriter().entry("top.txt", "top").entry("a\\b\\deep.bin", deep));
+    f->clickRow(1);
+    QTemporaryDir chosen;
+    f->folders.choose(chosen.path());
+
+    QVERIFY(f->run(all ? f->mnuExtractAllTo : f->mnuExtractTo));
+    QVERIFY(f->messages.failures.empty());
+    QCOMPARE(f->folders.startedIn, QStringList{f->dir.path()});
+    QCOMPARE(dirListing(f->dir.path()), QStringList{u"game.arc"_s});
+    if (all) {
+        QCOMPARE(f->messages.informations, QStringList{extractedText(2, chosen.path())});
+        QCOMPARE(dirListing(chosen.path()),
+                 (QStringList{u"a/"_s, u"a/b/"_s, u"a/b/deep.bin"_s, u"top.txt"_s}));
+        QCOMPARE(fileContents(chosen.filePath(u"top.txt"_s)), QByteArray("top"));
+    } else {
+        QVERIFY(f->messages.informations.isEmpty());
+        QCOMPARE(dirListing(chosen.path()), (QStringList{u"a/"_s, u"a/b/"_s, u"a/b/deep.bin"_s}));
+    }
+    QCOMPARE(fileContents(chosen.filePath(u"a/b/deep.bin"_s)), deep);
+
+    // Extract writes the same bytes below the program folder.
+    QVERIFY(f->run(f->mnuExtract));
+    QCOMPARE(contents(u"a/b/deep.bin"_s), deep);
+}
+
+void tst_WindowExtract::cancelledFolderDialogDoesNothing_data()
+{
+    extractToWritesBelowTheChosenFolder_data();
+}
+
+void tst_WindowExtract::cancelledFolderDialogDoesNothing()
+{
+    QFETCH(bool, all);
+    openArchive(ArcWriter().entry("top.txt", "top"));
+    f->clickRow(0);
+    f->folders.cancel();
+    QVERIFY(f->run(all ? f->mnuExtractAllTo : f->mnuExtractTo));
+    QCOMPARE(f->folders.startedIn.size(), 1);
+    QVERIFY(f->messages.failures.empty());
+    QVERIFY(f->messages.informations.isEmpty());
+    QVERIFY(!progressDialog());
+    QCOMPARE(dirListing(f->dir.path()), QStringList{u"game.arc"_s});
+}
+
+// For as long as the window lives, the dialog starts in the folder chosen last; a cancel
+// keeps it.
+void tst_WindowExtract::folderDialogStartsInTheLastChosenFolder()
+{
+    openArchive(ArcWriter().entry("top.txt", "top"));
+    f->clickRow(0);
+    QTemporaryDir first, second;
+    f->folders.choose(first.path());
+    f->folders.cancel();
+    f->folders.choose(second.path());
+    QVERIFY(f->run(f->mnuExtractTo));
+    QVERIFY(f->run(f->mnuExtractAllTo));
+    QVERIFY(f->run(f->mnuExtractTo));
+    QVERIFY(f->run(f->mnuExtractAllTo));
+    QCOMPARE(f->folders.startedIn,
+             (QStringList{f->dir.path(), first.path(), first.path(), second.path()}));
+    QCOMPARE(fileContents(first.filePath(u"top.txt"_s)), QByteArray("top"));
+    QCOMPARE(fileContents(second.filePath(u"top.txt"_s)), QByteArray("top"));
+}
+
+void tst_WindowExtract::extractToIsEnabledWithExtract()
+{
+    const auto enabled = [this] {
+        return QList<bool>{f->mnuExtract->isEnabled(), f->mnuExtractAll->isEnabled(),
+                           f->mnuExtractTo->isEnabled(), f->mnuExtractAllTo->isEnabled()};
+    };
+    QCOMPARE(enabled(), QList<bool>(4, false));
+    f->open();  // cancelled: enabled all the same
+    QCOMPARE(enabled(), QList<bool>(4, true));
+
+    openArchive(ArcWriter().entry("one.bin", QByteArray(3 << 20, '1')));
+    f->clickRow(0);
+    QTemporaryDir chosen;
+    f->folders.choose(chosen.path());
+    f->copy.holdAt(0, 1);
+    f->mnuExtractTo->trigger();
+    QTRY_VERIFY(f->copy.holding());
+    QCOMPARE(enabled(), QList<bool>(4, false));
+    f->copy.release();
+    QVERIFY(f->copyEnded());
+    QCOMPARE(enabled(), QList<bool>(4, true));
+    QCOMPARE(fileContents(chosen.filePath(u"one.bin"_s)), QByteArray(3 << 20, '1'));
 }
 
 void tst_WindowExtract::dropOfOneFileOpensIt()

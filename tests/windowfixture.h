@@ -13,15 +13,19 @@
 #include <QTest>
 
 #include <array>
+#include <chrono>
 #include <memory>
 
 // A main window over stand-in services, with a temporary program directory, and its controls
-// found the way a test reaches them: by object name.
+// found the way a test reaches them: by object name. Its progress dialog shows as soon as a
+// copy starts.
 struct WindowFixture
 {
     QTemporaryDir dir;
     ScriptedArchiveChooser dialog;
+    ScriptedFolderChooser folders;
     RecordingMessageBox messages;
+    CopyGate copy;
     std::unique_ptr<frmHaupt> window;
     QPushButton *cmdOpen = nullptr;
     ListBox *lstObjekte = nullptr;
@@ -30,6 +34,8 @@ struct WindowFixture
     QMenu *mnuMyPopUp = nullptr;
     QAction *mnuExtract = nullptr;
     QAction *mnuExtractAll = nullptr;
+    QAction *mnuExtractTo = nullptr;
+    QAction *mnuExtractAllTo = nullptr;
 
     WindowFixture()
         : WindowFixture(QString())
@@ -39,7 +45,13 @@ struct WindowFixture
     // A window whose program directory is programDirectory; when that is empty, dir is.
     explicit WindowFixture(const QString &programDirectory)
         : window(std::make_unique<frmHaupt>(WindowServices{
-                dialog.service(), messages, programDirectory.isEmpty() ? dir.path() : programDirectory}))
+                .chooseArchive = dialog.service(),
+                .messageBox = messages,
+                .programDirectory = programDirectory.isEmpty() ? dir.path() : programDirectory,
+                .chooseFolder = folders.service(),
+                .progressDelay = std::chrono::milliseconds(0),
+                .watchCopy = copy.service(),
+        }))
     {
         cmdOpen = window->findChild<QPushButton *>(QStringLiteral("cmdOpen"));
         lstObjekte = window->findChild<ListBox *>(QStringLiteral("lstObjekte"));
@@ -49,11 +61,14 @@ struct WindowFixture
         mnuMyPopUp = window->findChild<QMenu *>(QStringLiteral("mnuMyPopUp"));
         mnuExtract = window->findChild<QAction *>(QStringLiteral("mnuExtract"));
         mnuExtractAll = window->findChild<QAction *>(QStringLiteral("mnuExtractAll"));
+        mnuExtractTo = window->findChild<QAction *>(QStringLiteral("mnuExtractTo"));
+        mnuExtractAllTo = window->findChild<QAction *>(QStringLiteral("mnuExtractAllTo"));
     }
 
     bool complete() const
     {
         return cmdOpen && lstObjekte && lblFiles2 && mnuMyPopUp && mnuExtract && mnuExtractAll
+                && mnuExtractTo && mnuExtractAllTo
                 && std::all_of(txtFile.begin(), txtFile.end(), [](auto *field) { return field; });
     }
 
@@ -67,6 +82,19 @@ struct WindowFixture
         else
             dialog.choose(path);
         QTest::mouseClick(cmdOpen, Qt::LeftButton);
+    }
+
+    // Chooses action and waits until the copy it started, if any, has ended and the window is
+    // ready again; false when that took longer than half a minute.
+    [[nodiscard]] bool run(QAction *action)
+    {
+        action->trigger();
+        return copyEnded();
+    }
+
+    [[nodiscard]] bool copyEnded()
+    {
+        return QTest::qWaitFor([this] { return cmdOpen->isEnabled(); }, 30000);
     }
 
     QPoint rowCenter(int row) const

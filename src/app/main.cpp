@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 #include "window/choosearchive.h"
+#include "window/choosefolder.h"
 #include "window/frmhaupt.h"
 #include "window/messagebox.h"
 
@@ -9,8 +10,13 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
 
-    CriticalMessageBox messageBox;
-    frmHaupt window({chooseArchive, messageBox, programDirectory()});
+    WindowMessageBox messageBox;
+    frmHaupt window({
+            .chooseArchive = chooseArchive,
+            .messageBox = messageBox,
+            .programDirectory = programDirectory(),
+            .chooseFolder = chooseFolder,
+    });
     window.show();
     return app.exec();
 }

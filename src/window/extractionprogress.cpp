@@ -1,23 +1,38 @@
 #include "extractionprogress.h"
 
-#include <QCoreApplication>
 #include <QLabel>
+#include <QProgressBar>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int ShowAfterMs = 500;
 // "Extract all" counts entries, each in this many steps, so that the bar moves on within a
 // large entry too.
 constexpr int StepsPerEntry = 1000;
-// Often enough for the dialog to answer at once, rare enough to cost the copy nothing.
-constexpr qint64 UpdateIntervalMs = 30;
 
 } // namespace
 
-ExtractionProgress::ExtractionProgress(QWidget *parent, int entryCount)
+std::unique_ptr<ExtractionProgress> ExtractionProgress::forEntry(QWidget *parent, const QString &name,
+                                                                 std::chrono::milliseconds delay)
+{
+    std::unique_ptr<ExtractionProgress> progress(new ExtractionProgress(parent, Counting::EntryBytes, 1, delay));
+    progress->m_dialog.setLabelText(u"Extracting %1"_s.arg(name));
+    return progress;
+}
+
+std::unique_ptr<ExtractionProgress> ExtractionProgress::forEntries(QWidget *parent, int entryCount,
+                                                                   std::chrono::milliseconds delay)
+{
+    std::unique_ptr<ExtractionProgress> progress(new ExtractionProgress(parent, Counting::Entries, entryCount, delay));
+    progress->m_dialog.setLabelText(u"Extracting entry 1 of %1"_s.arg(entryCount));
+    return progress;
+}
+
+ExtractionProgress::ExtractionProgress(QWidget *parent, Counting counting, int entryCount,
+                                       std::chrono::milliseconds delay)
     : m_dialog(parent)
+    , m_counting(counting)
     , m_entryCount(entryCount)
 {
     m_dialog.setWindowTitle(parent ? parent->window()->windowTitle() : QString());
@@ -26,34 +41,31 @@ ExtractionProgress::ExtractionProgress(QWidget *parent, int entryCount)
     auto *label = new QLabel;
     label->setTextFormat(Qt::PlainText);
     m_dialog.setLabel(label);
-    m_dialog.setMinimumDuration(ShowAfterMs);
+    // The bar is set directly: the dialog's setValue() runs the event loop once the dialog is
+    // shown, and the copy's reports arrive from that loop.
+    m_bar = new QProgressBar;
+    m_dialog.setBar(m_bar);
     m_dialog.setAutoReset(false);
     m_dialog.setAutoClose(false);
-    m_dialog.setRange(0, entryCount * StepsPerEntry);
-    m_sinceStart.start();
-    m_sinceUpdate.start();
+    // The bytes of a single entry are counted once its size is known; until then the bar
+    // shows that work goes on.
+    m_dialog.setRange(0, counting == Counting::Entries ? entryCount * StepsPerEntry : 0);
+    m_dialog.setMinimumDuration(int(delay.count()));
+    // Starts the dialog's clock: it shows once the delay has passed, unless it is gone by then.
+    m_dialog.setValue(0);
 }
 
-bool ExtractionProgress::update(int entry, const QString &name, qint64 copied, qint64 size)
+void ExtractionProgress::update(int entry, const QString &name, qint64 copied, qint64 size)
 {
-    if (m_sinceUpdate.elapsed() < UpdateIntervalMs)
-        return !m_dialog.wasCanceled();
-    m_sinceUpdate.restart();
-
-    if (m_entryCount > 0) {
-        m_dialog.setLabelText(u"Extracting %1 (%2 of %3)"_s.arg(name).arg(entry + 1).arg(m_entryCount));
+    if (m_counting == Counting::Entries) {
+        // In one pass: a name may itself hold "%2".
+        m_dialog.setLabelText(u"Extracting %1 (%2 of %3)"_s.arg(name, QString::number(entry + 1),
+                                                                QString::number(m_entryCount)));
         const qint64 step = size > 0 ? copied * StepsPerEntry / size : 0;
-        m_dialog.setValue(entry * StepsPerEntry + int(step));
+        m_bar->setValue(entry * StepsPerEntry + int(step));
     } else {
-        // The dialog counts in int: in KiB an entry of 2 GiB fits.
-        m_dialog.setLabelText(u"Extracting %1"_s.arg(name));
-        m_dialog.setMaximum(int((size + 1023) / 1024));
-        m_dialog.setValue(int(copied / 1024));
+        // The bar counts in int: in KiB an entry of 2 GiB fits.
+        m_bar->setMaximum(int((size + 1023) / 1024));
+        m_bar->setValue(int(copied / 1024));
     }
-    // Shown here rather than by the dialog's own timer: no events run until it is shown.
-    if (!m_dialog.isVisible() && m_sinceStart.elapsed() >= ShowAfterMs)
-        m_dialog.show();
-    if (m_dialog.isVisible())
-        QCoreApplication::processEvents();
-    return !m_dialog.wasCanceled();
 }

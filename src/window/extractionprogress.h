@@ -1,24 +1,44 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QProgressDialog>
 
-// The progress of a long extraction, in a modal dialog with a Cancel button that shows once the
-// work has run for half a second. It runs on the window's thread, fed from the copy loop: each
-// update lets the window repaint and the dialog answer.
+#include <chrono>
+#include <memory>
+
+class QProgressBar;
+
+// The progress of a copy that runs on a thread of its own, in a window-modal dialog with a
+// Cancel button. The dialog's own timer shows it once the copy has run for the delay given;
+// nothing here runs the event loop, so it can go at any moment, and it must go before any
+// message about the copy is shown: left behind, it would show up over the message.
 class ExtractionProgress
 {
 public:
-    // For entryCount entries of "Extract all", or for the bytes of a single entry when 0.
-    ExtractionProgress(QWidget *parent, int entryCount);
+    // The bytes of the one entry named name, counted in KiB.
+    static std::unique_ptr<ExtractionProgress> forEntry(QWidget *parent, const QString &name,
+                                                        std::chrono::milliseconds delay);
+    // The entryCount entries of "Extract all", the bar moving on within each.
+    static std::unique_ptr<ExtractionProgress> forEntries(QWidget *parent, int entryCount,
+                                                          std::chrono::milliseconds delay);
 
-    // Reports that entry (counted from 0), named name, has copied bytes of size; false once
-    // the user has cancelled.
-    bool update(int entry, const QString &name, qint64 copied, qint64 size);
+    // Shows that entry (counted from 0), named name, has copied bytes of size.
+    void update(int entry, const QString &name, qint64 copied, qint64 size);
+
+    // Calls cancelled, in context, when the user presses Cancel or Escape; the dialog hides.
+    template<typename Functor>
+    void onCancel(const QObject *context, Functor cancelled)
+    {
+        QObject::connect(&m_dialog, &QProgressDialog::canceled, context, std::move(cancelled));
+    }
 
 private:
+    enum class Counting { EntryBytes, Entries };
+
+    ExtractionProgress(QWidget *parent, Counting counting, int entryCount,
+                       std::chrono::milliseconds delay);
+
     QProgressDialog m_dialog;
-    QElapsedTimer m_sinceStart;
-    QElapsedTimer m_sinceUpdate;
-    int m_entryCount;
+    QProgressBar *m_bar = nullptr;  // the dialog's
+    const Counting m_counting;
+    const int m_entryCount;
 };

@@ -8,6 +8,7 @@
 #include "messagebox.h"
 #include "textfield.h"
 
+#include <QCloseEvent>
 #include <QDropEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +56,7 @@ QString droppedArchive(const QMimeData *data)
 frmHaupt::frmHaupt(WindowServices services, QWidget *parent)
     : QWidget(parent)
     , m_services(std::move(services))
+    , m_lastFolder(m_services.programDirectory)
 {
     setWindowTitle(u"Veltrane PC ARC Extractor"_s);
     createControls();
@@ -68,6 +70,8 @@ frmHaupt::frmHaupt(WindowServices services, QWidget *parent)
     connect(lstObjekte, &ListBox::contextMenuKey, this, &frmHaupt::popUpMenu);
     connect(mnuExtract, &QAction::triggered, this, &frmHaupt::mnuExtract_Click);
     connect(mnuExtractAll, &QAction::triggered, this, &frmHaupt::mnuExtractAll_Click);
+    connect(mnuExtractTo, &QAction::triggered, this, &frmHaupt::mnuExtractTo_Click);
+    connect(mnuExtractAllTo, &QAction::triggered, this, &frmHaupt::mnuExtractAllTo_Click);
     setAcceptDrops(true);
 
     Form_Load();
@@ -121,6 +125,10 @@ void frmHaupt::createControls()
     mnuExtract->setObjectName(u"mnuExtract"_s);
     mnuExtractAll = mnuMyPopUp->addAction(u"Extract all"_s);
     mnuExtractAll->setObjectName(u"mnuExtractAll"_s);
+    mnuExtractTo = mnuMyPopUp->addAction(u"Extract to…"_s);
+    mnuExtractTo->setObjectName(u"mnuExtractTo"_s);
+    mnuExtractAllTo = mnuMyPopUp->addAction(u"Extract all to…"_s);
+    mnuExtractAllTo->setObjectName(u"mnuExtractAllTo"_s);
 }
 
 void frmHaupt::placeControls()
@@ -153,10 +161,19 @@ void frmHaupt::resizeEvent(QResizeEvent *event)
     placeControls();
 }
 
+void frmHaupt::closeEvent(QCloseEvent *event)
+{
+    if (m_job) {
+        m_progress.reset();
+        m_job.reset();
+        setBusy(false);
+    }
+    QWidget::closeEvent(event);
+}
+
 void frmHaupt::Form_Load()
 {
-    mnuExtract->setEnabled(false);
-    mnuExtractAll->setEnabled(false);
+    setExtractEnabled(false);
 }
 
 void frmHaupt::cmdOpen_Click()
@@ -172,8 +189,7 @@ void frmHaupt::openArchive(const QString &path)
     sArcPath = path;
     lstObjekte->clear();
     loadArchive();
-    mnuExtract->setEnabled(true);
-    mnuExtractAll->setEnabled(true);
+    setExtractEnabled(true);
 }
 
 void frmHaupt::lstObjekte_Click()
@@ -191,51 +207,104 @@ void frmHaupt::lstObjekte_MouseDown(Qt::MouseButton button, const QPoint &global
 
 void frmHaupt::mnuExtract_Click()
 {
-    const ExtractRequest request{
-            .archivePath = sArcPath,
-            .fileNameText = txtFile[FileNameField]->fieldText(),
-            .offsetText = txtFile[OffsetField]->fieldText(),
-            .sizeText = txtFile[SizeField]->fieldText(),
-            .outputFolder = m_services.programDirectory,
-    };
-    setBusy(true);
-    ExtractionProgress progress(this, 0);
-    const ExtractOutcome outcome = extractEntry(request, [&](qint64 copied, qint64 size) {
-        emit copyProgressed(0, copied, size);
-        return progress.update(0, request.fileNameText, copied, size);
-    });
-    setBusy(false);
-    if (const Failure *failure = std::get_if<Failure>(&outcome))
-        m_services.messageBox.showFailure(this, *failure);
+    extractShown(m_services.programDirectory);
 }
 
 void frmHaupt::mnuExtractAll_Click()
 {
-    std::vector<int> columns;
-    columns.reserve(std::size_t(lstObjekte->count()));
-    for (int row = 0; row < lstObjekte->count(); ++row)
-        columns.push_back(lstObjekte->itemData(row));
+    extractListed(m_services.programDirectory);
+}
 
+void frmHaupt::mnuExtractTo_Click()
+{
+    if (const std::optional<QString> folder = chooseOutputFolder())
+        extractShown(*folder);
+}
+
+void frmHaupt::mnuExtractAllTo_Click()
+{
+    if (const std::optional<QString> folder = chooseOutputFolder())
+        extractListed(*folder);
+}
+
+std::optional<QString> frmHaupt::chooseOutputFolder()
+{
+    const std::optional<QString> folder = m_services.chooseFolder(this, m_lastFolder);
+    if (folder)
+        m_lastFolder = *folder;
+    return folder;
+}
+
+void frmHaupt::extractShown(const QString &folder)
+{
+    EntryTexts entry{
+            .fileNameText = txtFile[FileNameField]->fieldText(),
+            .offsetText = txtFile[OffsetField]->fieldText(),
+            .sizeText = txtFile[SizeField]->fieldText(),
+    };
+    auto progress = ExtractionProgress::forEntry(this, entry.fileNameText, m_services.progressDelay);
+    startCopy(folder, {std::move(entry)}, std::move(progress), [this](const ExtractAllResult &result) {
+        // A success shows nothing.
+        if (!result.firstFailures.empty())
+            m_services.messageBox.showFailure(this, result.firstFailures.front().failure);
+        else if (result.archiveFailure)
+            m_services.messageBox.showFailure(this, *result.archiveFailure);
+    });
+}
+
+void frmHaupt::extractListed(const QString &folder)
+{
+    std::vector<EntryTexts> entries;
+    entries.reserve(std::size_t(lstObjekte->count()));
+    for (int row = 0; row < lstObjekte->count(); ++row) {
+        const DetailTexts &texts = m_sTable.column(lstObjekte->itemData(row));
+        entries.push_back({texts[FileNameField], texts[OffsetField], texts[SizeField]});
+    }
+    const int total = int(entries.size());
+    startCopy(folder, std::move(entries),
+              ExtractionProgress::forEntries(this, total, m_services.progressDelay),
+              [this, folder, total](const ExtractAllResult &result) {
+                  if (const std::optional<Failure> failure = extractAllFailure(result, total, folder))
+                      m_services.messageBox.showFailure(this, *failure);
+                  else if (!result.cancelled)
+                      m_services.messageBox.showInformation(this, extractedText(result.writtenCount, folder));
+              });
+}
+
+void frmHaupt::startCopy(const QString &folder, std::vector<EntryTexts> entries,
+                         std::unique_ptr<ExtractionProgress> progress,
+                         std::function<void(const ExtractAllResult &)> report)
+{
     setBusy(true);
-    ExtractionProgress progress(this, int(columns.size()));
-    const ExtractAllResult result = extractAll(
-            sArcPath, m_services.programDirectory, m_sTable, columns,
-            [&](int entry, qint64 copied, qint64 size) {
-                emit copyProgressed(entry, copied, size);
-                const QString &name = m_sTable.column(columns[std::size_t(entry)])[FileNameField];
-                return progress.update(entry, name, copied, size);
+    m_progress = std::move(progress);
+    m_job = std::make_unique<ExtractionJob>(sArcPath, folder, std::move(entries), m_services.watchCopy);
+    connect(m_job.get(), &ExtractionJob::progressed, this,
+            [this](int entry, const QString &name, qint64 copied, qint64 size) {
+                m_progress->update(entry, name, copied, size);
             });
-    setBusy(false);
-    if (const std::optional<Failure> failure = extractAllFailure(result, int(columns.size())))
-        m_services.messageBox.showFailure(this, *failure);
+    m_progress->onCancel(m_job.get(), [this] { m_job->cancel(); });
+    connect(m_job.get(), &ExtractionJob::finished, this,
+            [this, report = std::move(report)](const ExtractAllResult &result) {
+                m_progress.reset();
+                // Goes once this signal is delivered: the job is emitting it.
+                m_job.release()->deleteLater();
+                setBusy(false);
+                report(result);
+            });
+    m_job->start();
 }
 
 void frmHaupt::setBusy(bool busy)
 {
     cmdOpen->setEnabled(!busy);
-    mnuExtract->setEnabled(!busy);
-    mnuExtractAll->setEnabled(!busy);
+    setExtractEnabled(!busy);
     setAcceptDrops(!busy);
+}
+
+void frmHaupt::setExtractEnabled(bool enabled)
+{
+    for (QAction *action : {mnuExtract, mnuExtractAll, mnuExtractTo, mnuExtractAllTo})
+        action->setEnabled(enabled);
 }
 
 void frmHaupt::dragEnterEvent(QDragEnterEvent *event)

@@ -1,16 +1,21 @@
 #pragma once
 
 #include "archive/entrytable.h"
+#include "extract/extractionjob.h"
 
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class ExtractionProgress;
 class ListBox;
 class MessageBox;
 class QAction;
+class QCloseEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
@@ -30,11 +35,18 @@ struct WindowServices
             chooseArchive;
     MessageBox &messageBox;
     QString programDirectory;
+    // The folder dialog of "Extract to…" and "Extract all to…": the folder chosen, starting in
+    // folder; none when the user cancels.
+    std::function<std::optional<QString>(QWidget *parent, const QString &folder)> chooseFolder{};
+    // How long a copy runs before its progress dialog shows; tests shorten it.
+    std::chrono::milliseconds progressDelay{500};
+    // Tests watch or hold up the copy here, on its thread; none in the tool.
+    CopyWatch watchCopy{};
 };
 
 // The tool's only window. It owns all state of the run: the controls, sTable and the
-// window-level values. Its size is that of the client area at least; extra height goes to the
-// list, extra width to the detail fields beside it.
+// window-level values, and the copy while one runs. Its size is that of the client area at
+// least; extra height goes to the list, extra width to the detail fields beside it.
 class frmHaupt final : public QWidget
 {
     Q_OBJECT
@@ -44,13 +56,10 @@ public:
     explicit frmHaupt(WindowServices services, QWidget *parent = nullptr);
     ~frmHaupt() override;
 
-signals:
-    // Emitted from the copy loop of "Extract" and "Extract all" as the work goes on: the entry
-    // (counted from 0 in list order; 0 for "Extract") and the bytes of it copied so far.
-    void copyProgressed(int entry, qint64 copied, qint64 size);
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A copy still running is cancelled and waited for.
+    void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -65,6 +74,20 @@ private:
     void lstObjekte_MouseDown(Qt::MouseButton button, const QPoint &globalPos);
     void mnuExtract_Click();
     void mnuExtractAll_Click();
+    void mnuExtractTo_Click();
+    void mnuExtractAllTo_Click();
+
+    // Extract: the entry the detail fields show, below folder.
+    void extractShown(const QString &folder);
+    // Extract all: every entry of the list, in list order, below folder.
+    void extractListed(const QString &folder);
+    // Copies entries below folder on a thread of their own, shown by progress. Once the copy
+    // has ended, the progress is gone and the window is ready again, report is told the result.
+    void startCopy(const QString &folder, std::vector<EntryTexts> entries,
+                   std::unique_ptr<ExtractionProgress> progress,
+                   std::function<void(const ExtractAllResult &)> report);
+    // The folder dialog of "Extract to…", starting in the folder chosen last.
+    std::optional<QString> chooseOutputFolder();
 
     // The archive chosen in the open dialog or dropped on the window becomes sArcPath, and is
     // listed.
@@ -73,12 +96,15 @@ private:
     void loadArchive();
     // While an extraction runs, nothing may start another open, extraction or drop.
     void setBusy(bool busy);
+    void setExtractEnabled(bool enabled);
     void showColumn(int column);
     void popUpMenu(const QPoint &globalPos);
 
     WindowServices m_services;
     QString sArcPath;
     EntryTable m_sTable;
+    // Where "Extract to…" and "Extract all to…" start: the program folder, then the last chosen.
+    QString m_lastFolder;
 
     QPushButton *cmdOpen = nullptr;
     ListBox *lstObjekte = nullptr;
@@ -90,4 +116,10 @@ private:
     QMenu *mnuMyPopUp = nullptr;
     QAction *mnuExtract = nullptr;
     QAction *mnuExtractAll = nullptr;
+    QAction *mnuExtractTo = nullptr;
+    QAction *mnuExtractAllTo = nullptr;
+
+    // While a copy runs. The job comes last: it is the first to go, and stops its copy.
+    std::unique_ptr<ExtractionProgress> m_progress;
+    std::unique_ptr<ExtractionJob> m_job;
 };

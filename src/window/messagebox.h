@@ -4,19 +4,23 @@
 
 class QWidget;
 
-// The critical message box: stop icon, one OK button, modal. Tests replace it with a recorder.
+// The message boxes: modal, one OK button, titled with the parent window's caption. Tests
+// replace them with a recorder.
 class MessageBox
 {
 public:
     virtual ~MessageBox() = default;
 
-    // Shows failureMessage(failure).
+    // Shows failureMessage(failure) with the critical (stop) icon.
     virtual void showFailure(QWidget *parent, const Failure &failure) = 0;
+    // Shows text with the information icon.
+    virtual void showInformation(QWidget *parent, const QString &text) = 0;
 };
 
-// The message box over QMessageBox, titled with its parent window's caption.
-class CriticalMessageBox final : public MessageBox
+// The message boxes over QMessageBox.
+class WindowMessageBox final : public MessageBox
 {
 public:
     void showFailure(QWidget *parent, const Failure &failure) override;
+    void showInformation(QWidget *parent, const QString &text) override;
 };

@@ -1,5 +1,7 @@
 #include "extractall.h"
 
+#include <QDir>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -9,7 +11,7 @@ constexpr std::size_t ReportedFailures = 5;
 } // namespace
 
 ExtractAllResult extractAll(const QString &archivePath, const QString &outputFolder,
-                            const EntryTable &sTable, const std::vector<int> &columns,
+                            const std::vector<EntryTexts> &entries,
                             const ExtractAllProgress &progress)
 {
     ExtractAllResult result;
@@ -18,17 +20,17 @@ ExtractAllResult extractAll(const QString &archivePath, const QString &outputFol
         result.archiveFailure = failure;
         return result;
     }
-    for (std::size_t entry = 0; entry < columns.size(); ++entry) {
+    for (std::size_t entry = 0; entry < entries.size(); ++entry) {
         if (progress && !progress(int(entry), 0, 0)) {
             result.cancelled = true;
             break;
         }
-        const DetailTexts &texts = sTable.column(columns[entry]);
+        const EntryTexts &texts = entries[entry];
         const CopyProgress copyProgress = [&](qint64 copied, qint64 size) {
             return !progress || progress(int(entry), copied, size);
         };
         const ExtractOutcome outcome = extractor.extract(
-                texts[FileNameField], texts[OffsetField], texts[SizeField], copyProgress);
+                texts.fileNameText, texts.offsetText, texts.sizeText, copyProgress);
         if (std::holds_alternative<Extracted>(outcome)) {
             ++result.writtenCount;
             continue;
@@ -39,12 +41,13 @@ ExtractAllResult extractAll(const QString &archivePath, const QString &outputFol
         }
         ++result.failedCount;
         if (result.firstFailures.size() < ReportedFailures)
-            result.firstFailures.push_back({texts[FileNameField], std::get<Failure>(outcome)});
+            result.firstFailures.push_back({texts.fileNameText, std::get<Failure>(outcome)});
     }
     return result;
 }
 
-std::optional<Failure> extractAllFailure(const ExtractAllResult &result, int total)
+std::optional<Failure> extractAllFailure(const ExtractAllResult &result, int total,
+                                         const QString &outputFolder)
 {
     if (result.archiveFailure)
         return result.archiveFailure;
@@ -52,13 +55,22 @@ std::optional<Failure> extractAllFailure(const ExtractAllResult &result, int tot
         return std::nullopt;
     QString description = u"%1 of %2 entries could not be extracted:"_s.arg(result.failedCount)
                                   .arg(total);
+    // In one pass: a name from the archive may itself hold "%2".
     for (const EntryFailure &entry : result.firstFailures) {
-        description += u"\r\n%1: error %2, %3"_s.arg(entry.name)
-                               .arg(entry.failure.number)
-                               .arg(entry.failure.description);
+        description += u"\r\n%1: error %2, %3"_s.arg(entry.name, QString::number(entry.failure.number),
+                                                    entry.failure.description);
     }
     const int more = result.failedCount - int(result.firstFailures.size());
     if (more > 0)
         description += u"\r\n... and %1 more."_s.arg(more);
+    description += u"\r\n"_s + extractedText(result.writtenCount, outputFolder);
     return Failure{EntriesNotExtracted, description};
+}
+
+QString extractedText(int writtenCount, const QString &outputFolder)
+{
+    const QString folder = QDir::toNativeSeparators(outputFolder);
+    if (writtenCount == 1)
+        return u"1 entry was extracted to \"%1\"."_s.arg(folder);
+    return u"%1 entries were extracted to \"%2\"."_s.arg(QString::number(writtenCount), folder);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "archive/entrytable.h"
 #include "extraction.h"
 
 #include <functional>
@@ -9,6 +8,14 @@
 // Told, as "Extract all" goes on, which entry (counted from 0) is being copied and how many of
 // its bytes are copied so far; answering false stops the work at once.
 using ExtractAllProgress = std::function<bool(int entry, qint64 copied, qint64 size)>;
+
+// The detail-field texts of one entry that its extraction works from.
+struct EntryTexts
+{
+    QString fileNameText;  // "Filename:" a backslash and the entry's relative path
+    QString offsetText;    // "Offset:"
+    QString sizeText;      // "Size:"
+};
 
 struct EntryFailure
 {
@@ -25,14 +32,20 @@ struct ExtractAllResult
     std::optional<Failure> archiveFailure;  // the archive could not be read: no entry was tried
 };
 
-// Extracts the entries of the given sTable columns in order, each from the texts its column
-// holds, by every rule of a single extraction. A failing entry does not stop the others; a
-// cancel abandons the entry being copied and keeps those already written.
+// Extracts the entries in order, each from its texts, by every rule of a single extraction. A
+// failing entry does not stop the others; a cancel abandons the entry being copied and keeps
+// those already written.
 ExtractAllResult extractAll(const QString &archivePath, const QString &outputFolder,
-                            const EntryTable &sTable, const std::vector<int> &columns,
+                            const std::vector<EntryTexts> &entries,
                             const ExtractAllProgress &progress = {});
 
 // The one message that reports the failed entries of total: how many, the first few with
-// their names and reasons, and how many more; or why the archive could not be read. None when
-// every entry was written or the work was cancelled.
-std::optional<Failure> extractAllFailure(const ExtractAllResult &result, int total);
+// their names and reasons, how many more, and how many were written below outputFolder; or
+// why the archive could not be read. None when every entry was written or the work was
+// cancelled.
+std::optional<Failure> extractAllFailure(const ExtractAllResult &result, int total,
+                                         const QString &outputFolder);
+
+// How many entries were extracted, and below which folder, in the system's notation: all that
+// the end of an "Extract all" says when every entry was written.
+QString extractedText(int writtenCount, const QString &outputFolder);

@@ -1,0 +1,76 @@
+#include "extractionjob.h"
+
+#include <chrono>
+
+namespace {
+
+// Often enough for the bar to move smoothly, rare enough to cost the window nothing.
+constexpr std::chrono::milliseconds ReportInterval(30);
+
+} // namespace
+
+ExtractionJob::ExtractionJob(QString archivePath, QString outputFolder,
+                             std::vector<EntryTexts> entries, CopyWatch watch)
+    : m_archivePath(std::move(archivePath))
+    , m_outputFolder(std::move(outputFolder))
+    , m_entries(std::move(entries))
+    , m_watch(std::move(watch))
+{
+    m_reportTimer.setInterval(ReportInterval);
+    connect(&m_reportTimer, &QTimer::timeout, this, &ExtractionJob::reportPosition);
+}
+
+ExtractionJob::~ExtractionJob()
+{
+    // The copy reads this job's members: it ends before they go. What it posted and is not yet
+    // delivered goes with the job.
+    m_thread.request_stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ExtractionJob::start()
+{
+    m_reportTimer.start();
+    m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+}
+
+void ExtractionJob::cancel()
+{
+    m_thread.request_stop();
+}
+
+void ExtractionJob::run(const std::stop_token &stop)
+{
+    ExtractAllResult result = extractAll(
+            m_archivePath, m_outputFolder, m_entries, [&](int entry, qint64 copied, qint64 size) {
+                {
+                    const std::lock_guard lock(m_positionMutex);
+                    m_position = {entry, copied, size};
+                }
+                if (m_watch)
+                    m_watch(entry, copied, size, stop);
+                return !stop.stop_requested();
+            });
+    QMetaObject::invokeMethod(
+            this,
+            [this, result = std::move(result)] {
+                m_reportTimer.stop();
+                emit finished(result);
+            },
+            Qt::QueuedConnection);
+}
+
+void ExtractionJob::reportPosition()
+{
+    Position position;
+    {
+        const std::lock_guard lock(m_positionMutex);
+        position = m_position;
+    }
+    if (position == m_reported || position.entry < 0)
+        return;
+    m_reported = position;
+    emit progressed(position.entry, m_entries[std::size_t(position.entry)].fileNameText,
+                    position.copied, position.size);
+}
