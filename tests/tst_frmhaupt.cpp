@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QMenuBar>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +26,10 @@ private slots:
     void layout();
     void tabOrder();
     void fieldsAreNamedByTheirLabels();
-    void extraSizeGoesToListAndFields();
+    void extraSizeIsSharedByListAndFields_data();
+    void extraSizeIsSharedByListAndFields();
+    void textsThatDoNotFitShowInTooltips_data();
+    void textsThatDoNotFitShowInTooltips();
 
     void openDialogStartsInTheProgramFolder();
     void secondOpenPresetsThePreviousFile();
@@ -33,6 +37,8 @@ private slots:
     void cancelAfterALoadListsTheSameEntriesAgain();
     void clickShowsTheEntry();
     void keyboardSelectionShowsTheEntry();
+    void typeAheadFindsNamesWithOrWithoutTheirBackslash_data();
+    void typeAheadFindsNamesWithOrWithoutTheirBackslash();
     void rightClickBeforeAnyOpenShowsExtractDisabled();
     void rightClickOnAnotherRowKeepsSelectionAndFields();
     void contextMenuKeysOpenTheMenu_data();
@@ -46,6 +52,8 @@ private slots:
 private:
     void openSample();
     void closeMenu();
+    // The text of the tooltip that a pause of the pointer at pos over widget shows; empty for none.
+    static QString tooltipAt(QWidget *widget, const QPoint &pos);
 
     std::unique_ptr<WindowFixture> f;
     QByteArray m_archive;
@@ -105,7 +113,8 @@ void tst_frmHaupt::started()
 
 void tst_frmHaupt::layout_data()
 {
-    // Pixels at 96 dpi: the window's twips divided by 15. Fields may be taller, to fit the font.
+    // Pixels at 96 dpi: the window's twips divided by 15. Fields may be taller, to fit the font;
+    // their labels are as tall as they are.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("geometry");
@@ -135,6 +144,11 @@ void tst_frmHaupt::layout()
     if (name.startsWith(u"txtFile"_s)) {
         QVERIFY(actual.height() >= 19 && actual.height() <= 22);
         actual.setHeight(19);
+    }
+    if (const auto *label = qobject_cast<QLabel *>(widget); label && label->buddy()) {
+        QCOMPARE(actual.top(), label->buddy()->y());
+        QCOMPARE(actual.height(), label->buddy()->height());
+        actual.setHeight(17);
     }
     // Below the frame's caption where the style draws it above the frame's line.
     if (name.startsWith(u"lblFiles"_s))
@@ -173,14 +187,84 @@ void tst_frmHaupt::fieldsAreNamedByTheirLabels()
     }
 }
 
-void tst_frmHaupt::extraSizeGoesToListAndFields()
+void tst_frmHaupt::extraSizeIsSharedByListAndFields_data()
 {
-    f->window->resize(673, 567);
-    QCOMPARE(f->lstObjekte->geometry(), QRect(8, 40, 225, 520));
-    QCOMPARE(f->txtFile[0]->x(), 304);
-    QCOMPARE(f->txtFile[0]->width(), 361);
-    QCOMPARE(f->window->findChild<QLabel *>(u"lblName"_s)->geometry(), QRect(240, 56, 57, 17));
-    QCOMPARE(f->cmdOpen->geometry(), QRect(8, 8, 225, 25));
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("listExtra");  // the rest of the extra width goes to the fields
+    QTest::newRow("200 wider, 100 taller") << QSize(673, 567) << 100;
+    QTest::newRow("1200 x 900") << QSize(1200, 900) << 364;
+    QTest::newRow("1 wider: the list takes it") << QSize(474, 467) << 1;
+}
+
+// The left column widens by listExtra; the right column moves over by as much and its frame,
+// count and fields widen by the rest; extra height goes to the list.
+void tst_frmHaupt::extraSizeIsSharedByListAndFields()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, listExtra);
+    const int fieldsExtra = size.width() - 473 - listExtra;
+    QVERIFY(listExtra >= fieldsExtra);
+    f->window->resize(size);
+    QCOMPARE(f->window->size(), size);
+
+    QCOMPARE(f->cmdOpen->geometry(), QRect(8, 8, 225 + listExtra, 25));
+    QCOMPARE(f->lstObjekte->geometry(), QRect(8, 40, 225 + listExtra, 420 + size.height() - 467));
+    QCOMPARE(f->window->findChild<QGroupBox *>()->geometry(), QRect(240 + listExtra, 8, 225 + fieldsExtra, 41));
+    QCOMPARE(f->lblFiles2->width(), 105 + fieldsExtra);
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(f->txtFile[i]->x(), 304 + listExtra);
+        QCOMPARE(f->txtFile[i]->width(), 161 + fieldsExtra);
+    }
+    const QRect label = f->window->findChild<QLabel *>(u"lblName"_s)->geometry();
+    QCOMPARE(label.topLeft(), QPoint(240 + listExtra, 56));
+    QCOMPARE(label.width(), 57);
+}
+
+void tst_frmHaupt::textsThatDoNotFitShowInTooltips_data()
+{
+    QTest::addColumn<bool>("wide");  // the window at 1200 x 900
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("long name") << false << 1 << true;
+    QTest::newRow("short name") << false << 0 << false;
+    QTest::newRow("long name in a wide window") << true << 1 << false;
+}
+
+// A list row and a field whose text is cut off show all of it when the pointer rests on them.
+void tst_frmHaupt::textsThatDoNotFitShowInTooltips()
+{
+    QFETCH(bool, wide);
+    QFETCH(int, row);
+    QFETCH(bool, shown);
+    // A name of about 350 pixels: wider than the list and the field at first, narrower than
+    // either at 1200 x 900.
+    QByteArray name = "dir\\.bin";
+    while (f->lstObjekte->fontMetrics().horizontalAdvance(QString::fromLatin1(name)) < 350)
+        name.insert(4, 'x');
+    QVERIFY(name.size() <= 64);
+    QVERIFY(ArcWriter().entry("short.txt", "s").entry(name, "l").writeTo(f->path(u"game.arc"_s)));
+    f->open(f->path(u"game.arc"_s));
+    if (wide)
+        f->window->resize(1200, 900);
+    f->clickRow(row);
+    const QString text = f->lstObjekte->item(row)->text();
+
+    QCOMPARE(tooltipAt(f->lstObjekte->viewport(), f->rowCenter(row)), shown ? text : QString());
+    QCOMPARE(tooltipAt(f->txtFile[0], f->txtFile[0]->rect().center()), shown ? text : QString());
+    // The number fields always fit.
+    QCOMPARE(tooltipAt(f->txtFile[1], f->txtFile[1]->rect().center()), QString());
+}
+
+QString tst_frmHaupt::tooltipAt(QWidget *widget, const QPoint &pos)
+{
+    // QToolTip::hideText() lets a tooltip linger for a moment; the one before must be gone.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QTipLabel"))
+            window->hide();
+    }
+    QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QCoreApplication::sendEvent(widget, &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 void tst_frmHaupt::openDialogStartsInTheProgramFolder()
@@ -239,6 +323,39 @@ void tst_frmHaupt::keyboardSelectionShowsTheEntry()
     QTest::keyClick(f->lstObjekte, Qt::Key_Down);
     QCOMPARE(f->lstObjekte->selectedRow(), 1);
     QCOMPARE(f->fieldTexts()[0], u"\\dir\\sub\\deep\\second.bin"_s);
+}
+
+void tst_frmHaupt::typeAheadFindsNamesWithOrWithoutTheirBackslash_data()
+{
+    QTest::addColumn<QString>("typed");  // in quick succession
+    QTest::addColumn<int>("row");        // selected afterwards; -1: none
+    QTest::newRow("without the backslash") << u"gam"_s << 3;
+    QTest::newRow("with the backslash") << u"\\gam"_s << 3;
+    QTest::newRow("in other case") << u"GAM"_s << 3;
+    QTest::newRow("a folder's name") << u"dat"_s << 1;
+    QTest::newRow("not inside a name") << u"mma"_s << -1;
+    QTest::newRow("past the name's folder") << u"data\\gam"_s << 2;
+    QTest::newRow("the same key again moves on") << u"gg"_s << 4;
+}
+
+void tst_frmHaupt::typeAheadFindsNamesWithOrWithoutTheirBackslash()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, row);
+    QVERIFY(ArcWriter()
+                    .entry("alpha.txt", "a")
+                    .entry("data\\beta.txt", "b")
+                    .entry("data\\gamma.txt", "c")
+                    .entry("gamma.txt", "d")
+                    .entry("gx.txt", "e")
+                    .writeTo(f->path(u"game.arc"_s)));
+    f->open(f->path(u"game.arc"_s));
+    QCOMPARE(f->lstObjekte->count(), 5);
+    f->lstObjekte->setFocus();
+    QTest::keyClicks(f->lstObjekte, typed);
+    QCOMPARE(f->lstObjekte->selectedRow(), row);
+    if (row >= 0)
+        QCOMPARE(f->fieldTexts()[0], f->lstObjekte->item(row)->text());
 }
 
 void tst_frmHaupt::rightClickBeforeAnyOpenShowsExtractDisabled()

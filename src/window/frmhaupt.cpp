@@ -133,25 +133,32 @@ void frmHaupt::createControls()
 
 void frmHaupt::placeControls()
 {
+    // Extra width is shared: the left column (the button and the list) takes half, rounded
+    // up, and the right column moves over by as much; its frame and fields take the rest.
     const int extraWidth = width() - ClientSize.width();
+    const int listExtra = extraWidth - extraWidth / 2;
+    const int fieldsExtra = extraWidth / 2;
     const int extraHeight = height() - ClientSize.height();
 
-    cmdOpen->setGeometry(twipsRect(120, 120, 3375, 375));
-    lstObjekte->setGeometry(twipsRect(120, 600, 3375, 6300).adjusted(0, 0, 0, extraHeight));
-    Frame1->setGeometry(twipsRect(3600, 120, 3375, 615).adjusted(0, 0, extraWidth, 0));
+    cmdOpen->setGeometry(twipsRect(120, 120, 3375, 375).adjusted(0, 0, listExtra, 0));
+    lstObjekte->setGeometry(twipsRect(120, 600, 3375, 6300).adjusted(0, 0, listExtra, extraHeight));
+    Frame1->setGeometry(twipsRect(3600, 120, 3375, 615).translated(listExtra, 0).adjusted(0, 0, fieldsExtra, 0));
     // Styles that draw the frame's caption above its line, not on it, leave less room inside:
     // the count then sits just below the caption.
     const int countTop = std::max(twips(240), Frame1->contentsRect().top());
     lblFiles1->setGeometry(QRect(twips(120), countTop, twips(975), twips(255)));
-    lblFiles2->setGeometry(QRect(twips(1200), countTop, twips(1575) + extraWidth, twips(255)));
+    lblFiles2->setGeometry(QRect(twips(1200), countTop, twips(1575) + fieldsExtra, twips(255)));
     for (int i = 0; i < DetailFieldCount; ++i) {
-        m_fieldLabels[i]->setGeometry(twipsRect(3600, FieldTops[i], 855, 255));
         // A font larger than the layout was made for must not clip the field's text; the
         // fields stand 24 pixels apart, so up to 22 fit without touching.
-        QRect field = twipsRect(4560, FieldTops[i], 2415, 285).adjusted(0, 0, extraWidth, 0);
+        QRect field = twipsRect(4560, FieldTops[i], 2415, 285).translated(listExtra, 0).adjusted(0, 0, fieldsExtra, 0);
         field.setHeight(std::clamp(txtFile[i]->minimumSizeHint().height(), field.height(),
                                    twips(FieldTops[1] - FieldTops[0]) - 2));
         txtFile[i]->setGeometry(field);
+        // As tall as its field, the label's text is centred on the field's at every scale.
+        QRect label = twipsRect(3600, FieldTops[i], 855, 255).translated(listExtra, 0);
+        label.setHeight(field.height());
+        m_fieldLabels[i]->setGeometry(label);
     }
 }
 

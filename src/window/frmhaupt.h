@@ -46,7 +46,8 @@ struct WindowServices
 
 // The tool's only window. It owns all state of the run: the controls, sTable and the
 // window-level values, and the copy while one runs. Its size is that of the client area at
-// least; extra height goes to the list, extra width to the detail fields beside it.
+// least; extra height goes to the list, extra width half to the list and half to the detail
+// fields beside it.
 class frmHaupt final : public QWidget
 {
     Q_OBJECT

@@ -1,8 +1,10 @@
 #include "listbox.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 ListBox::ListBox(QWidget *parent)
     : QListWidget(parent)
@@ -83,4 +85,56 @@ QPoint ListBox::contextMenuPos() const
     const QRect rect = current ? visualItemRect(current) : QRect();
     const QPoint at = viewport()->rect().contains(rect.bottomLeft()) ? rect.bottomLeft() : QPoint();
     return viewport()->mapToGlobal(at);
+}
+
+void ListBox::keyboardSearch(const QString &search)
+{
+    if (count() == 0 || search.isEmpty())
+        return;
+    const bool goesOn = m_sinceTyped.isValid()
+            && m_sinceTyped.elapsed() <= QApplication::keyboardInputInterval();
+    m_sinceTyped.start();
+    m_typed = goesOn ? m_typed + search : search;
+
+    // A new search, or the same key again, starts after the current row; more of a word
+    // typed goes on from the current row itself.
+    const bool sameKey = m_typed.count(m_typed.front()) == m_typed.size();
+    const QString wanted = sameKey ? m_typed.left(1) : m_typed;
+    const int current = currentRow();
+    const int start = current < 0 ? 0 : (goesOn && !sameKey ? current : current + 1);
+    const auto matches = [&wanted](QStringView text) {
+        return text.startsWith(wanted, Qt::CaseInsensitive)
+                || (text.startsWith(u'\\') && text.mid(1).startsWith(wanted, Qt::CaseInsensitive));
+    };
+    for (int i = 0; i < count(); ++i) {
+        const int row = (start + i) % count();
+        if (matches(item(row)->text())) {
+            setCurrentRow(row);
+            return;
+        }
+    }
+}
+
+bool ListBox::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QListWidget::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (index.isValid() && !rowFits(index))
+        QToolTip::showText(help->globalPos(), index.data().toString(), viewport(), visualRect(index));
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+// The row's text fits when the width it asks for lies within both its row and the view.
+bool ListBox::rowFits(const QModelIndex &index) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    const int wanted = itemDelegateForIndex(index)->sizeHint(option, index).width();
+    const QRect needed(option.rect.topLeft(), QSize(wanted, option.rect.height()));
+    return option.rect.contains(needed) && viewport()->rect().contains(needed);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QListWidget>
 
 #include <vector>
 
 // A list whose rows each carry a 32-bit item number and keep the order they were added in.
 // A right click does not change its selection or current row: it only reports the press, so
-// that a context menu acts on the row already selected.
+// that a context menu acts on the row already selected. A row whose text does not fit shows
+// all of it in a tooltip.
 class ListBox final : public QListWidget
 {
     Q_OBJECT
@@ -23,6 +25,11 @@ public:
     // The index of the selected row, or -1 when none is.
     int selectedRow() const;
 
+    // Type-ahead: moves to the next row whose text starts with what was typed, with or without
+    // the text's leading backslash, ignoring case. Keys typed in quick succession add up; the
+    // same key again moves on to the next row that starts with it.
+    void keyboardSearch(const QString &search) override;
+
 signals:
     // A mouse button went down over the list, at globalPos on the screen.
     void mouseDown(Qt::MouseButton button, const QPoint &globalPos);
@@ -36,7 +43,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     QPoint contextMenuPos() const;
+    bool rowFits(const QModelIndex &index) const;
+
+    QString m_typed;
+    QElapsedTimer m_sinceTyped;
 };

@@ -2,6 +2,11 @@
 
 #include "text/fieldtext.h"
 
+#include <QHelpEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QToolTip>
+
 TextField::TextField(QWidget *parent)
     : QLineEdit(parent)
 {
@@ -17,4 +22,25 @@ void TextField::setFieldText(const QString &text)
 QString TextField::fieldText() const
 {
     return text();
+}
+
+bool TextField::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QLineEdit::event(event);
+    if (textFits())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+    return true;
+}
+
+bool TextField::textFits() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                                   .marginsRemoved(textMargins());
+    // QLineEdit keeps 2 pixels free on either side of its text.
+    return fontMetrics().horizontalAdvance(text()) <= contents.width() - 4;
 }
