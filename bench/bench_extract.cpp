@@ -106,7 +106,10 @@ void BM_ExtractEntry(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * EntrySize);
 }
-BENCHMARK(BM_ExtractEntry)->Name("BM_ExtractEntry/without_progress")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExtractEntry)
+        ->Name("BM_ExtractEntry/without_progress")
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 
 // As "Extract" runs it: the job's thread copies, the window's thread waits in its event loop
 // and moves the progress dialog on, which shows after its half second.
@@ -139,7 +142,10 @@ void BM_ExtractEntryWithProgress(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * EntrySize);
 }
-BENCHMARK(BM_ExtractEntryWithProgress)->Name("BM_ExtractEntry/with_progress")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExtractEntryWithProgress)
+        ->Name("BM_ExtractEntry/with_progress")
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 
 } // namespace
 

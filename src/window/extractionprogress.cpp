@@ -13,10 +13,12 @@ constexpr int StepsPerEntry = 1000;
 
 } // namespace
 
-std::unique_ptr<ExtractionProgress> ExtractionProgress::forEntry(QWidget *parent, const QString &name,
+std::unique_ptr<ExtractionProgress> ExtractionProgress::forEntry(QWidget *parent,
+                                                                 const QString &name,
                                                                  std::chrono::milliseconds delay)
 {
-    std::unique_ptr<ExtractionProgress> progress(new ExtractionProgress(parent, Counting::EntryBytes, 1, delay));
+    std::unique_ptr<ExtractionProgress> progress(
+            new ExtractionProgress(parent, Counting::EntryBytes, 1, delay));
     progress->m_dialog.setLabelText(u"Extracting %1"_s.arg(name));
     return progress;
 }
@@ -24,7 +26,8 @@ std::unique_ptr<ExtractionProgress> ExtractionProgress::forEntry(QWidget *parent
 std::unique_ptr<ExtractionProgress> ExtractionProgress::forEntries(QWidget *parent, int entryCount,
                                                                    std::chrono::milliseconds delay)
 {
-    std::unique_ptr<ExtractionProgress> progress(new ExtractionProgress(parent, Counting::Entries, entryCount, delay));
+    std::unique_ptr<ExtractionProgress> progress(
+            new ExtractionProgress(parent, Counting::Entries, entryCount, delay));
     progress->m_dialog.setLabelText(u"Extracting entry 1 of %1"_s.arg(entryCount));
     return progress;
 }

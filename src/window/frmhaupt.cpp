@@ -142,7 +142,9 @@ void frmHaupt::placeControls()
 
     cmdOpen->setGeometry(twipsRect(120, 120, 3375, 375).adjusted(0, 0, listExtra, 0));
     lstObjekte->setGeometry(twipsRect(120, 600, 3375, 6300).adjusted(0, 0, listExtra, extraHeight));
-    Frame1->setGeometry(twipsRect(3600, 120, 3375, 615).translated(listExtra, 0).adjusted(0, 0, fieldsExtra, 0));
+    Frame1->setGeometry(twipsRect(3600, 120, 3375, 615)
+                                .translated(listExtra, 0)
+                                .adjusted(0, 0, fieldsExtra, 0));
     // Styles that draw the frame's caption above its line, not on it, leave less room inside:
     // the count then sits just below the caption.
     const int countTop = std::max(twips(240), Frame1->contentsRect().top());
@@ -151,7 +153,9 @@ void frmHaupt::placeControls()
     for (int i = 0; i < DetailFieldCount; ++i) {
         // A font larger than the layout was made for must not clip the field's text; the
         // fields stand 24 pixels apart, so up to 22 fit without touching.
-        QRect field = twipsRect(4560, FieldTops[i], 2415, 285).translated(listExtra, 0).adjusted(0, 0, fieldsExtra, 0);
+        QRect field = twipsRect(4560, FieldTops[i], 2415, 285)
+                              .translated(listExtra, 0)
+                              .adjusted(0, 0, fieldsExtra, 0);
         field.setHeight(std::clamp(txtFile[i]->minimumSizeHint().height(), field.height(),
                                    twips(FieldTops[1] - FieldTops[0]) - 2));
         txtFile[i]->setGeometry(field);
@@ -249,14 +253,16 @@ void frmHaupt::extractShown(const QString &folder)
             .offsetText = txtFile[OffsetField]->fieldText(),
             .sizeText = txtFile[SizeField]->fieldText(),
     };
-    auto progress = ExtractionProgress::forEntry(this, entry.fileNameText, m_services.progressDelay);
-    startCopy(folder, {std::move(entry)}, std::move(progress), [this](const ExtractAllResult &result) {
-        // A success shows nothing.
-        if (!result.firstFailures.empty())
-            m_services.messageBox.showFailure(this, result.firstFailures.front().failure);
-        else if (result.archiveFailure)
-            m_services.messageBox.showFailure(this, *result.archiveFailure);
-    });
+    auto progress =
+            ExtractionProgress::forEntry(this, entry.fileNameText, m_services.progressDelay);
+    startCopy(folder, {std::move(entry)}, std::move(progress),
+              [this](const ExtractAllResult &result) {
+                  // A success shows nothing.
+                  if (!result.firstFailures.empty())
+                      m_services.messageBox.showFailure(this, result.firstFailures.front().failure);
+                  else if (result.archiveFailure)
+                      m_services.messageBox.showFailure(this, *result.archiveFailure);
+              });
 }
 
 void frmHaupt::extractListed(const QString &folder)
@@ -271,10 +277,12 @@ void frmHaupt::extractListed(const QString &folder)
     startCopy(folder, std::move(entries),
               ExtractionProgress::forEntries(this, total, m_services.progressDelay),
               [this, folder, total](const ExtractAllResult &result) {
-                  if (const std::optional<Failure> failure = extractAllFailure(result, total, folder))
+                  const std::optional<Failure> failure = extractAllFailure(result, total, folder);
+                  if (failure)
                       m_services.messageBox.showFailure(this, *failure);
                   else if (!result.cancelled)
-                      m_services.messageBox.showInformation(this, extractedText(result.writtenCount, folder));
+                      m_services.messageBox.showInformation(
+                              this, extractedText(result.writtenCount, folder));
               });
 }
 
@@ -284,7 +292,8 @@ void frmHaupt::startCopy(const QString &folder, std::vector<EntryTexts> entries,
 {
     setBusy(true);
     m_progress = std::move(progress);
-    m_job = std::make_unique<ExtractionJob>(sArcPath, folder, std::move(entries), m_services.watchCopy);
+    m_job = std::make_unique<ExtractionJob>(sArcPath, folder, std::move(entries),
+                                            m_services.watchCopy);
     connect(m_job.get(), &ExtractionJob::progressed, this,
             [this](int entry, const QString &name, qint64 copied, qint64 size) {
                 m_progress->update(entry, name, copied, size);

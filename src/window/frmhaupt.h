@@ -104,7 +104,8 @@ private:
     WindowServices m_services;
     QString sArcPath;
     EntryTable m_sTable;
-    // Where "Extract to…" and "Extract all to…" start: the program folder, then the last chosen.
+    // Where "Extract to…" and "Extract all to…" start: the program folder, then the folder
+    // chosen last.
     QString m_lastFolder;
 
     QPushButton *cmdOpen = nullptr;

@@ -122,7 +122,8 @@ bool ListBox::viewportEvent(QEvent *event)
     const auto *help = static_cast<QHelpEvent *>(event);
     const QModelIndex index = indexAt(help->pos());
     if (index.isValid() && !rowFits(index))
-        QToolTip::showText(help->globalPos(), index.data().toString(), viewport(), visualRect(index));
+        QToolTip::showText(help->globalPos(), index.data().toString(), viewport(),
+                           visualRect(index));
     else
         QToolTip::hideText();
     return true;

@@ -57,8 +57,8 @@ std::optional<Failure> extractAllFailure(const ExtractAllResult &result, int tot
                                   .arg(total);
     // In one pass: a name from the archive may itself hold "%2".
     for (const EntryFailure &entry : result.firstFailures) {
-        description += u"\r\n%1: error %2, %3"_s.arg(entry.name, QString::number(entry.failure.number),
-                                                    entry.failure.description);
+        description += u"\r\n%1: error %2, %3"_s.arg(
+                entry.name, QString::number(entry.failure.number), entry.failure.description);
     }
     const int more = result.failedCount - int(result.firstFailures.size());
     if (more > 0)
