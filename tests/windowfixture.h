@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copygate.h"
 #include "window/listbox.h"
 #include "window/textfield.h"
 #include "testservices.h"

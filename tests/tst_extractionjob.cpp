@@ -1,0 +1,149 @@
+#include "arcwriter.h"
+#include "copygate.h"
+#include "ondisk.h"
+#include "archive/indexload.h"
+#include "extract/extractionjob.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// The copy on a thread of its own: what it reports while it runs, and how it ends when it is
+// cancelled or its job goes in the middle of an entry.
+class tst_ExtractionJob final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void reportsWhereTheCopyIsAndFinishesOnce();
+    void cancelStopsWithinOneBuffer();
+    void destroyedJobStopsItsCopyAndReportsNothing();
+
+private:
+    // A job over the three entries of 3 MiB, held up at the first buffer of the second.
+    std::unique_ptr<ExtractionJob> heldJob(const CopyWatch &watch);
+    QString program(const QString &relative = QString()) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::vector<EntryTexts> m_entries;
+    std::unique_ptr<CopyGate> m_gate;
+};
+
+namespace {
+
+constexpr qint64 EntrySize = 3 << 20;
+const QByteArray Former("the former part1.bin");
+
+} // namespace
+
+void tst_ExtractionJob::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir(m_dir->path()).mkdir(u"program"_s));
+    ArcWriter writer;
+    for (int i = 0; i < 3; ++i)
+        writer.entry("part" + QByteArray::number(i) + ".bin", QByteArray(EntrySize, char('a' + i)));
+    QVERIFY(writer.writeTo(m_dir->filePath(u"game.arc"_s)));
+    EntryTable table;
+    m_entries.clear();
+    for (const ListRow &row : loadIndex(m_dir->filePath(u"game.arc"_s), table).rows) {
+        const DetailTexts &texts = table.column(row.itemData);
+        m_entries.push_back({texts[FileNameField], texts[OffsetField], texts[SizeField]});
+    }
+    QFile former(program(u"part1.bin"_s));
+    QVERIFY(former.open(QIODevice::WriteOnly) && former.write(Former) == Former.size());
+    m_gate = std::make_unique<CopyGate>();
+}
+
+QString tst_ExtractionJob::program(const QString &relative) const
+{
+    return m_dir->filePath(u"program/"_s + relative);
+}
+
+std::unique_ptr<ExtractionJob> tst_ExtractionJob::heldJob(const CopyWatch &watch)
+{
+    m_gate->holdAt(1, 1);
+    auto job = std::make_unique<ExtractionJob>(m_dir->filePath(u"game.arc"_s), program(), m_entries,
+                                               watch);
+    job->start();
+    return job;
+}
+
+void tst_ExtractionJob::reportsWhereTheCopyIsAndFinishesOnce()
+{
+    const std::unique_ptr<ExtractionJob> job = heldJob(m_gate->service());
+    QList<QVariantList> reports;
+    std::vector<ExtractAllResult> results;
+    connect(job.get(), &ExtractionJob::progressed, this,
+            [&](int entry, const QString &name, qint64 copied, qint64 size) {
+                QVERIFY(results.empty());
+                reports.push_back({entry, name, copied, size});
+            });
+    connect(job.get(), &ExtractionJob::finished, this,
+            [&](const ExtractAllResult &result) { results.push_back(result); });
+    QTRY_VERIFY(m_gate->holding());
+
+    const QVariantList held = {1, u"\\part1.bin"_s, qint64(1 << 20), EntrySize};
+    QTRY_COMPARE(reports.value(reports.size() - 1), held);
+    QVERIFY(results.empty());
+
+    m_gate->release();
+    QTRY_COMPARE(results.size(), 1u);
+    QCOMPARE(results[0].writtenCount, 3);
+    QVERIFY(!results[0].cancelled);
+    QCoreApplication::processEvents();
+    QCOMPARE(results.size(), 1u);
+    QCOMPARE(fileContents(program(u"part2.bin"_s)), QByteArray(EntrySize, 'c'));
+}
+
+void tst_ExtractionJob::cancelStopsWithinOneBuffer()
+{
+    int watchedAfterCancel = 0;
+    const CopyWatch gate = m_gate->service();
+    const std::unique_ptr<ExtractionJob> job =
+            heldJob([&](int entry, qint64 copied, qint64 size, std::stop_token stop) {
+                gate(entry, copied, size, stop);
+                if (stop.stop_requested())
+                    ++watchedAfterCancel;
+            });
+    std::optional<ExtractAllResult> result;
+    connect(job.get(), &ExtractionJob::finished, this,
+            [&](const ExtractAllResult &ended) { result = ended; });
+    QTRY_VERIFY(m_gate->holding());
+
+    job->cancel();
+    QTRY_VERIFY(result);
+    // The buffer held up is the last one copied.
+    QCOMPARE(watchedAfterCancel, 1);
+    QVERIFY(result->cancelled);
+    QCOMPARE(result->writtenCount, 1);
+    QCOMPARE(result->failedCount, 0);
+    QCOMPARE(dirListing(program()), (QStringList{u"part0.bin"_s, u"part1.bin"_s}));
+    QCOMPARE(fileContents(program(u"part1.bin"_s)), Former);
+}
+
+void tst_ExtractionJob::destroyedJobStopsItsCopyAndReportsNothing()
+{
+    std::unique_ptr<ExtractionJob> job = heldJob(m_gate->service());
+    bool reported = false;
+    connect(job.get(), &ExtractionJob::progressed, this, [&] { reported = true; });
+    connect(job.get(), &ExtractionJob::finished, this, [&] { reported = true; });
+    QTRY_VERIFY(m_gate->holding());
+
+    reported = false;
+    job.reset();
+    QVERIFY(!m_gate->holding());
+    QCoreApplication::processEvents();
+    QVERIFY(!reported);
+    QCOMPARE(dirListing(program()), (QStringList{u"part0.bin"_s, u"part1.bin"_s}));
+    QCOMPARE(fileContents(program(u"part1.bin"_s)), Former);
+}
+
+QTEST_GUILESS_MAIN(tst_ExtractionJob)
+#include "tst_extractionjob.moc"
