@@ -84,11 +84,12 @@ BENCHMARK(BM_CopyFileBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 // withProgress: fed to the progress dialog as "Extract" feeds it.
 void BM_ExtractEntry(benchmark::State &state, bool withProgress)
 {
-    const ExtractRequest request{.archivePath = fixture().archive,
+    const ExtractRequest request{.places = {.archivePath = fixture().archive,
+                                            .outputFolder = fixture().program,
+                                            .programFolder = fixture().program},
                                  .fileNameText = u"\\big.bin"_s,
                                  .offsetText = u"88"_s,
-                                 .sizeText = QString::number(EntrySize),
-                                 .outputFolder = fixture().program};
+                                 .sizeText = QString::number(EntrySize)};
     QWidget window;
     for (auto _ : state) {
         std::optional<ExtractionProgress> progress;

@@ -120,11 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static AnsiText ansi;
     const QString name = textBeforeNul(capturedText(recordTexts(record, ansi)[FileNameField]));
 
-    const ExtractOutcome outcome = extractEntry({.archivePath = QFile::decodeName(box.archive.c_str()),
-                                                 .fileNameText = name,
-                                                 .offsetText = offsetText,
-                                                 .sizeText = sizeText,
-                                                 .outputFolder = QFile::decodeName(box.program.c_str())});
+    const QString program = QFile::decodeName(box.program.c_str());
+    const ExtractOutcome outcome = extractEntry(
+            {.places = {.archivePath = QFile::decodeName(box.archive.c_str()),
+                        .outputFolder = program,
+                        .programFolder = program},
+             .fileNameText = name,
+             .offsetText = offsetText,
+             .sizeText = sizeText});
     const bool failed = !std::holds_alternative<Extracted>(outcome);
 
     std::vector<fs::path> files;

@@ -33,12 +33,12 @@ int main(int argc, char *argv[])
         }
         return true;
     };
-    const ExtractOutcome outcome = extractEntry({.archivePath = args[1],
-                                                 .fileNameText = args[2],
-                                                 .offsetText = args[3],
-                                                 .sizeText = args[4],
-                                                 .outputFolder = args[5]},
-                                                progress);
+    const ExtractOutcome outcome = extractEntry(
+            {.places = {.archivePath = args[1], .outputFolder = args[5], .programFolder = args[5]},
+             .fileNameText = args[2],
+             .offsetText = args[3],
+             .sizeText = args[4]},
+            progress);
     if (const Failure *failure = std::get_if<Failure>(&outcome)) {
         QTextStream(stderr) << failureMessage(*failure) << '\n';
         return 1;

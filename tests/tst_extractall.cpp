@@ -29,6 +29,7 @@ private slots:
 private:
     // Loads bytes as an archive into m_table; returns the columns of its rows.
     std::vector<int> load(const ArcWriter &writer);
+    ExtractionPlaces places() const;
     QByteArray contents(const QString &relative) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -57,6 +58,11 @@ std::vector<int> tst_ExtractAll::load(const ArcWriter &writer)
     return columns;
 }
 
+ExtractionPlaces tst_ExtractAll::places() const
+{
+    return {.archivePath = m_archive, .outputFolder = m_program, .programFolder = m_program};
+}
+
 QByteArray tst_ExtractAll::contents(const QString &relative) const
 {
     return fileContents(m_program + u'/' + relative);
@@ -69,7 +75,7 @@ void tst_ExtractAll::writesEveryEntry()
                                                   .entry("a\\b\\c\\deep.bin", QByteArray(5000, 'd'))
                                                   .entry("a\\empty.dat", QByteArray())
                                                   .entry("a/slash.txt", "slash"));
-    const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns);
+    const ExtractAllResult result = extractAll(places(), m_table, columns);
     QCOMPARE(result.writtenCount, 4);
     QCOMPARE(result.failedCount, 0);
     QVERIFY(!result.cancelled);
@@ -89,7 +95,7 @@ void tst_ExtractAll::failingEntriesDoNotStopTheOthers()
                                                   .entry("..\\escape.txt", "evil")
                                                   .record({"past.bin", 0, 1000, 0, 0, 100})
                                                   .entry("last.txt", "last"));
-    const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns);
+    const ExtractAllResult result = extractAll(places(), m_table, columns);
     QCOMPARE(result.writtenCount, 2);
     QCOMPARE(result.failedCount, 2);
     QCOMPARE(dirListing(m_program), (QStringList{u"first.txt"_s, u"last.txt"_s}));
@@ -112,7 +118,7 @@ void tst_ExtractAll::reportNamesTheFirstFewAndCountsTheRest()
     for (int i = 0; i < 8; ++i)
         writer.record({"bad" + QByteArray::number(i), 0, 1, 0, 0, 1 << 20});
     const std::vector<int> columns = load(writer);
-    const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns);
+    const ExtractAllResult result = extractAll(places(), m_table, columns);
     QCOMPARE(result.failedCount, 8);
     const QStringList lines = extractAllFailure(result, 8)->description.split(u"\r\n"_s);
     QCOMPARE(lines.size(), 1 + 5 + 1);
@@ -130,7 +136,7 @@ void tst_ExtractAll::cancelKeepsFinishedEntriesAndNoPartialOne()
     former.close();
 
     // Cancelled in the middle of the third entry's copy.
-    const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns,
+    const ExtractAllResult result = extractAll(places(), m_table, columns,
                                                [](int entry, qint64 copied, qint64) {
                                                    return !(entry == 2 && copied > 0);
                                                });
@@ -146,7 +152,7 @@ void tst_ExtractAll::archiveThatCannotBeOpenedIsReportedOnce()
 {
     const std::vector<int> columns = load(ArcWriter().entry("a.txt", "a").entry("b.txt", "b"));
     QVERIFY(QFile::remove(m_archive));
-    const ExtractAllResult result = extractAll(m_archive, m_program, m_table, columns);
+    const ExtractAllResult result = extractAll(places(), m_table, columns);
     QCOMPARE(result.writtenCount, 0);
     const std::optional<Failure> report = extractAllFailure(result, 2);
     QVERIFY(report);

@@ -78,11 +78,10 @@ void tst_Extraction::init()
 
 ExtractRequest tst_Extraction::request(const QString &name, qint64 offset, qint64 size) const
 {
-    return {.archivePath = m_archive,
+    return {.places = {.archivePath = m_archive, .outputFolder = m_program, .programFolder = m_program},
             .fileNameText = name,
             .offsetText = QString::number(offset),
-            .sizeText = QString::number(size),
-            .outputFolder = m_program};
+            .sizeText = QString::number(size)};
 }
 
 QByteArray tst_Extraction::contents(const QString &relative) const
@@ -216,7 +215,7 @@ void tst_Extraction::fieldsAndDisk_data()
     onDisk("a folder at the entry's place", u"\\taken"_s, FolderAtTarget, EISDIR, QString(),
            {u"taken/"_s, u"taken/inner/"_s});
     // A file where a folder must go fails for every user, root included.
-    onDisk("a file where a folder must go", u"\\plain\\a.bin"_s, FileOnThePath, EEXIST,
+    onDisk("a file where a folder must go", u"\\plain\\a.bin"_s, FileOnThePath, ENOTDIR,
            QString(), {u"plain"_s});
 }
 
@@ -255,11 +254,11 @@ void tst_Extraction::fieldsAndDisk()
         break;
     }
 
-    const ExtractOutcome outcome = extractEntry({.archivePath = archive,
-                                                 .fileNameText = name,
-                                                 .offsetText = offsetText,
-                                                 .sizeText = sizeText,
-                                                 .outputFolder = m_program});
+    ExtractRequest extract = request(name, 0, 0);
+    extract.places.archivePath = archive;
+    extract.offsetText = offsetText;
+    extract.sizeText = sizeText;
+    const ExtractOutcome outcome = extractEntry(extract);
     if (error) {
         const Failure *failure = std::get_if<Failure>(&outcome);
         QVERIFY(failure);

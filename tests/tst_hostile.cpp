@@ -334,7 +334,7 @@ void tst_Hostile::extracts_data()
 
     const QStringList onlyProgram = {u"program/"_s};
     const QStringList escapeUntouched = {u"escape.bin"_s, u"program/"_s};
-    const QString leadsOut = u"would lead out of the program's folder"_s;
+    const QString leadsOut = u"would lead out of the folder it is extracted to"_s;
     const QString namesFolder = u"names a folder, not a file"_s;
     const auto refused = [&](const char *row, const QByteArray &name, const QString &former,
                              const QString &says, const QStringList &after) {
@@ -413,10 +413,10 @@ void tst_Hostile::extracts_data()
             << out << ArchiveDeleted << target << ENOENT << systemText(ENOENT) << targetAfter
             << QString();
     QTest::newRow("archive replaced by a shorter file after the load")
-            << out << ArchiveShortened << target << int(RangePastEnd)
-            << u"but the archive holds 90 bytes"_s << targetAfter << QString();
+            << out << ArchiveShortened << target << int(ArchiveChanged)
+            << u"has changed since it was listed"_s << targetAfter << QString();
     QTest::newRow("a folder on the path is a regular file")
-            << out << Nothing << u"program/dir"_s << EEXIST << systemText(EEXIST)
+            << out << Nothing << u"program/dir"_s << ENOTDIR << systemText(ENOTDIR)
             << QStringList{u"program/"_s, u"program/dir"_s} << QString();
     QTest::newRow("the output path is a folder")
             << out << Nothing << u"program/dir/out.bin/inside"_s << EISDIR << systemText(EISDIR)

@@ -268,8 +268,11 @@ void tst_IndexLoad::unreadable()
     QVERIFY(result.rows.empty());
     QVERIFY(result.failure);
     QCOMPARE(result.failure->number, number);
+    // The system's own text, then the file in the system's notation.
     QCOMPARE(result.failure->description,
-             QString::fromLocal8Bit(std::system_category().message(number)));
+             systemFailure(std::error_code(number, std::system_category()),
+                           QDir::toNativeSeparators(path)).description);
+    QVERIFY(result.failure->description.endsWith(u": "_s + QDir::toNativeSeparators(path)));
 }
 
 void tst_IndexLoad::noArchiveChosenYet()

@@ -192,8 +192,8 @@ void tst_WindowExtract::longExtractShowsProgressInKiBAndCancels()
     bool shown = false;
     int maximum = 0;
     connect(f->window.get(), &frmHaupt::copyProgressed, this, [&](int, qint64, qint64) {
-        // Slows the copy down to about a second, past the half second before the dialog shows.
-        QThread::msleep(40);
+        // Slows the copy down to over half a second, past the delay before the dialog shows.
+        QThread::msleep(100);
         const QProgressDialog *dialog = progressDialog();
         if (!shown && dialog && dialog->isVisible()) {
             shown = true;

@@ -192,11 +192,10 @@ void frmHaupt::lstObjekte_MouseDown(Qt::MouseButton button, const QPoint &global
 void frmHaupt::mnuExtract_Click()
 {
     const ExtractRequest request{
-            .archivePath = sArcPath,
+            .places = extractionPlaces(),
             .fileNameText = txtFile[FileNameField]->fieldText(),
             .offsetText = txtFile[OffsetField]->fieldText(),
             .sizeText = txtFile[SizeField]->fieldText(),
-            .outputFolder = m_services.programDirectory,
     };
     setBusy(true);
     ExtractionProgress progress(this, 0);
@@ -219,7 +218,7 @@ void frmHaupt::mnuExtractAll_Click()
     setBusy(true);
     ExtractionProgress progress(this, int(columns.size()));
     const ExtractAllResult result = extractAll(
-            sArcPath, m_services.programDirectory, m_sTable, columns,
+            extractionPlaces(), m_sTable, columns,
             [&](int entry, qint64 copied, qint64 size) {
                 emit copyProgressed(entry, copied, size);
                 const QString &name = m_sTable.column(columns[std::size_t(entry)])[FileNameField];
@@ -266,6 +265,7 @@ void frmHaupt::dropEvent(QDropEvent *event)
 void frmHaupt::loadArchive()
 {
     const LoadResult result = loadIndex(sArcPath, m_sTable);
+    m_listedArchive = result.archive;
     lblFiles2->setText(result.countText);
     QStringList texts;
     std::vector<qint32> itemData;
@@ -289,6 +289,14 @@ void frmHaupt::showColumn(int column)
     const DetailTexts &texts = m_sTable.column(column);
     for (std::size_t i = 0; i < txtFile.size(); ++i)
         txtFile[i]->setFieldText(texts[i]);
+}
+
+ExtractionPlaces frmHaupt::extractionPlaces() const
+{
+    return {.archivePath = sArcPath,
+            .listedArchive = m_listedArchive,
+            .outputFolder = m_services.programDirectory,
+            .programFolder = m_services.programDirectory};
 }
 
 void frmHaupt::popUpMenu(const QPoint &globalPos)

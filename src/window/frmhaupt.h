@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/entrytable.h"
+#include "extract/extraction.h"
 
 #include <QWidget>
 
@@ -75,9 +76,11 @@ private:
     void setBusy(bool busy);
     void showColumn(int column);
     void popUpMenu(const QPoint &globalPos);
+    ExtractionPlaces extractionPlaces() const;
 
     WindowServices m_services;
     QString sArcPath;
+    std::optional<FileStamp> m_listedArchive;  // sArcPath as the last load found it
     EntryTable m_sTable;
 
     QPushButton *cmdOpen = nullptr;

@@ -22,17 +22,16 @@ struct ExtractAllResult
     int failedCount = 0;
     std::vector<EntryFailure> firstFailures;  // the first few, in list order
     bool cancelled = false;
-    std::optional<Failure> archiveFailure;  // the archive could not be read: no entry was tried
+    std::optional<Failure> setupFailure;  // nothing could be extracted: no entry was tried
 };
 
 // Extracts the entries of the given sTable columns in order, each from the texts its column
 // holds, by every rule of a single extraction. A failing entry does not stop the others; a
 // cancel abandons the entry being copied and keeps those already written.
-ExtractAllResult extractAll(const QString &archivePath, const QString &outputFolder,
-                            const EntryTable &sTable, const std::vector<int> &columns,
+ExtractAllResult extractAll(const ExtractionPlaces &places, const EntryTable &sTable, const std::vector<int> &columns,
                             const ExtractAllProgress &progress = {});
 
 // The one message that reports the failed entries of total: how many, the first few with
-// their names and reasons, and how many more; or why the archive could not be read. None when
+// their names and reasons, and how many more; or why nothing could be extracted. None when
 // every entry was written or the work was cancelled.
 std::optional<Failure> extractAllFailure(const ExtractAllResult &result, int total);

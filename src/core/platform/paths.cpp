@@ -16,17 +16,6 @@ std::filesystem::path fileSystemPath(const QString &path)
 #endif
 }
 
-std::filesystem::path backslashFileSystemPath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return fileSystemPath(path);
-#else
-    QString native = path;
-    native.replace(u'\\', u'/');
-    return fileSystemPath(native);
-#endif
-}
-
 QString programDirectory()
 {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
