@@ -30,6 +30,7 @@ public:
 
 private slots:
     void init();
+    void cleanup();
 
     void copiesTheStoredBytes_data();
     void copiesTheStoredBytes();
@@ -40,6 +41,8 @@ private slots:
     void fieldsAndDisk();
     void refusedNames_data();
     void refusedNames();
+    void copyInSteps_data();
+    void copyInSteps();
 
 private:
     ExtractRequest request(const QString &name, qint64 offset, qint64 size) const;
@@ -74,6 +77,11 @@ void tst_Extraction::init()
     const ArcWriter writer = ArcWriter().entry("a.bin", pattern(1000, 'a')).entry("b.bin", pattern(70000, 'b'));
     m_archiveBytes = writer.bytes();
     QVERIFY(writer.writeTo(m_archive));
+}
+
+void tst_Extraction::cleanup()
+{
+    FileTesting::kernelCopyRefusedAfter = -1;
 }
 
 ExtractRequest tst_Extraction::request(const QString &name, qint64 offset, qint64 size) const
@@ -302,6 +310,52 @@ void tst_Extraction::refusedNames()
     QCOMPARE(failure->number, int(NameRefused));
     QVERIFY2(failure->description.contains(u'"' + name + u'"'), qPrintable(failure->description));
     QCOMPARE(dirListing(m_dir->path()), (QStringList{u"game.arc"_s, u"program/"_s}));
+}
+
+void tst_Extraction::copyInSteps_data()
+{
+    QTest::addColumn<int>("kernelRefusedAfter");  // steps the kernel copies; all when negative
+    QTest::addColumn<QString>("afterFirstStep");  // what happens then: "", "shrink" or "cancel"
+    QTest::addColumn<QString>("outcome");         // outcomeText: empty when written
+
+    QTest::newRow("copied in the kernel") << -1 << QString() << QString();
+    QTest::newRow("the kernel refuses from the second step on: the buffer goes on")
+            << 1 << QString() << QString();
+    QTest::newRow("through the buffer throughout") << 0 << QString() << QString();
+    QTest::newRow("the archive shrinks during the copy")
+            << -1 << u"shrink"_s << u"Error %1\r\nThe archive"_s.arg(int(RangePastEnd));
+    QTest::newRow("the archive shrinks during a buffered copy")
+            << 0 << u"shrink"_s << u"Error %1\r\nThe archive"_s.arg(int(RangePastEnd));
+    QTest::newRow("cancelled between steps") << -1 << u"cancel"_s << u"cancelled"_s;
+}
+
+// An entry of several copy steps, from an offset off any page boundary, over a former file.
+void tst_Extraction::copyInSteps()
+{
+    QFETCH(int, kernelRefusedAfter);
+    QFETCH(QString, afterFirstStep);
+    QFETCH(QString, outcome);
+
+    constexpr qint64 Size = (qint64(10) << 20) + 3;
+    static const QByteArray data = pattern(Size, 's');
+    const ArcWriter writer = ArcWriter().entry("big.bin", data);
+    QVERIFY(writer.writeTo(m_archive));
+    const qint64 offset = writer.bytes().size() - Size;
+    QCOMPARE(offset % 4096 != 0, true);
+    writeFile(u"big.bin"_s, "former");
+
+    FileTesting::kernelCopyRefusedAfter = kernelRefusedAfter;
+    int steps = 0;
+    const ExtractOutcome result = extractEntry(request(u"\\big.bin"_s, offset, Size),
+                                               [&](qint64 copied, qint64) {
+        if (++steps == 1 && afterFirstStep == u"shrink"_s)
+            QFile::resize(m_archive, offset + copied + 10);
+        return !(steps == 1 && afterFirstStep == u"cancel"_s);
+    });
+    QCOMPARE(outcomeText(result).left(outcome.size()), outcome);
+    QVERIFY(steps > 1 || !afterFirstStep.isEmpty());
+    QCOMPARE(contents(u"big.bin"_s), outcome.isEmpty() ? data : QByteArray("former"));
+    QCOMPARE(dirListing(m_program), QStringList{u"big.bin"_s});
 }
 
 QTEST_GUILESS_MAIN(tst_Extraction)
