@@ -39,7 +39,6 @@ const QStringList &pluginFolders()
 } // namespace
 
 OwnFiles::OwnFiles(const QString &programFolder)
-    : m_loaded(loadedFileStamps())
 {
     Folder folder;
     FileStamp stamp;
@@ -62,9 +61,13 @@ std::optional<QString> OwnFiles::refusesFolder(const FileStamp &parent, const QS
 std::optional<QString> OwnFiles::refusesFile(const FileStamp &folder, const QString &name,
                                              const std::optional<FileStamp> &former) const
 {
-    if (former && std::any_of(m_loaded.cbegin(), m_loaded.cend(),
-                              [&](const FileStamp &own) { return own.isSameFile(*former); }))
-        return u"it would replace one of the tool's own files"_s;
+    if (former) {
+        if (!m_loaded)
+            m_loaded = loadedFileStamps();
+        if (std::any_of(m_loaded->cbegin(), m_loaded->cend(),
+                        [&](const FileStamp &own) { return own.isSameFile(*former); }))
+            return u"it would replace one of the tool's own files"_s;
+    }
     if (!isProgramFolder(folder))
         return std::nullopt;
     if (name.compare(u"qt.conf"_s, FileNameCase) == 0)

@@ -28,5 +28,6 @@ private:
     bool isProgramFolder(const FileStamp &folder) const;
 
     std::optional<FileStamp> m_programFolder;
-    std::vector<FileStamp> m_loaded;
+    // Read when first needed: most entries replace no file at all.
+    mutable std::optional<std::vector<FileStamp>> m_loaded;
 };
