@@ -1,6 +1,7 @@
-// Extracting a 1 GiB entry from an archive on the same file system, beside a baseline that
-// copies a file of that size with std::filesystem::copy_file, in the same run; and the same
-// extraction fed to the window's progress dialog, as "Extract" runs it:
+// Extracting a 1 GiB entry from an archive on the same file system, beside baselines that copy
+// the same bytes with std::filesystem::copy_file (a whole file of that size) and with a plain
+// loop of copy_file_range (from the entry's offset), in the same run; and the same extraction
+// fed to the window's progress dialog, as "Extract" runs it:
 //   QT_QPA_PLATFORM=offscreen bench_extract --benchmark_repetitions=5
 // The archive is made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
@@ -18,6 +19,7 @@
 #include <optional>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -80,6 +82,35 @@ void BM_CopyFileBaseline(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * EntrySize);
 }
 BENCHMARK(BM_CopyFileBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef Q_OS_LINUX
+// What the kernel does when asked for the entry's range in one go, into a new file.
+void BM_CopyFileRangeBaseline(benchmark::State &state)
+{
+    const QString target = fixture().program + u"/range.bin"_s;
+    for (auto _ : state) {
+        const int in = ::open(QFile::encodeName(fixture().archive).constData(), O_RDONLY | O_CLOEXEC);
+        const int out = ::open(QFile::encodeName(target).constData(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        off_t offset = 88;
+        for (qint64 left = EntrySize; left > 0;) {
+            const ssize_t copied = ::copy_file_range(in, &offset, out, nullptr, std::size_t(left), 0);
+            if (copied <= 0) {
+                state.SkipWithError("copy_file_range failed");
+                break;
+            }
+            left -= copied;
+        }
+        ::close(in);
+        ::close(out);
+        state.PauseTiming();
+        removeOutput(target);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * EntrySize);
+}
+BENCHMARK(BM_CopyFileRangeBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 // withProgress: fed to the progress dialog as "Extract" feeds it.
 void BM_ExtractEntry(benchmark::State &state, bool withProgress)

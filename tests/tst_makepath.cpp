@@ -10,7 +10,7 @@
 using namespace Qt::StringLiterals;
 
 // The walk below the output folder: which folders it makes, where it stops, and that it holds
-// the folders of the last path open for the next entry.
+// the folders it walked open for the next entry.
 class tst_MakePath final : public QObject
 {
     Q_OBJECT
@@ -18,7 +18,7 @@ class tst_MakePath final : public QObject
 private slots:
     void walk_data();
     void walk();
-    void keepsTheLastPathOpen();
+    void keepsTheFoldersWalkedOpen();
     void outputFolderThatCannotBeOpenedIsNamed();
 };
 
@@ -88,9 +88,9 @@ void tst_MakePath::walk()
     QCOMPARE(dirListing(outside.path()), QStringList());
 }
 
-// A folder swapped for a link after the walk: the next entry in the same folder still goes into
+// A folder swapped for a link after the walk: the next entry in the same folders still goes into
 // the folder that was walked, which is held open, not through the link.
-void tst_MakePath::keepsTheLastPathOpen()
+void tst_MakePath::keepsTheFoldersWalkedOpen()
 {
     QTemporaryDir dir;
     QTemporaryDir outside;
@@ -115,9 +115,10 @@ void tst_MakePath::keepsTheLastPathOpen()
              (QStringList{u"a@"_s, u"moved/"_s, u"moved/b/"_s, u"moved/c/"_s}));
 
 
-    // Once another path has been walked, the walk starts afresh: the link is met and refused.
-    QVERIFY(std::holds_alternative<OutputFolders::Innermost>(output.MakePath({u"x"_s}, own)));
-    const auto fresh = output.MakePath({u"a"_s, u"d"_s}, own);
+    // The next extraction walks afresh: the link is met and refused.
+    OutputFolders next;
+    QVERIFY(!next.open(dir.path()));
+    const auto fresh = next.MakePath({u"a"_s, u"d"_s}, own);
     QVERIFY(std::holds_alternative<Failure>(fresh));
     QCOMPARE(std::get<Failure>(fresh).number, int(LinkRefused));
     QCOMPARE(dirListing(outside.path()), QStringList());

@@ -64,38 +64,43 @@ ExtractOutcome Extractor::extract(const QString &fileNameText, const QString &of
         return *failure;
     const OutputFolders::Innermost &folder = std::get<OutputFolders::Innermost>(innermost);
 
-    const QString shownFile = m_folders.shownPath(folders, folders.size(), fileName);
+    // Spelt out only for a message: most entries need none.
+    const auto shownFile = [&] { return m_folders.shownPath(folders, folders.size(), fileName); };
     SaveFile file;
     if (std::error_code error = file.open(folder.folder, fileSystemPath(fileName)))
-        return systemFailure(error, shownFile);
+        return systemFailure(error, shownFile());
     if (file.former() && file.former()->isSameFile(m_archiveStamp)) {
         return Failure{OutputIsArchive,
                        u"The entry would be written over the archive it is read from, \"%1\". "
-                       u"The archive was left as it is."_s.arg(shownFile)};
+                       u"The archive was left as it is."_s.arg(shownFile())};
     }
     if (const std::optional<QString> why = m_own.refusesFile(folder.stamp, fileName, file.former())) {
         return Failure{OwnFileRefused, u"The file \"%1\" is refused: %2. It was left as it is."_s
-                                               .arg(shownFile, *why)};
+                                               .arg(shownFile(), *why)};
     }
 
-    ExtractOutcome outcome = copyRange(entry.offset, entry.size, file, shownFile, progress);
+    ExtractOutcome outcome = copyRange(entry, file, folders, fileName, progress);
     if (!std::holds_alternative<Extracted>(outcome))
         return outcome;
     if (std::error_code error = file.commit())
-        return systemFailure(error, shownFile);
+        return systemFailure(error, shownFile());
     return Extracted{};
 }
 
-ExtractOutcome Extractor::copyRange(qint64 offset, qint64 size, SaveFile &file,
-                                    const QString &shownFile, const CopyProgress &progress)
+ExtractOutcome Extractor::copyRange(const EntryRange &entry, SaveFile &file,
+                                    const QStringList &folders, const QString &fileName,
+                                    const CopyProgress &progress)
 {
+    const auto [offset, size] = entry;
     // Steps of a few MiB: progress and a cancel act between them.
     constexpr qint64 Step = qint64(4) << 20;
     for (qint64 copied = 0; copied < size;) {
         const qint64 want = std::min(size - copied, Step);
         const RangeCopier::Result step = m_copier.copy(m_archive, offset + copied, want, file);
         if (step.error)
-            return systemFailure(step.error, step.whileReading ? m_shownArchive : shownFile);
+            return systemFailure(step.error, step.whileReading
+                                                     ? m_shownArchive
+                                                     : m_folders.shownPath(folders, folders.size(), fileName));
         copied += step.copied;
         if (step.copied < want) {
             return Failure{RangePastEnd,

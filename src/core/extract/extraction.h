@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entryrange.h"
 #include "makepath.h"
 #include "ownfiles.h"
 #include "platform/file.h"
@@ -66,8 +67,9 @@ public:
     const std::optional<Failure> &setupFailure() const { return m_setupFailure; }
 
 private:
-    ExtractOutcome copyRange(qint64 offset, qint64 size, SaveFile &file, const QString &shownFile,
-                             const CopyProgress &progress);
+    // The file's folders and name are spelt out in a message only.
+    ExtractOutcome copyRange(const EntryRange &entry, SaveFile &file, const QStringList &folders,
+                             const QString &fileName, const CopyProgress &progress);
 
     InputFile m_archive;
     FileStamp m_archiveStamp;

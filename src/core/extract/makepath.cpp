@@ -6,46 +6,60 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Few enough open at once to stay far below the system's limit of open files.
+constexpr std::size_t MostOpened = 256;
+
+} // namespace
+
 std::optional<Failure> OutputFolders::open(const QString &outputFolder)
 {
     m_outputFolder = outputFolder;
-    m_levels.clear();
-    Level root;
-    std::error_code error = root.folder.open(fileSystemPath(outputFolder));
+    m_opened.clear();
+    std::error_code error = m_root.folder.open(fileSystemPath(outputFolder));
     if (!error)
-        error = root.folder.stamp(root.stamp);
+        error = m_root.folder.stamp(m_root.stamp);
     if (error)
         return systemFailure(error, QDir::toNativeSeparators(outputFolder));
-    enter(std::move(root));
+    clean(m_root);
     return std::nullopt;
 }
 
-void OutputFolders::enter(Level level)
+void OutputFolders::clean(const Opened &folder)
 {
-    if (m_cleaned.insert({level.stamp.volume, level.stamp.file}).second)
-        level.folder.removeStaleTemporaries();
-    m_levels.push_back(std::move(level));
+    if (m_cleaned.insert({folder.stamp.volume, folder.stamp.file}).second)
+        folder.folder.removeStaleTemporaries();
 }
 
 std::variant<OutputFolders::Innermost, Failure> OutputFolders::MakePath(const QStringList &folders,
                                                                         const OwnFiles &own)
 {
-    std::size_t kept = 1;
-    while (kept < m_levels.size() && kept - 1 < std::size_t(folders.size())
-           && m_levels[kept].name == folders[qsizetype(kept - 1)])
-        ++kept;
-    m_levels.resize(kept);
+    if (folders.isEmpty())
+        return Innermost{m_root.folder, m_root.stamp};
+    if (const auto known = m_opened.find(folders.join(u'/')); known != m_opened.end())
+        return Innermost{known->second.folder, known->second.stamp};
+    if (m_opened.size() + std::size_t(folders.size()) > MostOpened)
+        m_opened.clear();
 
-    for (qsizetype depth = qsizetype(kept) - 1; depth < folders.size(); ++depth) {
-        const Level &parent = m_levels.back();
+    // From the innermost folder of the path that is open already.
+    const Opened *parent = &m_root;
+    qsizetype depth = folders.size() - 1;
+    for (; depth > 0; --depth) {
+        if (const auto known = m_opened.find(folders.first(depth).join(u'/')); known != m_opened.end()) {
+            parent = &known->second;
+            break;
+        }
+    }
+    for (; depth < folders.size(); ++depth) {
         const QString &name = folders[depth];
-        if (const std::optional<QString> why = own.refusesFolder(parent.stamp, name)) {
+        if (const std::optional<QString> why = own.refusesFolder(parent->stamp, name)) {
             return Failure{OwnFileRefused, u"The folder \"%1\" is refused: %2."_s.arg(
                                                    shownPath(folders, depth + 1), *why)};
         }
-        Level child{name, {}, {}};
+        Opened child;
         std::error_code error;
-        switch (parent.folder.openChild(fileSystemPath(name), child.folder, error)) {
+        switch (parent->folder.openChild(fileSystemPath(name), child.folder, error)) {
         case Folder::Child::IsLink:
             return Failure{LinkRefused,
                            u"\"%1\" is a link, which could lead out of the folder it is "
@@ -58,9 +72,11 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::MakePath(const QS
         }
         if ((error = child.folder.stamp(child.stamp)))
             return systemFailure(error, shownPath(folders, depth + 1));
-        enter(std::move(child));
+        clean(child);
+        parent = &m_opened.insert_or_assign(folders.first(depth + 1).join(u'/'), std::move(child))
+                          .first->second;
     }
-    return Innermost{m_levels.back().folder, m_levels.back().stamp};
+    return Innermost{parent->folder, parent->stamp};
 }
 
 QString OutputFolders::shownPath(const QStringList &folders, qsizetype depth,

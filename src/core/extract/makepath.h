@@ -6,16 +6,16 @@
 
 #include <QStringList>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
 #include <variant>
-#include <vector>
 
 // The folder that entries are extracted to and the folders below it that their names call
 // for. Each is opened from the one it stands in, without following links, and held open, so
-// that a link, there before or swapped in during the walk, cannot lead out. The folders of
-// the last path stay open: entries in the same folders are not looked up again.
+// that a link, there before or swapped in during the walk, cannot lead out. The folders walked
+// stay open, up to a few hundred: entries in folders met before are not looked up again.
 class OutputFolders
 {
 public:
@@ -42,16 +42,17 @@ public:
     QString shownPath(const QStringList &folders, qsizetype depth, const QString &name = {}) const;
 
 private:
-    struct Level
+    struct Opened
     {
-        QString name;
         Folder folder;
         FileStamp stamp;
     };
 
-    void enter(Level level);
+    // Rids a folder the run has not been in of the tool's stale temporary files.
+    void clean(const Opened &folder);
 
     QString m_outputFolder;
-    std::vector<Level> m_levels;  // the output folder, then the folders of the last path
+    Opened m_root;
+    std::map<QString, Opened> m_opened;  // by their folders below the output folder, "/" between
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_cleaned;
 };

@@ -342,7 +342,9 @@ RangeCopier::Result RangeCopier::copy(const InputFile &from, std::int64_t offset
     else if (FileTesting::kernelCopyRefusedAfter > 0)
         --FileTesting::kernelCopyRefusedAfter;
 
-    while (!m_kernelRefused && result.copied < count) {
+    // Below a few pages, splicing through the kernel costs more than it saves.
+    constexpr std::int64_t KernelCopyFrom = 64 * 1024;
+    while (!m_kernelRefused && count >= KernelCopyFrom && result.copied < count) {
         off_t at = offset + result.copied;
         const ssize_t put = ::copy_file_range(from.m_fd, &at, to.m_fd, nullptr,
                                               std::size_t(count - result.copied), 0);
