@@ -67,7 +67,7 @@ ExtractOutcome Extractor::extract(const QString &fileNameText, const QString &of
     // Spelt out only for a message: most entries need none.
     const auto shownFile = [&] { return m_folders.shownPath(folders, folders.size(), fileName); };
     SaveFile file;
-    if (std::error_code error = file.open(folder.folder, fileSystemPath(fileName)))
+    if (std::error_code error = file.open(folder.folder, fileSystemName(fileName)))
         return systemFailure(error, shownFile());
     if (file.former() && file.former()->isSameFile(m_archiveStamp)) {
         return Failure{OutputIsArchive,

@@ -59,7 +59,7 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::MakePath(const QS
         }
         Opened child;
         std::error_code error;
-        switch (parent->folder.openChild(fileSystemPath(name), child.folder, error)) {
+        switch (parent->folder.openChild(fileSystemName(name), child.folder, error)) {
         case Folder::Child::IsLink:
             return Failure{LinkRefused,
                            u"\"%1\" is a link, which could lead out of the folder it is "

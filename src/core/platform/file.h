@@ -86,7 +86,7 @@ private:
     friend class SaveFile;
 #ifdef _WIN32
     void *m_handle = nullptr;
-    std::filesystem::path m_path;  // in its long form, "\\?\" first
+    std::filesystem::path m_path;  // in its long form: where links are looked for
 #else
     int m_fd = -1;
 #endif
@@ -94,9 +94,10 @@ private:
 
 // A file written all or nothing into a folder: the bytes go to a new file in it, unnamed where
 // the system allows (Linux), else under a temporary name of the tool's own pattern
-// (".veltrane-" six letters or digits ".tmp"), and commit() gives it the target's name. Until
-// then, after any failure and if the process dies, a former file of the target's name is
-// untouched. Destroyed without commit, it removes the new file.
+// (".veltrane-" six letters or digits ".tmp"), which Windows deletes should the process die,
+// and commit() gives it the target's name. Until then, after any failure and if the process
+// dies, a former file of the target's name is untouched. Destroyed without commit, it removes
+// the new file.
 class SaveFile
 {
 public:
@@ -128,7 +129,7 @@ private:
     std::filesystem::path m_temporary;  // empty while the new file has no name
 #ifdef _WIN32
     void *m_handle = nullptr;
-    std::filesystem::path m_folderPath;
+    void *m_folder = nullptr;
 #else
     int m_fd = -1;
     int m_folder = -1;
