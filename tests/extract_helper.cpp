@@ -11,10 +11,18 @@
 #include <QTextStream>
 
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+#ifdef Q_OS_WIN
+    // What it prints is read byte for byte: no CR before the LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     QStringList args = app.arguments();
     const bool pause = args.removeAll(QStringLiteral("--pause-mid-copy")) > 0;
     if (args.size() != 6) {
