@@ -1,12 +1,11 @@
 #include "arcwriter.h"
 #include "dirlisting.h"
 #include "extract/extraction.h"
+#include "systemerrors.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -268,7 +267,7 @@ void tst_Extraction::missingArchiveIsReported()
     QVERIFY(QFile::remove(m_archive));
     const std::optional<Failure> failure = extractEntry(request(u"\\a.bin"_s, 168, 10));
     QVERIFY(failure);
-    QCOMPARE(failure->number, ENOENT);
+    QCOMPARE(failure->number, SystemError::NoSuchFile);
     QCOMPARE(dirListing(m_program), QStringList());
 }
 
@@ -277,7 +276,13 @@ void tst_Extraction::outputThatIsAFolderIsReported()
     QVERIFY(QDir(m_program).mkpath(u"taken/inner"_s));
     const std::optional<Failure> failure = extractEntry(request(u"\\taken"_s, 168, 10));
     QVERIFY(failure);
-    QCOMPARE(failure->number, EISDIR);
+    QCOMPARE(failure->number, SystemError::FolderInTheWay);
+    // Also where the system's own text for the number does not say so.
+    QVERIFY2(failure->description.startsWith(systemText(SystemError::FolderInTheWay)),
+             qPrintable(failure->description));
+#ifdef Q_OS_WIN
+    QVERIFY2(failure->description.contains(u"folder"_s), qPrintable(failure->description));
+#endif
     QCOMPARE(dirListing(m_program), (QStringList{u"taken/"_s, u"taken/inner/"_s}));
 }
 
@@ -287,7 +292,7 @@ void tst_Extraction::unwritableFolderIsReported()
     writeFile(u"plain"_s, "former");
     const std::optional<Failure> failure = extractEntry(request(u"\\plain\\a.bin"_s, 168, 10));
     QVERIFY(failure);
-    QCOMPARE(failure->number, EEXIST);
+    QCOMPARE(failure->number, SystemError::FileInTheWay);
     QCOMPARE(contents(u"plain"_s), QByteArray("former"));
     QCOMPARE(dirListing(m_program), QStringList{u"plain"_s});
 }

@@ -1,11 +1,10 @@
 #include "dirlisting.h"
 #include "extract/makepath.h"
+#include "systemerrors.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -46,7 +45,7 @@ void tst_MakePath::walk_data()
             << u"a\\f.bin"_s << QStringList{u"a"_s} << QStringList{u"a/"_s} << 0;
     QTest::newRow("a part that is a regular file stops the walk")
             << u"plain\\x\\f.bin"_s << QStringList{u"f:plain"_s} << QStringList{u"plain"_s}
-            << EEXIST;
+            << SystemError::FileInTheWay;
 }
 
 void tst_MakePath::walk()
@@ -70,7 +69,7 @@ void tst_MakePath::walk()
             MakePath(QDir::toNativeSeparators(dir.path()) + u'\\' + path);
     QCOMPARE(failure ? failure->number : 0, error);
     if (failure)
-        QVERIFY(!failure->description.isEmpty());
+        QCOMPARE(failure->description, systemText(failure->number));
     QCOMPARE(dirListing(dir.path()), after);
 }
 

@@ -1,8 +1,7 @@
 #include "makepath.h"
 
+#include "platform/file.h"
 #include "platform/paths.h"
-
-#include <filesystem>
 
 QStringList pathParts(const QString &path)
 {
@@ -28,12 +27,7 @@ std::optional<Failure> MakePath(const QString &path)
     QString prefix;
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         prefix += parts[i] + u'\\';
-        const std::filesystem::path directory = backslashFileSystemPath(prefix);
-        std::error_code error;
-        if (std::filesystem::is_directory(directory, error))
-            continue;
-        std::filesystem::create_directory(directory, error);
-        if (error)
+        if (const std::error_code error = createFolder(backslashFileSystemPath(prefix)))
             return systemFailure(error);
     }
     return std::nullopt;

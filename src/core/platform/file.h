@@ -8,6 +8,9 @@
 // Byte-exact file access. Every failure is the system's own error code, with its number and
 // its description.
 
+// Creates the folder at path unless a folder is there already.
+std::error_code createFolder(const std::filesystem::path &path);
+
 // A file opened for reading only; opening never creates it.
 class InputFile
 {

@@ -31,6 +31,14 @@ std::filesystem::path temporaryBeside(const std::filesystem::path &target)
 
 } // namespace
 
+std::error_code createFolder(const std::filesystem::path &path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error))
+        std::filesystem::create_directory(path, error);
+    return error;
+}
+
 InputFile::~InputFile()
 {
     if (m_fd >= 0)

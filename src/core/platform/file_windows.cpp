@@ -42,7 +42,36 @@ std::filesystem::path temporaryBeside(const std::filesystem::path &target)
     return temporary;
 }
 
+// Writing where a folder is fails with ERROR_ACCESS_DENIED, whose text does not say why: this
+// keeps the system's number and text and adds the reason.
+class FolderInTheWay final : public std::error_category
+{
+public:
+    const char *name() const noexcept override { return "folder in the way"; }
+
+    std::string message(int code) const override
+    {
+        return std::system_category().message(code) + " (a folder of that name is in the way)";
+    }
+};
+
+std::error_code folderInTheWay()
+{
+    static const FolderInTheWay category;
+    return {ERROR_ACCESS_DENIED, category};
+}
+
 } // namespace
+
+std::error_code createFolder(const std::filesystem::path &path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {};
+    if (!::CreateDirectoryW(path.c_str(), nullptr))
+        return lastError();
+    return {};
+}
 
 InputFile::~InputFile()
 {
@@ -102,8 +131,9 @@ std::error_code SaveFile::open(const std::filesystem::path &target)
 {
     // Replacing a folder or a read-only file fails, but only once every byte had been copied.
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES
-        && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return folderInTheWay();
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         return {ERROR_ACCESS_DENIED, std::system_category()};
     m_target = target;
     for (int attempt = 0; attempt < 100; ++attempt) {
