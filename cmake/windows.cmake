@@ -62,9 +62,22 @@ install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin DESTINATION pl
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsVistaStylePlugin DESTINATION styles)
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QGifPlugin Qt6::QICOPlugin Qt6::QJpegPlugin
         DESTINATION imageformats)
-install(FILES ${VELTRANE_RUNTIME_DLLS} DESTINATION .)
+# The compiler's runtime as the zip holds it: without its debug information, which is most of
+# libstdc++-6.dll.
+set(stripped_dlls)
+foreach(dll IN LISTS VELTRANE_RUNTIME_DLLS)
+    get_filename_component(name "${dll}" NAME)
+    set(stripped "${PROJECT_BINARY_DIR}/runtime/${name}")
+    add_custom_command(OUTPUT "${stripped}"
+        COMMAND "${CMAKE_STRIP}" --strip-unneeded -o "${stripped}" "${dll}"
+        DEPENDS "${dll}" VERBATIM)
+    list(APPEND stripped_dlls "${stripped}")
+endforeach()
+add_custom_target(runtime_dlls ALL DEPENDS ${stripped_dlls})
+install(FILES ${stripped_dlls} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME veltrane-${PROJECT_VERSION}-windows-x64)
+set(VELTRANE_ZIP ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.zip)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
