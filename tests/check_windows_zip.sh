@@ -4,9 +4,9 @@
 # but its own and the system's. It must come up, stay up, and end with status 0 when its window
 # is closed. With a DLL or the platform plugin taken out of a copy it must not: that shows the
 # check can fail.
-#   check_windows_zip.sh <zip> <work folder, emptied first> <cmake> <wine>
+#   check_windows_zip.sh <zip> <work folder, emptied first> <cmake> <wine> <start_and_close.exe>
 set -euo pipefail
-zip=$1 work=$2 cmake=$3 wine=$4
+zip=$1 work=$2 cmake=$3 wine=$4 starter=$5
 unset WINEPATH
 
 rm -rf "$work"
@@ -28,32 +28,10 @@ for file in veltrane.exe sample.arc platforms/qwindows.dll styles/qwindowsvistas
     fi
 done
 
-# Starts veltrane.exe in the folder given; once it has been up for 2 s, closes its window as
-# a user would, asking again while the window is still being made.
+# Starts veltrane.exe in the folder given and, once its window has been up for 2 s, closes it.
 comes_up() {
-    local folder=$1 pid status=0
-    (cd "$folder" && exec "$wine" veltrane.exe) &
-    pid=$!
-    sleep 2
-    if ! kill -0 "$pid" 2>/dev/null; then
-        wait "$pid" || status=$?
-        echo "veltrane.exe in $folder ended by itself with status $status"
-        return 1
-    fi
-    for _ in $(seq 60); do
-        "$wine" taskkill /im veltrane.exe >/dev/null 2>&1 || true
-        sleep 1
-        kill -0 "$pid" 2>/dev/null || break
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        kill "$pid"
-        wait "$pid" || true
-        echo "veltrane.exe in $folder did not close within a minute"
-        return 1
-    fi
-    wait "$pid" || status=$?
-    echo "veltrane.exe in $folder came up and, closed, ended with status $status"
-    [[ $status -eq 0 ]]
+    echo "veltrane.exe in $1:"
+    "$wine" "$starter" "$1/veltrane.exe" "Veltrane PC ARC Extractor"
 }
 
 comes_up "$folder"
