@@ -15,6 +15,12 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const QByteArray EntryBytes("the entry's stored bytes\0\xFF\r\n", 28);
+
+} // namespace
+
 // What an archive and the files around the output folder can make an extraction do: nothing
 // leads out of the folder, nothing replaces the archive or the tool itself, and an archive
 // changed since it was listed is not read at the old offsets. Each row runs in a sandbox that
@@ -37,13 +43,19 @@ private slots:
     void init();
     void extracts_data();
     void extracts();
+    void linksMadeBeforeAreRefused_data();
+    void linksMadeBeforeAreRefused();
     void longestNameIsReplacedTwice();
+    void deepOutputFolder();
     void staleTemporariesGoAndNothingElse();
 
 private:
     QString root(const QString &relative) const { return m_root->filePath(relative); }
     // Carries out one setup step; false when this system cannot make it.
     bool prepare(const QString &step);
+    // Writes an archive of one entry and extracts size bytes of it into program as name.
+    ExtractOutcome extractOnly(const QString &program, const QString &name,
+                               qint64 size = EntryBytes.size());
 
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_skip;
@@ -54,7 +66,6 @@ namespace {
 const QByteArray FormerBytes("a former file, which must stay as it is\n");
 // Where the data of an archive's only entry starts: after the header and one record.
 constexpr int OnlyEntryOffset = 8 + 80;
-const QByteArray EntryBytes("the entry's stored bytes\0\xFF\r\n", 28);
 
 QByteArray archiveOf(const QByteArray &name)
 {
@@ -63,12 +74,26 @@ QByteArray archiveOf(const QByteArray &name)
 
 } // namespace
 
+// Beside the executable: on its file system, a hard link to it can be made.
 void tst_Containment::init()
 {
-    m_root = std::make_unique<QTemporaryDir>();
+    m_root = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath()
+                                             + u"/tst_containment-XXXXXX"_s);
     QVERIFY(m_root->isValid());
     QVERIFY(QDir(m_root->path()).mkdir(u"program"_s));
     QVERIFY(QDir(m_root->path()).mkdir(u"outside"_s));
+}
+
+ExtractOutcome tst_Containment::extractOnly(const QString &program, const QString &name, qint64 size)
+{
+    const QString archive = root(u"game.arc"_s);
+    if (!ArcWriter().entry("x", EntryBytes).writeTo(archive))
+        qFatal("cannot write the archive");
+    return extractEntry(
+            {.places = {.archivePath = archive, .outputFolder = program, .programFolder = program},
+             .fileNameText = name,
+             .offsetText = QString::number(OnlyEntryOffset),
+             .sizeText = QString::number(size)});
 }
 
 // Steps: "dir:P" makes a folder, "file:P" a former file, "link:P>T" a symbolic link to T,
@@ -86,8 +111,15 @@ bool tst_Containment::prepare(const QString &step)
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(FormerBytes) == FormerBytes.size();
     }
-    if (kind == u"link"_s)
+    if (kind == u"link"_s) {
+#ifdef Q_OS_WIN
+        // Qt makes a shortcut here, and Windows lets only administrators make symbolic links.
+        m_skip = u"Symbolic links are not made by this test on Windows"_s;
+        return false;
+#else
         return QFile::link(target, path);
+#endif
+    }
     if (kind == u"hard"_s || kind == u"exe"_s) {
         const QString linked = kind == u"exe"_s ? QCoreApplication::applicationFilePath() : target;
         std::error_code error;
@@ -158,6 +190,28 @@ void tst_Containment::extracts_data()
             << QByteArray("data\\platforms\\x.bin") << QStringList() << Unchanged << 0 << QString()
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/data/"_s,
                            u"program/data/platforms/"_s, u"program/data/platforms/x.bin"_s};
+#ifdef Q_OS_WIN
+    // Windows would read these names as other ones, or as devices.
+    QTest::newRow("a device name") << QByteArray("data\\con.txt") << QStringList() << Unchanged
+            << int(NameRefused) << u"is the name of a device on Windows"_s
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+    QTest::newRow("a stream of the archive") << QByteArray("game.arc:x") << QStringList()
+            << Unchanged << int(NameRefused) << u"hidden stream"_s
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+    QTest::newRow("a trailing dot") << QByteArray("a.\\b") << QStringList() << Unchanged
+            << int(NameRefused) << u"dot or space at the end"_s
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+    QTest::newRow("a library in the program folder") << QByteArray("Qt6Core.DLL") << QStringList()
+            << Unchanged << int(OwnFileRefused) << u"programs and libraries it runs"_s
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+    QTest::newRow("a program in the program folder") << QByteArray("veltrane.exe") << QStringList()
+            << Unchanged << int(OwnFileRefused) << u"programs and libraries it runs"_s
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+    QTest::newRow("a library deeper down is an ordinary file") << QByteArray("mods\\x.dll")
+            << QStringList() << Unchanged << 0 << QString()
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/mods/"_s,
+                           u"program/mods/x.dll"_s};
+#endif
     QTest::newRow("qt.conf in the program folder")
             << QByteArray("qt.conf") << QStringList() << Unchanged << int(OwnFileRefused)
             << u"\"qt.conf\""_s << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
@@ -260,24 +314,51 @@ void tst_Containment::extracts()
         QCOMPARE(fileContents(root(u"program/veltrane"_s)), fileContents(QCoreApplication::applicationFilePath()));
 }
 
+void tst_Containment::linksMadeBeforeAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first") << u"\\dir\\x.bin"_s;
+    QTest::newRow("deeper down") << u"\\a\\deeper\\b\\x.bin"_s;
+}
+
+// Links that a sandbox made outside the test holds (VELTRANE_LINK_SANDBOX: "program" with the
+// links "dir" and "a/deeper" to "outside"): under Wine only the Linux side can make them.
+void tst_Containment::linksMadeBeforeAreRefused()
+{
+    QFETCH(QString, name);
+    const QString sandbox = qEnvironmentVariable("VELTRANE_LINK_SANDBOX");
+    if (sandbox.isEmpty())
+        QSKIP("No sandbox of links given; where the test makes its own, extracts() covers this");
+    const QString program = sandbox + u"/program"_s;
+    const ExtractOutcome outcome = extractOnly(program, name);
+    const Failure *failure = std::get_if<Failure>(&outcome);
+    QVERIFY2(failure, qPrintable(outcomeText(outcome)));
+    QCOMPARE(failure->number, int(LinkRefused));
+    QCOMPARE(dirListing(sandbox + u"/outside"_s), QStringList());
+}
+
 // The temporary name has a length of its own: a name as long as the file system allows is
 // written and then replaced.
 void tst_Containment::longestNameIsReplacedTwice()
 {
-    const QString archive = root(u"game.arc"_s);
-    QVERIFY(ArcWriter().entry("x", EntryBytes).writeTo(archive));
     const QString name = QString(255, u'n');
     const QString program = root(u"program"_s);
     for (int round = 0; round < 3; ++round) {
-        const ExtractOutcome outcome = extractEntry(
-                {.places = {.archivePath = archive, .outputFolder = program, .programFolder = program},
-                 .fileNameText = u'\\' + name,
-                 .offsetText = QString::number(OnlyEntryOffset),
-                 .sizeText = QString::number(EntryBytes.size() - round)});
-        QCOMPARE(outcomeText(outcome), QString());
+        QCOMPARE(outcomeText(extractOnly(program, u'\\' + name, EntryBytes.size() - round)), QString());
         QCOMPARE(fileContents(program + u'/' + name), EntryBytes.left(EntryBytes.size() - round));
     }
     QCOMPARE(dirListing(program), QStringList{name});
+}
+
+// An output folder whose path alone is longer than Windows' old limit of 260 characters.
+void tst_Containment::deepOutputFolder()
+{
+    QString program = root(u"program"_s);
+    for (int level = 0; level < 6; ++level)
+        program += u'/' + QString(50, QChar(u'a' + level));
+    QVERIFY(QDir().mkpath(program));
+    QCOMPARE(outcomeText(extractOnly(program, u"\\deeper\\still\\x.bin"_s)), QString());
+    QCOMPARE(fileContents(program + u"/deeper/still/x.bin"_s), EntryBytes);
 }
 
 void tst_Containment::staleTemporariesGoAndNothingElse()
@@ -285,9 +366,13 @@ void tst_Containment::staleTemporariesGoAndNothingElse()
     const QString program = root(u"program"_s);
     const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
     const QStringList stale = {u".veltrane-abc123.tmp"_s, u"data/.veltrane-zz9zz9.tmp"_s};
-    const QStringList kept = {u".veltrane-abc12.tmp"_s,     u".veltrane-abc123.tmp.keep"_s,
-                              u"veltrane-abc123.tmp"_s,     u".veltrane-ABC123.tmp"_s,
-                              u"other/.veltrane-abc123.tmp"_s, u"data/notes.txt"_s};
+    QStringList kept = {u".veltrane-abc12.tmp"_s, u".veltrane-abc123.tmp.keep"_s,
+                        u"veltrane-abc123.tmp"_s, u"other/.veltrane-abc123.tmp"_s,
+                        u"data/notes.txt"_s};
+#ifndef Q_OS_WIN
+    // Another name only where case tells names apart.
+    kept << u".veltrane-ABC123.tmp"_s;
+#endif
     QVERIFY(QDir(program).mkpath(u"data"_s) && QDir(program).mkpath(u"other"_s));
     for (const QString &name : stale + kept) {
         QFile file(program + u'/' + name);
@@ -300,14 +385,7 @@ void tst_Containment::staleTemporariesGoAndNothingElse()
     QVERIFY(fresh.open(QIODevice::WriteOnly));
     fresh.close();
 
-    const QString archive = root(u"game.arc"_s);
-    QVERIFY(ArcWriter().entry("data\\e.bin", EntryBytes).writeTo(archive));
-    const ExtractOutcome outcome = extractEntry(
-            {.places = {.archivePath = archive, .outputFolder = program, .programFolder = program},
-             .fileNameText = u"\\data\\e.bin"_s,
-             .offsetText = QString::number(OnlyEntryOffset),
-             .sizeText = QString::number(EntryBytes.size())});
-    QCOMPARE(outcomeText(outcome), QString());
+    QCOMPARE(outcomeText(extractOnly(program, u"\\data\\e.bin"_s)), QString());
 
     // The folders the extraction went through lose their stale ones; "other" it never entered.
     QStringList expected = kept + QStringList{u"data/"_s, u"other/"_s, u"data/e.bin"_s,

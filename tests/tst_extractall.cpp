@@ -1,13 +1,12 @@
 #include "arcwriter.h"
 #include "ondisk.h"
+#include "systemerrors.h"
 #include "archive/indexload.h"
 #include "extract/extractall.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -156,7 +155,7 @@ void tst_ExtractAll::archiveThatCannotBeOpenedIsReportedOnce()
     QCOMPARE(result.writtenCount, 0);
     const std::optional<Failure> report = extractAllFailure(result, 2);
     QVERIFY(report);
-    QCOMPARE(report->number, ENOENT);
+    QCOMPARE(report->number, SystemError::NoSuchFile);
     QCOMPARE(dirListing(m_program), QStringList());
 }
 

@@ -1,13 +1,12 @@
 #include "arcwriter.h"
+#include "extract/extraction.h"
 #include "ondisk.h"
 #include "outcometext.h"
-#include "extract/extraction.h"
+#include "systemerrors.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +55,12 @@ private:
 };
 
 namespace {
+
+#ifdef Q_OS_WIN
+const QString FolderInTheWayText = u"a folder of that name is in the way"_s;
+#else
+const QString FolderInTheWayText = systemText(SystemError::FolderInTheWay);
+#endif
 
 QByteArray pattern(qsizetype size, char seed)
 {
@@ -219,12 +224,14 @@ void tst_Extraction::fieldsAndDisk_data()
             << u"end at byte 71336"_s << qint64(0) << qint64(0) << QStringList{u"a.bin"_s};
     onDisk("the archive itself at the entry's place", u"\\game.arc"_s, ArchiveInProgram,
            int(OutputIsArchive), u"over the archive it is read from"_s, {u"game.arc"_s});
-    onDisk("the archive is missing", u"\\a.bin"_s, ArchiveMissing, ENOENT, QString(), {});
-    onDisk("a folder at the entry's place", u"\\taken"_s, FolderAtTarget, EISDIR, QString(),
-           {u"taken/"_s, u"taken/inner/"_s});
+    onDisk("the archive is missing", u"\\a.bin"_s, ArchiveMissing, SystemError::NoSuchFile,
+           systemText(SystemError::NoSuchFile), {});
+    // Also where the system's own text for the number does not say so.
+    onDisk("a folder at the entry's place", u"\\taken"_s, FolderAtTarget,
+           SystemError::FolderInTheWay, FolderInTheWayText, {u"taken/"_s, u"taken/inner/"_s});
     // A file where a folder must go fails for every user, root included.
-    onDisk("a file where a folder must go", u"\\plain\\a.bin"_s, FileOnThePath, ENOTDIR,
-           QString(), {u"plain"_s});
+    onDisk("a file where a folder must go", u"\\plain\\a.bin"_s, FileOnThePath,
+           SystemError::FileInTheWay, systemText(SystemError::FileInTheWay), {u"plain"_s});
 }
 
 void tst_Extraction::fieldsAndDisk()

@@ -1,5 +1,6 @@
 #include "archive/indexload.h"
 #include "arcwriter.h"
+#include "systemerrors.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -9,7 +10,6 @@
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
 #endif
-#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -244,7 +244,7 @@ void tst_IndexLoad::unreadable_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("number");
-    QTest::newRow("missing file") << u"missing.arc"_s << ENOENT;
+    QTest::newRow("missing file") << u"missing.arc"_s << SystemError::NoSuchFile;
 #ifndef Q_OS_WIN
     QTest::newRow("a folder") << u"folder.arc"_s << EISDIR;
     // A named pipe without a writer: the load must not wait for one.
@@ -270,9 +270,7 @@ void tst_IndexLoad::unreadable()
     QCOMPARE(result.failure->number, number);
     // The system's own text, then the file in the system's notation.
     QCOMPARE(result.failure->description,
-             systemFailure(std::error_code(number, std::system_category()),
-                           QDir::toNativeSeparators(path)).description);
-    QVERIFY(result.failure->description.endsWith(u": "_s + QDir::toNativeSeparators(path)));
+             systemText(number) + u": "_s + QDir::toNativeSeparators(path));
 }
 
 void tst_IndexLoad::noArchiveChosenYet()

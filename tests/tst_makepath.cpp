@@ -1,11 +1,10 @@
 #include "extract/makepath.h"
 #include "ondisk.h"
+#include "systemerrors.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +40,7 @@ void tst_MakePath::walk_data()
             << QStringList{u"a/"_s, u"a/b/"_s} << 0 << QString();
     QTest::newRow("a part that is a regular file stops the walk")
             << QStringList{u"plain"_s, u"x"_s} << QStringList{u"f:plain"_s}
-            << QStringList{u"plain"_s} << ENOTDIR << u"plain"_s;
+            << QStringList{u"plain"_s} << SystemError::FileInTheWay << u"plain"_s;
 #ifndef Q_OS_WIN
     QTest::newRow("a link first is not followed")
             << QStringList{u"link"_s, u"x"_s} << QStringList{u"l:link"_s}
@@ -101,6 +100,13 @@ void tst_MakePath::keepsTheFoldersWalkedOpen()
     QVERIFY(std::holds_alternative<OutputFolders::Innermost>(first));
     const FileStamp walked = std::get<OutputFolders::Innermost>(first).stamp;
 
+#ifdef Q_OS_WIN
+    // Held open, the folders can be neither renamed nor removed.
+    QVERIFY(!QDir(dir.path()).rename(u"a"_s, u"moved"_s));
+    QVERIFY(!QDir(dir.path()).rename(u"a/b"_s, u"a/moved"_s));
+    Q_UNUSED(walked);
+    return;
+#endif
     QVERIFY(QDir(dir.path()).rename(u"a"_s, u"moved"_s));
     QVERIFY(QFile::link(outside.path(), dir.filePath(u"a"_s)));
     const auto second = output.MakePath({u"a"_s, u"b"_s}, own);
@@ -131,7 +137,7 @@ void tst_MakePath::outputFolderThatCannotBeOpenedIsNamed()
     OutputFolders output;
     const std::optional<Failure> failure = output.open(missing);
     QVERIFY(failure);
-    QCOMPARE(failure->number, ENOENT);
+    QCOMPARE(failure->number, SystemError::NoSuchFile);
     QVERIFY2(failure->description.endsWith(u": "_s + QDir::toNativeSeparators(missing)),
              qPrintable(failure->description));
 }

@@ -67,8 +67,7 @@ ExtractOutcome Extractor::extract(const QString &fileNameText, const QString &of
     // Spelt out only for a message: most entries need none.
     const auto shownFile = [&] { return m_folders.shownPath(folders, folders.size(), fileName); };
     SaveFile file;
-    if (std::error_code error = file.open(folder.folder, fileSystemName(fileName)))
-        return systemFailure(error, shownFile());
+    const std::error_code openError = file.open(folder.folder, fileSystemName(fileName));
     if (file.former() && file.former()->isSameFile(m_archiveStamp)) {
         return Failure{OutputIsArchive,
                        u"The entry would be written over the archive it is read from, \"%1\". "
@@ -78,6 +77,8 @@ ExtractOutcome Extractor::extract(const QString &fileNameText, const QString &of
         return Failure{OwnFileRefused, u"The file \"%1\" is refused: %2. It was left as it is."_s
                                                .arg(shownFile(), *why)};
     }
+    if (openError)
+        return systemFailure(openError, shownFile());
 
     ExtractOutcome outcome = copyRange(entry, file, folders, fileName, progress);
     if (!std::holds_alternative<Extracted>(outcome))

@@ -27,6 +27,9 @@ struct FileStamp
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };
 
+// Creates the folder at path unless a folder is there already.
+std::error_code createFolder(const std::filesystem::path &path);
+
 // A file opened for reading only; opening never creates it.
 class InputFile
 {
@@ -112,7 +115,8 @@ public:
     // commit() replaces, never what it points to.
     std::error_code open(const Folder &folder, const std::filesystem::path &name);
 
-    // The file that committing would replace, when it is a file and not a link.
+    // The file that committing would replace, when it is a file and not a link; known also
+    // when open() refuses it.
     const std::optional<FileStamp> &former() const { return m_former; }
 
     // Appends all of bytes.

@@ -76,6 +76,14 @@ void closeIfOpen(int &fd)
 
 } // namespace
 
+std::error_code createFolder(const std::filesystem::path &path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error))
+        std::filesystem::create_directory(path, error);
+    return error;
+}
+
 InputFile::~InputFile()
 {
     closeIfOpen(m_fd);
@@ -224,9 +232,9 @@ std::error_code SaveFile::open(const Folder &folder, const std::filesystem::path
         if (S_ISDIR(status.st_mode))
             return {EISDIR, std::system_category()};
         if (!S_ISLNK(status.st_mode)) {
+            m_former = stampOf(status);
             if (::faccessat(m_folder, name.c_str(), W_OK, 0) != 0)
                 return lastError();
-            m_former = stampOf(status);
         }
     } else if (errno != ENOENT) {
         return lastError();

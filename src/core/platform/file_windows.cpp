@@ -334,9 +334,9 @@ std::error_code SaveFile::open(const Folder &folder, const std::filesystem::path
         if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             return folderInTheWay();
         if (!link) {
+            m_former = stamp;
             if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
                 return {ERROR_ACCESS_DENIED, std::system_category()};
-            m_former = stamp;
         }
     } else if (status != NTSTATUS(0xC0000034L) /* STATUS_OBJECT_NAME_NOT_FOUND */) {
         return ntError(status);

@@ -29,7 +29,7 @@ enum ToolError : int {
 };
 
 // The system's number and text for error, followed by the path of the file or folder it
-// happened to, as the system spells it.
+// happened to, as the system spells it, if it happened to one.
 Failure systemFailure(std::error_code error, const QString &path);
 
 // The text of the critical message box for the failure.
