@@ -1,0 +1,186 @@
+#include "hexview.h"
+
+#include "preview/entrydevice.h"
+#include "preview/hexrow.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Room left and right of the rows, in characters.
+constexpr int MarginChars = 1;
+
+} // namespace
+
+HexView::HexView(const EntryDevice &entry, QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_entry(entry)
+    , m_rowCount(hexRowCount(entry.size()))
+{
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFocusPolicy(Qt::StrongFocus);
+    setBackgroundRole(QPalette::Base);
+    viewport()->setBackgroundRole(QPalette::Base);
+    verticalScrollBar()->setSingleStep(1);
+    updateScrollBars();
+}
+
+int HexView::lineHeight() const
+{
+    return fontMetrics().lineSpacing();
+}
+
+int HexView::charWidth() const
+{
+    return fontMetrics().horizontalAdvance(u'0');
+}
+
+int HexView::visibleRows() const
+{
+    // The first line is the heading.
+    const int below = std::max(0, viewport()->height() - lineHeight());
+    return (below + lineHeight() - 1) / lineHeight();
+}
+
+qint64 HexView::firstVisibleRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+QSize HexView::sizeHint() const
+{
+    const int width = (HexRowWidth + 2 * MarginChars) * charWidth()
+            + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+    return {width, 33 * lineHeight() + 2 * frameWidth()};
+}
+
+void HexView::updateScrollBars()
+{
+    // Rows that show in full; a last one in part does not count, so the end can be reached.
+    const int fullRows = std::max(1, (viewport()->height() - lineHeight()) / lineHeight());
+    QScrollBar *vertical = verticalScrollBar();
+    vertical->setRange(0, int(std::max<qint64>(0, m_rowCount - fullRows)));
+    vertical->setPageStep(fullRows);
+
+    const int rowWidth = (HexRowWidth + 2 * MarginChars) * charWidth();
+    QScrollBar *horizontal = horizontalScrollBar();
+    horizontal->setRange(0, std::max(0, rowWidth - viewport()->width()));
+    horizontal->setPageStep(viewport()->width());
+    horizontal->setSingleStep(charWidth());
+}
+
+void HexView::goToOffset(qint64 offset)
+{
+    if (offset < 0 || offset >= m_entry.size())
+        return;
+    m_marked = offset;
+    verticalScrollBar()->setValue(int(offset / HexRowBytes));
+    viewport()->update();
+}
+
+void HexView::reportFailure(const Failure &failure)
+{
+    if (std::exchange(m_failureReported, true))
+        return;
+    emit readFailed(failure);
+}
+
+void HexView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    const int line = lineHeight();
+    const int ascent = fontMetrics().ascent();
+    const int cw = charWidth();
+    const int left = MarginChars * cw - horizontalScrollBar()->value();
+    const QPalette &colors = palette();
+
+    painter.setPen(colors.color(QPalette::PlaceholderText));
+    painter.drawText(left, ascent, hexHeading());
+    if (m_rowCount == 0) {
+        painter.drawText(left, line + ascent, u"The entry is empty."_s);
+        return;
+    }
+
+    const qint64 first = firstVisibleRow();
+    const qint64 rows = std::min<qint64>(visibleRows(), m_rowCount - first);
+    std::vector<char> bytes(std::size_t(rows * HexRowBytes));
+    std::size_t got = 0;
+    if (std::error_code error = m_entry.readAt(first * HexRowBytes, bytes, got)) {
+        reportFailure(systemFailure(error));
+    } else if (got < std::size_t(std::min<qint64>(qint64(bytes.size()),
+                                                   m_entry.size() - first * HexRowBytes))) {
+        reportFailure({RangePastEnd,
+                       u"The archive ended at byte %1 while the entry was shown: it has shrunk "
+                       u"since the preview opened."_s
+                               .arg(m_entry.archiveOffset() + first * HexRowBytes + qint64(got))});
+    }
+
+    for (qint64 r = 0; r * HexRowBytes < qint64(got); ++r) {
+        const qint64 entryOffset = (first + r) * HexRowBytes;
+        const qsizetype count = qsizetype(std::min<qint64>(HexRowBytes, qint64(got) - r * HexRowBytes));
+        const QString row = hexRowText(m_entry.archiveOffset(), entryOffset,
+                                       QByteArrayView(bytes.data() + r * HexRowBytes, count));
+        const int baseline = (int(r) + 1) * line + ascent;
+        const int top = (int(r) + 1) * line;
+
+        const int marked = m_marked >= entryOffset && m_marked < entryOffset + count
+                ? int(m_marked - entryOffset) : -1;
+        if (marked >= 0) {
+            painter.fillRect(left + hexDigitsColumn(marked) * cw, top, 2 * cw, line,
+                             colors.color(QPalette::Highlight));
+            painter.fillRect(left + hexCharColumn(marked) * cw, top, cw, line,
+                             colors.color(QPalette::Highlight));
+        }
+        painter.setPen(colors.color(QPalette::Text));
+        painter.drawText(left, baseline, row.left(hexCharColumn(0)));
+        // One character at a time, in its column: a glyph from a fallback font may be wider.
+        for (int i = 0; i < count; ++i) {
+            if (i == marked)
+                painter.setPen(colors.color(QPalette::HighlightedText));
+            painter.drawText(left + hexCharColumn(i) * cw, baseline, QString(row[hexCharColumn(i)]));
+            if (i == marked) {
+                painter.drawText(left + hexDigitsColumn(i) * cw, baseline,
+                                 row.mid(hexDigitsColumn(i), 2));
+                painter.setPen(colors.color(QPalette::Text));
+            }
+        }
+    }
+}
+
+void HexView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void HexView::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateScrollBars();
+}
+
+void HexView::keyPressEvent(QKeyEvent *event)
+{
+    QScrollBar *vertical = verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_Home:
+        vertical->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+    case Qt::Key_End:
+        vertical->triggerAction(QAbstractSlider::SliderToMaximum);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
