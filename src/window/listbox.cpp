@@ -69,7 +69,9 @@ void ListBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier && currentItem()) {
+    // Enter on the keypad carries the keypad modifier.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain && currentItem()) {
         event->accept();
         emit rowActivated();
         return;

@@ -58,6 +58,27 @@ DecodedText decodeText(QByteArrayView bytes, bool cut)
     return {std::move(text), TextEncoding::Windows1252};
 }
 
+QString breakLongLines(const QString &text)
+{
+    QString broken;
+    qsizetype lineStart = 0;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\n' || c == u'\r') {
+            lineStart = i + 1;
+        } else if (i - lineStart >= TextLineLimit && !c.isLowSurrogate()) {
+            broken += QStringView(text).sliced(copied, i - copied);
+            broken += u'\n';
+            copied = lineStart = i;
+        }
+    }
+    if (copied == 0)
+        return text;
+    broken += QStringView(text).sliced(copied);
+    return broken;
+}
+
 std::optional<TextPreview> readTextPreview(QIODevice &entry)
 {
     const qint64 size = entry.size();
@@ -70,5 +91,9 @@ std::optional<TextPreview> readTextPreview(QIODevice &entry)
     if (!bytes)
         return std::nullopt;
     const bool cut = shown < size;
-    return TextPreview{decodeText(*bytes, cut), shown, cut};
+    DecodedText decoded = decodeText(*bytes, cut);
+    const qsizetype decodedSize = decoded.text.size();
+    decoded.text = breakLongLines(decoded.text);
+    const bool linesBroken = decoded.text.size() != decodedSize;
+    return TextPreview{std::move(decoded), shown, cut, linesBroken};
 }

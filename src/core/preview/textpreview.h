@@ -33,11 +33,19 @@ struct DecodedText
 // end then is neither an error nor shown.
 DecodedText decodeText(QByteArrayView bytes, bool cut);
 
+// The longest line the text view lays out: one of a megabyte takes it seconds at every resize.
+constexpr qsizetype TextLineLimit = 4096;
+
+// text with a line break after every TextLineLimit characters of a longer line; a character
+// of two UTF-16 units is not split.
+QString breakLongLines(const QString &text);
+
 struct TextPreview
 {
-    DecodedText decoded;
+    DecodedText decoded;     // its long lines broken
     qint64 shownBytes = 0;   // of the entry's first bytes
     bool cut = false;        // the entry is longer than what is shown
+    bool linesBroken = false;
 };
 
 // Reads the first TextShownBytes of entry, from its start, when its first TextSampleBytes look

@@ -14,8 +14,9 @@ std::optional<ImagePreview> readImagePreview(QIODevice &entry)
         return std::nullopt;
 
     ImagePreview preview;
-    preview.size = reader.size();
+    // The format first: a reader that fails to tell the size may forget it.
     preview.format = reader.format();
+    preview.size = reader.size();
     // Four bytes a pixel, as the reader's own limit counts them.
     if (preview.size.isValid() && qint64(preview.size.width()) * preview.size.height() * 4 > ImageByteLimit) {
         preview.problem = u"The image is too large to show: its pixels would take more than %1 MiB."_s

@@ -99,6 +99,8 @@ void PreviewWindow::addTextTab()
                 locale.formattedDataSize(text->shownBytes, 0, QLocale::DataSizeIecFormat),
                 locale.toString(m_entry->size()));
     }
+    if (text->linesBroken)
+        line += u" Lines longer than %1 characters are broken."_s.arg(TextLineLimit);
     m_tabs->addTab(page(view, line), u"Text"_s);
 }
 
