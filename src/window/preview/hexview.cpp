@@ -98,14 +98,15 @@ void HexView::paintEvent(QPaintEvent *)
     QPainter painter(viewport());
     const int line = lineHeight();
     const int ascent = fontMetrics().ascent();
-    const int cw = charWidth();
-    const int left = MarginChars * cw - horizontalScrollBar()->value();
+    // A fixed-pitch font's advance may be fractional: columns are placed on it, not rounded.
+    const qreal cw = QFontMetricsF(font()).horizontalAdvance(u'0');
+    const qreal left = MarginChars * cw - horizontalScrollBar()->value();
     const QPalette &colors = palette();
 
     painter.setPen(colors.color(QPalette::PlaceholderText));
-    painter.drawText(left, ascent, hexHeading());
+    painter.drawText(QPointF(left, ascent), hexHeading());
     if (m_rowCount == 0) {
-        painter.drawText(left, line + ascent, u"The entry is empty."_s);
+        painter.drawText(QPointF(left, line + ascent), u"The entry is empty."_s);
         return;
     }
 
@@ -123,35 +124,27 @@ void HexView::paintEvent(QPaintEvent *)
                                .arg(m_entry.archiveOffset() + first * HexRowBytes + qint64(got))});
     }
 
+    painter.setPen(colors.color(QPalette::Text));
     for (qint64 r = 0; r * HexRowBytes < qint64(got); ++r) {
         const qint64 entryOffset = (first + r) * HexRowBytes;
         const qsizetype count = qsizetype(std::min<qint64>(HexRowBytes, qint64(got) - r * HexRowBytes));
         const QString row = hexRowText(m_entry.archiveOffset(), entryOffset,
                                        QByteArrayView(bytes.data() + r * HexRowBytes, count));
-        const int baseline = (int(r) + 1) * line + ascent;
         const int top = (int(r) + 1) * line;
+        // One call a row: a call a character took most of the time of a paint.
+        painter.drawText(QPointF(left, top + ascent), row);
 
-        const int marked = m_marked >= entryOffset && m_marked < entryOffset + count
-                ? int(m_marked - entryOffset) : -1;
-        if (marked >= 0) {
-            painter.fillRect(left + hexDigitsColumn(marked) * cw, top, 2 * cw, line,
-                             colors.color(QPalette::Highlight));
-            painter.fillRect(left + hexCharColumn(marked) * cw, top, cw, line,
-                             colors.color(QPalette::Highlight));
-        }
+        if (m_marked < entryOffset || m_marked >= entryOffset + count)
+            continue;
+        const int marked = int(m_marked - entryOffset);
+        const QRectF digits(left + hexDigitsColumn(marked) * cw, top, 2 * cw, line);
+        const QRectF character(left + hexCharColumn(marked) * cw, top, cw, line);
+        painter.fillRect(digits, colors.color(QPalette::Highlight));
+        painter.fillRect(character, colors.color(QPalette::Highlight));
+        painter.setPen(colors.color(QPalette::HighlightedText));
+        painter.drawText(digits.bottomLeft() - QPointF(0, line - ascent), row.mid(hexDigitsColumn(marked), 2));
+        painter.drawText(character.bottomLeft() - QPointF(0, line - ascent), row.mid(hexCharColumn(marked), 1));
         painter.setPen(colors.color(QPalette::Text));
-        painter.drawText(left, baseline, row.left(hexCharColumn(0)));
-        // One character at a time, in its column: a glyph from a fallback font may be wider.
-        for (int i = 0; i < count; ++i) {
-            if (i == marked)
-                painter.setPen(colors.color(QPalette::HighlightedText));
-            painter.drawText(left + hexCharColumn(i) * cw, baseline, QString(row[hexCharColumn(i)]));
-            if (i == marked) {
-                painter.drawText(left + hexDigitsColumn(i) * cw, baseline,
-                                 row.mid(hexDigitsColumn(i), 2));
-                painter.setPen(colors.color(QPalette::Text));
-            }
-        }
     }
 }
 
