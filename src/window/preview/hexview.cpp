@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QtMath>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -38,9 +39,15 @@ int HexView::lineHeight() const
     return fontMetrics().lineSpacing();
 }
 
-int HexView::charWidth() const
+qreal HexView::charWidth() const
 {
-    return fontMetrics().horizontalAdvance(u'0');
+    // A fixed-pitch font's advance may be fractional: columns are placed on it, not rounded.
+    return QFontMetricsF(font()).horizontalAdvance(u'0');
+}
+
+int HexView::rowWidth() const
+{
+    return qCeil((HexRowWidth + 2 * MarginChars) * charWidth());
 }
 
 int HexView::visibleRows() const
@@ -57,8 +64,7 @@ qint64 HexView::firstVisibleRow() const
 
 QSize HexView::sizeHint() const
 {
-    const int width = (HexRowWidth + 2 * MarginChars) * charWidth()
-            + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+    const int width = rowWidth() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
     return {width, 33 * lineHeight() + 2 * frameWidth()};
 }
 
@@ -70,11 +76,10 @@ void HexView::updateScrollBars()
     vertical->setRange(0, int(std::max<qint64>(0, m_rowCount - fullRows)));
     vertical->setPageStep(fullRows);
 
-    const int rowWidth = (HexRowWidth + 2 * MarginChars) * charWidth();
     QScrollBar *horizontal = horizontalScrollBar();
-    horizontal->setRange(0, std::max(0, rowWidth - viewport()->width()));
+    horizontal->setRange(0, std::max(0, rowWidth() - viewport()->width()));
     horizontal->setPageStep(viewport()->width());
-    horizontal->setSingleStep(charWidth());
+    horizontal->setSingleStep(qCeil(charWidth()));
 }
 
 void HexView::goToOffset(qint64 offset)
@@ -98,8 +103,7 @@ void HexView::paintEvent(QPaintEvent *)
     QPainter painter(viewport());
     const int line = lineHeight();
     const int ascent = fontMetrics().ascent();
-    // A fixed-pitch font's advance may be fractional: columns are placed on it, not rounded.
-    const qreal cw = QFontMetricsF(font()).horizontalAdvance(u'0');
+    const qreal cw = charWidth();
     const qreal left = MarginChars * cw - horizontalScrollBar()->value();
     const QPalette &colors = palette();
 

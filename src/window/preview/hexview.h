@@ -46,7 +46,9 @@ private:
     void updateScrollBars();
     void reportFailure(const Failure &failure);
     int lineHeight() const;
-    int charWidth() const;
+    qreal charWidth() const;
+    // Of a full row and the margins beside it, in pixels.
+    int rowWidth() const;
 
     const EntryDevice &m_entry;
     qint64 m_rowCount = 0;

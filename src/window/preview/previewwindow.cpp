@@ -59,6 +59,9 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
+    // The window's own size hint is the height the word-wrapped line under a view asks for at
+    // its width, which leaves room for a few rows only: the tabs' hint has room for the views.
+    resize(m_tabs->sizeHint().grownBy(layout->contentsMargins()));
 
     // Reported once the paint that met the failure is over, not from inside it.
     connect(m_hexView, &HexView::readFailed, this, [this](const Failure &failure) {
