@@ -233,6 +233,10 @@ void tst_PreviewWindow::formsThatFit()
     QCOMPARE(tabTexts(window), tabs);
     const auto *tabWidget = window->findChild<QTabWidget *>();
     QCOMPARE(tabWidget->tabText(tabWidget->currentIndex()), current);
+    QTRY_VERIFY(window->isActiveWindow());
+    const QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QVERIFY(focused == tabWidget->currentWidget() || tabWidget->currentWidget()->isAncestorOf(focused));
 
     // Each view is announced by its name.
     const QHash<QString, QString> views = {{u"Hex"_s, u"hexView"_s},
@@ -421,6 +425,7 @@ void tst_PreviewWindow::ctrlTabSwitchesTabs()
     // Each once, whichever view has the focus.
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(QApplication::focusWidget(), window->findChild<HexView *>());
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(tabs->currentIndex(), 1);
     QTest::keyClick(window->windowHandle(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);

@@ -33,6 +33,7 @@ QWidget *page(QWidget *view, const QString &line)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     layout->addWidget(label);
+    widget->setFocusProxy(view);
     return widget;
 }
 
@@ -56,6 +57,8 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
     addTextTab();
     addImageTab();
     m_tabs->setCurrentIndex(m_tabs->count() - 1);
+    // The keys scroll the view at once.
+    m_tabs->currentWidget()->setFocus();
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
@@ -128,6 +131,7 @@ void PreviewWindow::switchTab(int step)
 {
     const int count = m_tabs->count();
     m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + count) % count);
+    m_tabs->currentWidget()->setFocus();
 }
 
 void PreviewWindow::askForOffset()
