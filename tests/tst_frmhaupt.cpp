@@ -92,8 +92,10 @@ void tst_frmHaupt::started()
     QCOMPARE(f->lblFiles2->text(), QString());
     QCOMPARE(f->fieldTexts(), QStringList(6, QString()));
     QVERIFY(!f->mnuExtract->isEnabled());
-    QCOMPARE(f->mnuMyPopUp->actions(), (QList<QAction *>{f->mnuExtract, f->mnuExtractAll}));
+    QCOMPARE(f->mnuMyPopUp->actions(),
+             (QList<QAction *>{f->mnuExtract, f->mnuExtractAll, f->mnuPreview}));
     QVERIFY(!f->mnuExtractAll->isEnabled());
+    QVERIFY(!f->mnuPreview->isEnabled());
     QVERIFY(!f->window->findChild<QMenuBar *>());
 }
 

@@ -1,6 +1,7 @@
 #include "arcwriter.h"
 #include "ondisk.h"
 #include "windowfixture.h"
+#include "window/preview/previewwindow.h"
 
 #include <QFile>
 #include <QMimeData>
@@ -164,10 +165,13 @@ void tst_WindowExtract::nothingElseStartsWhileACopyRuns()
         QVERIFY(!f->cmdOpen->isEnabled());
         QVERIFY(!f->mnuExtract->isEnabled());
         QVERIFY(!f->mnuExtractAll->isEnabled());
+        QVERIFY(!f->mnuPreview->isEnabled());
         QVERIFY(!f->window->acceptDrops());
         // What the dialog lets through changes nothing.
         f->mnuExtract->trigger();
         f->mnuExtractAll->trigger();
+        QTest::keyClick(f->lstObjekte, Qt::Key_Return);
+        QVERIFY(!f->window->findChild<PreviewWindow *>());
         QVERIFY(!sendDrag({QUrl::fromLocalFile(f->path(u"other.arc"_s))}, QEvent::DragEnter));
         QVERIFY(!sendDrag({QUrl::fromLocalFile(f->path(u"other.arc"_s))}, QEvent::Drop));
         QCOMPARE(f->dialog.shown.size(), 1u);
@@ -179,7 +183,8 @@ void tst_WindowExtract::nothingElseStartsWhileACopyRuns()
     QCOMPARE(f->rowTexts(), (QStringList{u"\\one.bin"_s, u"\\two.bin"_s}));
     QCOMPARE(dirListing(f->dir.path()),
              (QStringList{u"game.arc"_s, u"one.bin"_s, u"other.arc"_s, u"two.bin"_s}));
-    QVERIFY(f->cmdOpen->isEnabled() && f->mnuExtract->isEnabled() && f->window->acceptDrops());
+    QVERIFY(f->cmdOpen->isEnabled() && f->mnuExtract->isEnabled() && f->mnuPreview->isEnabled()
+            && f->window->acceptDrops());
 }
 
 void tst_WindowExtract::longExtractShowsProgressInKiBAndCancels()

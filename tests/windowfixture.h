@@ -30,6 +30,7 @@ struct WindowFixture
     QMenu *mnuMyPopUp = nullptr;
     QAction *mnuExtract = nullptr;
     QAction *mnuExtractAll = nullptr;
+    QAction *mnuPreview = nullptr;
 
     WindowFixture()
         : WindowFixture(QString())
@@ -49,11 +50,13 @@ struct WindowFixture
         mnuMyPopUp = window->findChild<QMenu *>(QStringLiteral("mnuMyPopUp"));
         mnuExtract = window->findChild<QAction *>(QStringLiteral("mnuExtract"));
         mnuExtractAll = window->findChild<QAction *>(QStringLiteral("mnuExtractAll"));
+        mnuPreview = window->findChild<QAction *>(QStringLiteral("mnuPreview"));
     }
 
     bool complete() const
     {
         return cmdOpen && lstObjekte && lblFiles2 && mnuMyPopUp && mnuExtract && mnuExtractAll
+                && mnuPreview
                 && std::all_of(txtFile.begin(), txtFile.end(), [](auto *field) { return field; });
     }
 

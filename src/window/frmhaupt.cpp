@@ -6,6 +6,8 @@
 #include "extractionprogress.h"
 #include "listbox.h"
 #include "messagebox.h"
+#include "preview/entrydevice.h"
+#include "preview/previewwindow.h"
 #include "textfield.h"
 
 #include <QDropEvent>
@@ -68,6 +70,9 @@ frmHaupt::frmHaupt(WindowServices services, QWidget *parent)
     connect(lstObjekte, &ListBox::contextMenuKey, this, &frmHaupt::popUpMenu);
     connect(mnuExtract, &QAction::triggered, this, &frmHaupt::mnuExtract_Click);
     connect(mnuExtractAll, &QAction::triggered, this, &frmHaupt::mnuExtractAll_Click);
+    connect(mnuPreview, &QAction::triggered, this, &frmHaupt::mnuPreview_Click);
+    // Does nothing while "Preview" is disabled.
+    connect(lstObjekte, &ListBox::rowActivated, mnuPreview, &QAction::trigger);
     setAcceptDrops(true);
 
     Form_Load();
@@ -121,6 +126,8 @@ void frmHaupt::createControls()
     mnuExtract->setObjectName(u"mnuExtract"_s);
     mnuExtractAll = mnuMyPopUp->addAction(u"Extract all"_s);
     mnuExtractAll->setObjectName(u"mnuExtractAll"_s);
+    mnuPreview = mnuMyPopUp->addAction(u"Preview"_s);
+    mnuPreview->setObjectName(u"mnuPreview"_s);
 }
 
 void frmHaupt::placeControls()
@@ -157,6 +164,7 @@ void frmHaupt::Form_Load()
 {
     mnuExtract->setEnabled(false);
     mnuExtractAll->setEnabled(false);
+    mnuPreview->setEnabled(false);
 }
 
 void frmHaupt::cmdOpen_Click()
@@ -174,6 +182,7 @@ void frmHaupt::openArchive(const QString &path)
     loadArchive();
     mnuExtract->setEnabled(true);
     mnuExtractAll->setEnabled(true);
+    mnuPreview->setEnabled(true);
 }
 
 void frmHaupt::lstObjekte_Click()
@@ -229,11 +238,29 @@ void frmHaupt::mnuExtractAll_Click()
         m_services.messageBox.showFailure(this, *failure);
 }
 
+// The entry the fields describe, in a window of its own; the checks and messages of Extract
+// come first.
+void frmHaupt::mnuPreview_Click()
+{
+    std::variant<std::unique_ptr<EntryDevice>, Failure> entry =
+            EntryDevice::openEntry(sArcPath, m_listedArchive, txtFile[OffsetField]->fieldText(),
+                                   txtFile[SizeField]->fieldText());
+    if (const Failure *failure = std::get_if<Failure>(&entry)) {
+        m_services.messageBox.showFailure(this, *failure);
+        return;
+    }
+    auto *preview = new PreviewWindow(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)),
+                                      txtFile[FileNameField]->fieldText(), m_services.messageBox,
+                                      this);
+    preview->show();
+}
+
 void frmHaupt::setBusy(bool busy)
 {
     cmdOpen->setEnabled(!busy);
     mnuExtract->setEnabled(!busy);
     mnuExtractAll->setEnabled(!busy);
+    mnuPreview->setEnabled(!busy);
     setAcceptDrops(!busy);
 }
 

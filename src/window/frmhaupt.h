@@ -66,6 +66,7 @@ private:
     void lstObjekte_MouseDown(Qt::MouseButton button, const QPoint &globalPos);
     void mnuExtract_Click();
     void mnuExtractAll_Click();
+    void mnuPreview_Click();
 
     // The archive chosen in the open dialog or dropped on the window becomes sArcPath, and is
     // listed.
@@ -93,4 +94,5 @@ private:
     QMenu *mnuMyPopUp = nullptr;
     QAction *mnuExtract = nullptr;
     QAction *mnuExtractAll = nullptr;
+    QAction *mnuPreview = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "entryname.h"
 #include "entryrange.h"
+#include "listedarchive.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -10,32 +11,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-std::optional<Failure> openArchive(const ExtractionPlaces &places, const QString &shown,
-                                   InputFile &archive, FileStamp &stamp)
-{
-    std::error_code error = archive.open(fileSystemPath(places.archivePath));
-    if (!error)
-        error = archive.stamp(stamp);
-    if (error)
-        return systemFailure(error, shown);
-    // Another file at the same path, or the same file rewritten: its entries lie elsewhere.
-    if (places.listedArchive && stamp != *places.listedArchive) {
-        return Failure{ArchiveChanged,
-                       u"The archive \"%1\" has changed since it was listed: open it again to "
-                       u"extract from it. Nothing was written."_s.arg(shown)};
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 Extractor::Extractor(const ExtractionPlaces &places)
     : m_shownArchive(QDir::toNativeSeparators(places.archivePath))
     , m_own(places.programFolder)
 {
-    m_setupFailure = openArchive(places, m_shownArchive, m_archive, m_archiveStamp);
+    m_setupFailure = openListedArchive(places.archivePath, places.listedArchive, m_archive,
+                                       m_archiveStamp);
     if (!m_setupFailure)
         m_setupFailure = m_folders.open(places.outputFolder);
 }
