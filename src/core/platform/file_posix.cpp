@@ -1,10 +1,11 @@
 #include "file.h"
 
+#include "temporaryname.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <random>
 #include <string>
 #include <utility>
 
@@ -38,35 +39,6 @@ const std::int64_t RunStart = [] {
     ::clock_gettime(CLOCK_REALTIME, &now);
     return nanoseconds(now);
 }();
-
-constexpr char TemporaryPrefix[] = ".veltrane-";
-constexpr char TemporarySuffix[] = ".tmp";
-constexpr char TemporaryLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t TemporaryRandomLength = 6;
-
-// Of a fixed length, whatever the target's name, so that every name the file system allows
-// can be replaced.
-std::string temporaryName()
-{
-    static std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof TemporaryLetters - 2);
-    std::string name = TemporaryPrefix;
-    for (std::size_t i = 0; i < TemporaryRandomLength; ++i)
-        name += TemporaryLetters[pick(random)];
-    return name + TemporarySuffix;
-}
-
-bool isTemporaryName(const char *name)
-{
-    const std::size_t prefix = sizeof TemporaryPrefix - 1;
-    const std::size_t suffix = sizeof TemporarySuffix - 1;
-    if (std::strlen(name) != prefix + TemporaryRandomLength + suffix
-        || std::strncmp(name, TemporaryPrefix, prefix) != 0
-        || std::strcmp(name + prefix + TemporaryRandomLength, TemporarySuffix) != 0)
-        return false;
-    return std::all_of(name + prefix, name + prefix + TemporaryRandomLength,
-                       [](char c) { return std::strchr(TemporaryLetters, c) && c != '\0'; });
-}
 
 void closeIfOpen(int &fd)
 {

@@ -1,9 +1,10 @@
 #include "file.h"
 
+#include "temporaryname.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <random>
 #include <string>
 #include <utility>
 
@@ -97,31 +98,18 @@ const std::int64_t RunStart = [] {
     return fileTime(now);
 }();
 
-constexpr wchar_t TemporaryPrefix[] = L".veltrane-";
-constexpr wchar_t TemporarySuffix[] = L".tmp";
-constexpr wchar_t TemporaryLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t TemporaryRandomLength = 6;
-
-// Of a fixed length, whatever the target's name, so that every name the file system allows
-// can be replaced.
-std::wstring temporaryName()
+// The tool's temporary names are ASCII: each character is its own UTF-16 unit.
+std::wstring wide(std::string_view ascii)
 {
-    static std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(TemporaryLetters) - 2);
-    std::wstring name = TemporaryPrefix;
-    for (std::size_t i = 0; i < TemporaryRandomLength; ++i)
-        name += TemporaryLetters[pick(random)];
-    return name + TemporarySuffix;
+    return std::wstring(ascii.begin(), ascii.end());
 }
 
-bool isTemporaryName(const std::wstring &name)
+std::string narrow(std::wstring_view name)
 {
-    const std::size_t prefix = std::size(TemporaryPrefix) - 1;
-    const std::size_t suffix = std::size(TemporarySuffix) - 1;
-    return name.size() == prefix + TemporaryRandomLength + suffix
-            && name.starts_with(TemporaryPrefix) && name.ends_with(TemporarySuffix)
-            && std::all_of(name.begin() + prefix, name.begin() + prefix + TemporaryRandomLength,
-                           [](wchar_t c) { return std::wcschr(TemporaryLetters, c) && c != 0; });
+    std::string ascii;
+    for (const wchar_t c : name)
+        ascii += c < 0x80 ? char(c) : '\0';
+    return ascii;
 }
 
 // Opens, or makes, name (one component) in the folder: what openat is elsewhere.
@@ -291,13 +279,13 @@ std::error_code Folder::stamp(FileStamp &stamp) const
 void Folder::removeStaleTemporaries() const
 {
     WIN32_FIND_DATAW found{};
-    const std::wstring pattern = (m_path / (std::wstring(TemporaryPrefix) + L"*" + TemporarySuffix)).native();
+    const std::wstring pattern = (m_path / wide(TemporaryNamePattern)).native();
     const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                              FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
-        if (isTemporaryName(found.cFileName)
+        if (isTemporaryName(narrow(found.cFileName))
             && !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
             && fileTime(found.ftLastWriteTime) < RunStart)
             ::DeleteFileW((m_path / found.cFileName).c_str());
@@ -345,7 +333,7 @@ std::error_code SaveFile::open(const Folder &folder, const std::filesystem::path
     // Deleted by the system when the handle closes, as when the process dies, until commit
     // keeps it.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring temporary = temporaryName();
+        const std::wstring temporary = wide(temporaryName());
         HANDLE handle = nullptr;
         status = openIn(handleOf(m_folder), temporary, GENERIC_WRITE | DELETE, FILE_SHARE_READ,
                         FILE_CREATE, FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY, handle);
