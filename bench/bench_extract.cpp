@@ -1,7 +1,8 @@
-// Extracting a 1 GiB entry from an archive on the same file system, beside a baseline that
-// copies a file of that size with std::filesystem::copy_file, in the same run: on the calling
-// thread, and as "Extract" runs it, on a thread of its own with the window's progress dialog
-// driven by its reports:
+// Extracting a 1 GiB entry from an archive on the same file system, beside baselines that copy
+// the same bytes with std::filesystem::copy_file (a whole file of that size) and with a plain
+// loop of copy_file_range (from the entry's offset), in the same run: the extraction on the
+// calling thread, and as "Extract" runs it, on a thread of its own with the window's progress
+// dialog driven by its reports:
 //   QT_QPA_PLATFORM=offscreen bench_extract --benchmark_repetitions=5
 // The archive is made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -84,13 +86,43 @@ void BM_CopyFileBaseline(benchmark::State &state)
 }
 BENCHMARK(BM_CopyFileBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+#ifdef Q_OS_LINUX
+// What the kernel does when asked for the entry's range in one go, into a new file.
+void BM_CopyFileRangeBaseline(benchmark::State &state)
+{
+    const QString target = fixture().program + u"/range.bin"_s;
+    for (auto _ : state) {
+        const int in = ::open(QFile::encodeName(fixture().archive).constData(), O_RDONLY | O_CLOEXEC);
+        const int out = ::open(QFile::encodeName(target).constData(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        off_t offset = 88;
+        for (qint64 left = EntrySize; left > 0;) {
+            const ssize_t copied = ::copy_file_range(in, &offset, out, nullptr, std::size_t(left), 0);
+            if (copied <= 0) {
+                state.SkipWithError("copy_file_range failed");
+                break;
+            }
+            left -= copied;
+        }
+        ::close(in);
+        ::close(out);
+        state.PauseTiming();
+        removeOutput(target);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * EntrySize);
+}
+BENCHMARK(BM_CopyFileRangeBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
 const ExtractRequest &request()
 {
-    static const ExtractRequest request{.archivePath = fixture().archive,
+    static const ExtractRequest request{.places = {.archivePath = fixture().archive,
+                                                   .outputFolder = fixture().program,
+                                                   .programFolder = fixture().program},
                                         .fileNameText = u"\\big.bin"_s,
                                         .offsetText = u"88"_s,
-                                        .sizeText = QString::number(EntrySize),
-                                        .outputFolder = fixture().program};
+                                        .sizeText = QString::number(EntrySize)};
     return request;
 }
 
@@ -120,7 +152,7 @@ void BM_ExtractEntryWithProgress(benchmark::State &state)
     for (auto _ : state) {
         const auto progress = ExtractionProgress::forEntry(&window, entry.fileNameText,
                                                            std::chrono::milliseconds(500));
-        ExtractionJob job(entry.archivePath, entry.outputFolder,
+        ExtractionJob job(entry.places,
                           {{entry.fileNameText, entry.offsetText, entry.sizeText}});
         QEventLoop loop;
         QObject::connect(&job, &ExtractionJob::progressed, &job,

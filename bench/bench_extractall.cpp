@@ -1,5 +1,6 @@
 // "Extract all" through the window, beside a baseline that writes the same files with a plain
-// loop (create the folders, read the bytes, write them), in the same run:
+// loop (read the bytes, open, write and close each file, making its folders where missing), in
+// the same run (Linux):
 //   QT_QPA_PLATFORM=offscreen bench_extractall --benchmark_repetitions=5
 // Archives and output go below the current folder (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
@@ -16,9 +17,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <map>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -72,26 +77,35 @@ void removeOutput()
     QDir().mkpath(outputDir());
 }
 
+// The same tree made by a plain loop: each file opened, written and closed by its path, its
+// folders made where the open finds them missing.
 void BM_PlainLoopBaseline(benchmark::State &state)
 {
     const Archive &source = archive(int(state.range(0)), state.range(1));
-    const std::filesystem::path root = outputDir().toStdString();
+    const std::string root = QFile::encodeName(outputDir()).toStdString();
     std::vector<char> buffer;
     for (auto _ : state) {
         state.PauseTiming();
         removeOutput();
         state.ResumeTiming();
-        std::ifstream in(source.path.toStdString(), std::ios::binary);
+        const int in = ::open(QFile::encodeName(source.path).constData(), O_RDONLY | O_CLOEXEC);
         for (const ArcWriter::Record &record : source.records) {
             std::string name = record.name.toStdString();
             std::replace(name.begin(), name.end(), '\\', '/');
-            const std::filesystem::path target = root / name;
-            std::filesystem::create_directories(target.parent_path());
+            const std::string target = root + '/' + name;
             buffer.resize(std::size_t(record.size));
-            in.seekg(record.offset);
-            in.read(buffer.data(), record.size);
-            std::ofstream(target, std::ios::binary).write(buffer.data(), record.size);
+            if (::pread(in, buffer.data(), buffer.size(), record.offset) != ssize_t(buffer.size()))
+                state.SkipWithError("cannot read the archive");
+            int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (out < 0 && errno == ENOENT) {
+                std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+                out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            }
+            if (out < 0 || ::write(out, buffer.data(), buffer.size()) != ssize_t(buffer.size()))
+                state.SkipWithError("cannot write a file");
+            ::close(out);
         }
+        ::close(in);
     }
 }
 

@@ -7,13 +7,14 @@
 #include "platform/ansitext.h"
 #include "text/numbertext.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -27,28 +28,28 @@ void require(bool holds, const char *what)
     }
 }
 
-// The load reads a file by its path, as the open dialog hands it over.
-const QString &archivePath()
+// The load reads a file by its path, as the open dialog hands it over: a file in memory,
+// named through /proc, spares the disk.
+struct MemoryFile
 {
-    static const QTemporaryDir dir;
-    static const QString path = dir.filePath(u"fuzz.arc"_s);
-    return path;
-}
+    int fd = ::memfd_create("fuzz.arc", MFD_CLOEXEC);
+    QString path = u"/proc/self/fd/%1"_s.arg(fd);
+};
 
-void writeArchive(const uint8_t *data, size_t size)
+const QString &writeArchive(const uint8_t *data, size_t size)
 {
-    QFile file(archivePath());
-    require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the archive");
-    require(file.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size),
+    static const MemoryFile file;
+    require(file.fd >= 0 && ::ftruncate(file.fd, 0) == 0
+                    && ::pwrite(file.fd, data, size, 0) == ssize_t(size),
             "cannot write the archive");
+    return file.path;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    writeArchive(data, size);
-    const QString path = archivePath();
+    const QString &path = writeArchive(data, size);
     EntryTable table;
     const LoadResult result = loadIndex(path, table);
 

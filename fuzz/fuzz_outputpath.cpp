@@ -1,12 +1,13 @@
 // An arbitrary 64-byte name field and an arbitrary "Offset:" and "Size:" text pair through
-// Extract as the window runs it: the name as the list captures it, the name check, the path
-// below the program directory, MakePath's walk and the copy. Input: the name field's 64 bytes
-// (fewer are filled up with NUL), then the offset text, a NUL, the size text, in UTF-8.
+// Extract as the window runs it: the name as the list captures it, the name check, the walk
+// below the program directory and the copy. Input: the name field's 64 bytes (fewer are filled
+// up with NUL), then the offset text, a NUL, the size text, in UTF-8.
 //
 // The program directory lies 32 folders deep in a sandbox, deeper than the 21 ".." parts a
-// 64-byte name can hold: whatever an extraction creates anywhere shows in the sandbox, and the
-// target aborts on anything outside the program directory, on any file left after a failure
-// and on any success that is not one file, at the name's place, holding a range of the archive.
+// 64-byte name can hold, and holds, for every input afresh, a link to a folder outside and a
+// link to a file outside. The target aborts on anything made or changed outside the program
+// directory, on any file left after a failure and on any success that is not one file, at the
+// name's place, holding a range of the archive. The sandbox lies on tmpfs where there is one.
 #include "archive/arcindex.h"
 #include "archive/detailfields.h"
 #include "extract/extraction.h"
@@ -24,8 +25,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +39,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int Depth = 32;
+const fs::path LinkToFolder = "linkdir";
+const fs::path LinkToFile = "linkfile";
 
 void require(bool holds, const char *what, const fs::path &path = {})
 {
@@ -49,33 +56,86 @@ std::string contents(const fs::path &path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// A file or folder outside the program directory as it must stay: on tmpfs a folder's size
+// and link count move with every entry made in it, its time of change with every change.
+// Looked at from its folder's handle: a walk down 32 folders for every input costs more than
+// the extraction.
+struct Watched
+{
+    int folder;  // held open
+    std::string name;
+    struct stat status {};
+
+    struct stat now() const
+    {
+        struct stat now {};
+        require(::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0, "cannot read",
+                name);
+        return now;
+    }
+    bool unchanged() const
+    {
+        const struct stat current = now();
+        return current.st_ino == status.st_ino && current.st_size == status.st_size
+                && current.st_nlink == status.st_nlink
+                && current.st_mtim.tv_sec == status.st_mtim.tv_sec
+                && current.st_mtim.tv_nsec == status.st_mtim.tv_nsec;
+    }
+};
+
 struct Sandbox
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir{(fs::is_directory("/dev/shm") ? u"/dev/shm"_s : QDir::tempPath())
+                      + u"/fuzz_outputpath-XXXXXX"_s};
     fs::path root = QFile::encodeName(dir.path()).toStdString();
     fs::path archive = root / "game.arc";
-    fs::path sibling;
+    fs::path outside = root / "outside";
+    fs::path victim = outside / "victim.txt";
     fs::path program;
-    std::set<fs::path> chain;  // the folders from the root down to the program directory
     // Every byte value once: a range of the archive is found at one place only.
     std::string archiveBytes;
-    std::string siblingBytes = "beside the program directory";
+    std::string victimBytes = "outside the program directory";
+    std::vector<Watched> watched;
 
     Sandbox()
     {
         for (int byte = 0; byte < 256; ++byte)
             archiveBytes += char(byte);
         std::ofstream(archive, std::ios::binary) << archiveBytes;
+        fs::create_directory(outside);
+        std::ofstream(victim, std::ios::binary) << victimBytes;
+        // Each folder and file to watch, with the folder it stands in.
+        std::vector<std::pair<fs::path, std::string>> paths = {
+                {root, "."}, {root, "game.arc"}, {root, "outside"}, {outside, "victim.txt"}};
         fs::path folder = root;
         for (int level = 0; level < Depth; ++level) {
+            paths.emplace_back(folder, std::to_string(level));
             folder /= std::to_string(level);
-            chain.insert(folder);
+            fs::create_directory(folder);
+            std::ofstream(folder / "sibling.txt", std::ios::binary) << "beside the way down";
+            paths.emplace_back(folder, "sibling.txt");
         }
         program = folder / "program";
-        chain.insert(program);
-        fs::create_directories(program);
-        sibling = folder / "sibling.txt";
-        std::ofstream(sibling, std::ios::binary) << siblingBytes;
+        fs::create_directory(program);
+        // Some time ago: a change made in the same tick of the clock still shows.
+        const timespec past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+        for (const auto &[in, name] : paths) {
+            const int fd = ::open(in.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            require(fd >= 0 && ::utimensat(fd, name.c_str(), past, AT_SYMLINK_NOFOLLOW) == 0,
+                    "cannot set the time of", in / name);
+            Watched watch{fd, name, {}};
+            watch.status = watch.now();
+            watched.push_back(watch);
+        }
+    }
+
+    // The program directory as every input finds it: holding the two links only.
+    void reset()
+    {
+        for (const fs::directory_entry &entry : fs::directory_iterator(program))
+            fs::remove_all(entry.path());
+        fs::create_directory_symlink(outside, program / LinkToFolder);
+        fs::create_symlink(victim, program / LinkToFile);
     }
 };
 
@@ -105,6 +165,7 @@ std::vector<fs::path> namedPlaces(const QString &name)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Sandbox &box = sandbox();
+    box.reset();
     const auto *bytes = reinterpret_cast<const char *>(data);
     const qsizetype fieldEnd = qsizetype(std::min<size_t>(size, ArcIndex::NameSize));
     QByteArray nameField(bytes, fieldEnd);
@@ -120,37 +181,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static AnsiText ansi;
     const QString name = textBeforeNul(capturedText(recordTexts(record, ansi)[FileNameField]));
 
-    const ExtractOutcome outcome = extractEntry({.archivePath = QFile::decodeName(box.archive.c_str()),
-                                                 .fileNameText = name,
-                                                 .offsetText = offsetText,
-                                                 .sizeText = sizeText,
-                                                 .outputFolder = QFile::decodeName(box.program.c_str())});
+    static const QString program = QFile::decodeName(box.program.c_str());
+    const ExtractOutcome outcome = extractEntry(
+            {.places = {.archivePath = QFile::decodeName(box.archive.c_str()),
+                        .outputFolder = program,
+                        .programFolder = program},
+             .fileNameText = name,
+             .offsetText = offsetText,
+             .sizeText = sizeText});
     const bool failed = !std::holds_alternative<Extracted>(outcome);
 
-    std::vector<fs::path> files;
-    std::set<fs::path> folders;
-    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(box.root)) {
-        const fs::path &path = entry.path();
-        if (path == box.archive || path == box.sibling || box.chain.count(path))
-            continue;
-        const fs::path relative = path.lexically_relative(box.program);
-        require(!relative.empty() && *relative.begin() != "..",
-                "created outside the program directory:", path);
-        require(!entry.is_symlink(), "a symbolic link created:", path);
-        if (entry.is_directory())
-            folders.insert(relative);
-        else
-            files.push_back(relative);
-    }
+    for (const Watched &watch : box.watched)
+        require(watch.unchanged(), "changed outside the program directory:", watch.name);
+    require(contents(box.victim) == box.victimBytes, "the file outside was changed");
     require(contents(box.archive) == box.archiveBytes, "the archive was changed");
-    require(contents(box.sibling) == box.siblingBytes, "a file beside the program was changed");
 
+    std::vector<fs::path> files;
+    std::vector<fs::path> folders;
+    bool linkToFolderKept = false;
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(box.program)) {
+        const fs::path relative = entry.path().lexically_relative(box.program);
+        if (entry.is_symlink()) {
+            require(relative == LinkToFolder || relative == LinkToFile, "a link made:", relative);
+            linkToFolderKept = linkToFolderKept || relative == LinkToFolder;
+        } else if (entry.is_directory()) {
+            folders.push_back(relative);
+        } else {
+            files.push_back(relative);
+        }
+    }
+    // A link at the entry's own place is what a written file replaces.
     const std::vector<fs::path> places = namedPlaces(name);
+    require(linkToFolderKept || (!failed && places == std::vector<fs::path>{LinkToFolder}),
+            "the link to the folder outside is gone");
     for (const fs::path &folder : folders) {
         bool onTheWay = false;
         for (std::size_t i = 0; i + 1 < places.size(); ++i)
             onTheWay = onTheWay || places[i] == folder;
-        require(onTheWay, "a folder created that the name does not lead through:", folder);
+        require(onTheWay, "a folder made that the name does not lead through:", folder);
     }
     if (failed) {
         require(files.empty(), "a file left behind by a failed extraction:",
@@ -163,8 +231,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(box.archiveBytes.find(written) != std::string::npos,
                 "the file does not hold a range of the archive:", files.front());
     }
-
-    for (const fs::directory_entry &entry : fs::directory_iterator(box.program))
-        fs::remove_all(entry.path());
     return 0;
 }

@@ -68,6 +68,12 @@ std::vector<std::pair<QString, QByteArray>> outputSeeds()
             {u"not-ascii"_s, outputSeed("M\xFC" "ll\\\x80.bin", "2.5", "1")},
             {u"negative-numbers"_s, outputSeed("neg.bin", "-1", "-4")},
             {u"past-the-end"_s, outputSeed("end.bin", "250", "10")},
+            {u"through-the-link-to-a-folder"_s, outputSeed("linkdir\\x.bin", "8", "16")},
+            {u"below-the-link-to-a-folder"_s, outputSeed("linkdir\\a\\b\\x.bin", "8", "16")},
+            {u"onto-the-link-to-a-file"_s, outputSeed("linkfile", "8", "16")},
+            {u"through-the-link-to-a-file"_s, outputSeed("linkfile\\x.bin", "8", "16")},
+            {u"plugin-folder"_s, outputSeed("platforms\\libqxcb.so", "8", "16")},
+            {u"qt-conf"_s, outputSeed("qt.conf", "8", "16")},
     };
 }
 

@@ -78,3 +78,19 @@ bool ArcWriter::writeTo(const QString &path) const
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes()) >= 0
             && file.flush();
 }
+
+bool writeSparseArchive(const QString &path, const QByteArray &name, qint32 size,
+                        const std::vector<std::pair<qint64, QByteArray>> &marks)
+{
+    constexpr qint64 DataOffset = 8 + 80;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(ArcWriter().record({name, 0, size, 0, 0, qint32(DataOffset)}).bytes()) < 0
+        || !file.resize(DataOffset + size))
+        return false;
+    for (const auto &[offset, bytes] : marks) {
+        if (!file.seek(DataOffset + offset) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    return file.flush();
+}

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Builds ARC archives for tests. The tool itself never writes archives.
@@ -42,3 +43,10 @@ private:
     std::vector<Record> m_records;
     std::vector<std::optional<QByteArray>> m_data;  // per record, when entry() placed its data
 };
+
+// Writes to path an archive of one entry, name, of size bytes right behind its index (at offset
+// 88), all zero but for marks (an offset in the entry and the bytes there). The zeros are not
+// written: where the file system allows, the file is sparse and takes no room for them. False
+// when it cannot be written.
+bool writeSparseArchive(const QString &path, const QByteArray &name, qint32 size,
+                        const std::vector<std::pair<qint64, QByteArray>> &marks = {});

@@ -4,12 +4,21 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 // Holds a copy up on its thread at a point the test chooses, until the test releases it or the
 // copy is stopped.
 class CopyGate final
 {
 public:
+    // Where the copy was held up last.
+    struct Held
+    {
+        int entry = 0;
+        qint64 copied = 0;
+        qint64 size = 0;
+    };
+
     // Holds the copy at the first report of entry (counted from 0) with at least copied bytes.
     void holdAt(int entry, qint64 copied)
     {
@@ -25,6 +34,12 @@ public:
         return m_holding;
     }
 
+    std::optional<Held> held() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_held;
+    }
+
     void release()
     {
         const std::lock_guard lock(m_mutex);
@@ -35,12 +50,13 @@ public:
     // The watch of a job, or the window's watchCopy service, answered by this.
     CopyWatch service()
     {
-        return [this](int entry, qint64 copied, qint64, std::stop_token stop) {
+        return [this](int entry, qint64 copied, qint64 size, std::stop_token stop) {
             std::unique_lock lock(m_mutex);
             if (entry != m_holdEntry || copied < m_holdCopied)
                 return;
             m_holdEntry = -1;
             m_holding = true;
+            m_held = Held{entry, copied, size};
             m_wake.wait(lock, stop, [this] { return m_released; });
             m_holding = false;
             m_released = false;
@@ -54,4 +70,5 @@ private:
     qint64 m_holdCopied = 0;
     bool m_holding = false;
     bool m_released = false;
+    std::optional<Held> m_held;
 };

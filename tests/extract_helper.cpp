@@ -1,9 +1,11 @@
 // Runs one extraction in a process of its own, for tests that kill it mid-copy and for
 // measuring its peak memory:
 //   extract_helper <archive> <"Filename:" text> <"Offset:" text> <"Size:" text> <program dir>
-//                  [--pause-mid-copy]
-// With --pause-mid-copy it prints "copying" once the first bytes are copied and waits until
-// its standard input ends: a test can then kill it in the middle of the copy, at no race.
+//                  [--pause-mid-copy | --pause-before-rename] [--named-temporary]
+// A pause prints "paused" once the extraction has reached that point (the first bytes copied,
+// or the new file named with its temporary name and about to be renamed over the former one)
+// and waits until its standard input ends: a test can kill it there, at no race.
+// --named-temporary writes under a temporary name as where the system has no unnamed files.
 // Exits 0 once the file is written; otherwise prints the message and exits 1.
 #include "extract/extraction.h"
 
@@ -11,34 +13,54 @@
 #include <QTextStream>
 
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+void pauseHere()
+{
+    std::fputs("paused\n", stdout);
+    std::fflush(stdout);
+    while (std::fgetc(stdin) != EOF) {
+    }
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_WIN
+    // "paused\n" as it is, not with a carriage return added.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
-    const bool pause = args.removeAll(QStringLiteral("--pause-mid-copy")) > 0;
+    const bool pauseMidCopy = args.removeAll(QStringLiteral("--pause-mid-copy")) > 0;
+    const bool pauseBeforeRename = args.removeAll(QStringLiteral("--pause-before-rename")) > 0;
+    FileTesting::namedTemporaryOnly = args.removeAll(QStringLiteral("--named-temporary")) > 0;
     if (args.size() != 6) {
         QTextStream(stderr) << "usage: extract_helper <archive> <name> <offset> <size> "
-                               "<program dir> [--pause-mid-copy]\n";
+                               "<program dir> [--pause-mid-copy | --pause-before-rename] "
+                               "[--named-temporary]\n";
         return 2;
     }
+    if (pauseBeforeRename)
+        FileTesting::beforeRename = pauseHere;
     bool paused = false;
     const CopyProgress progress = [&](qint64, qint64) {
-        if (pause && !paused) {
-            paused = true;
-            std::fputs("copying\n", stdout);
-            std::fflush(stdout);
-            while (std::fgetc(stdin) != EOF) {
-            }
-        }
+        if (pauseMidCopy && !std::exchange(paused, true))
+            pauseHere();
         return true;
     };
-    const ExtractOutcome outcome = extractEntry({.archivePath = args[1],
-                                                 .fileNameText = args[2],
-                                                 .offsetText = args[3],
-                                                 .sizeText = args[4],
-                                                 .outputFolder = args[5]},
-                                                progress);
+    const ExtractOutcome outcome = extractEntry(
+            {.places = {.archivePath = args[1], .outputFolder = args[5], .programFolder = args[5]},
+             .fileNameText = args[2],
+             .offsetText = args[3],
+             .sizeText = args[4]},
+            progress);
     if (const Failure *failure = std::get_if<Failure>(&outcome)) {
         QTextStream(stderr) << failureMessage(*failure) << '\n';
         return 1;

@@ -8,7 +8,8 @@
 
 // What a test finds on disk afterwards.
 
-// Every file and folder below root, as sorted relative paths with "/"; folders end in "/".
+// Every file and folder below root, as sorted relative paths with "/"; folders end in "/",
+// links (never followed) in "@".
 inline QStringList dirListing(const QString &root)
 {
     QStringList entries;
@@ -17,7 +18,10 @@ inline QStringList dirListing(const QString &root)
     const QDir base(root);
     while (it.hasNext()) {
         const QFileInfo info = it.nextFileInfo();
-        entries << base.relativeFilePath(info.filePath()) + (info.isDir() ? QStringLiteral("/") : QString());
+        const QString mark = info.isSymLink() ? QStringLiteral("@")
+                : info.isDir()                ? QStringLiteral("/")
+                                              : QString();
+        entries << base.relativeFilePath(info.filePath()) + mark;
     }
     entries.sort();
     return entries;

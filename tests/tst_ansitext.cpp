@@ -4,6 +4,10 @@
 #include <QStringDecoder>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 class tst_AnsiText final : public QObject
@@ -16,7 +20,21 @@ private slots:
     void codePage_data();
     void codePage();
     void windows1252AsTheSystemKnowsIt();
+    void namesAreDecodedOnTheirOwn();
 };
+
+namespace {
+
+#ifdef Q_OS_WIN
+// The first lead byte of the ANSI code page; 0 for a code page of one byte per character.
+char firstLeadByte()
+{
+    CPINFO info{};
+    return ::GetCPInfo(CP_ACP, &info) ? char(info.LeadByte[0]) : 0;
+}
+#endif
+
+} // namespace
 
 void tst_AnsiText::asciiUnchanged()
 {
@@ -29,6 +47,10 @@ void tst_AnsiText::asciiUnchanged()
 
 void tst_AnsiText::oneCharacterPerByte()
 {
+#ifdef Q_OS_WIN
+    if (firstLeadByte() != 0)
+        QSKIP("In a double-byte code page a lead byte and the byte after it are one character");
+#endif
     QByteArray all;
     for (int byte = 0; byte < 0x100; ++byte)
         all.append(char(byte));
@@ -67,6 +89,28 @@ void tst_AnsiText::windows1252AsTheSystemKnowsIt()
         const char c = char(byte);
         QCOMPARE(QString(windows1252Char(uchar(byte))), system.decode(QByteArrayView(&c, 1)));
     }
+}
+
+// A lead byte of a double-byte code page (932, 936, 949, 950) that ends one name must not take
+// the first byte of the next: the load decodes name after name with one AnsiText.
+void tst_AnsiText::namesAreDecodedOnTheirOwn()
+{
+#ifdef Q_OS_WIN
+    const char lead = firstLeadByte();
+    if (lead == 0)
+        QSKIP(qPrintable(u"The ANSI code page, %1, has no lead bytes"_s.arg(::GetACP())));
+#else
+    const char lead = '\x82';
+#endif
+    const QByteArray endsInLead = QByteArray("ab") + lead;
+    AnsiText ansi;
+    QVERIFY(ansi.decode(endsInLead).startsWith(u"ab"_s));
+    QCOMPARE(ansi.decode("cd"), u"cd"_s);
+
+    ansi.decode(endsInLead);
+    QChar buffer[2];
+    const QChar *end = ansi.decodeInto(buffer, "cd");
+    QCOMPARE(QStringView(buffer, end), u"cd");
 }
 
 QTEST_GUILESS_MAIN(tst_AnsiText)

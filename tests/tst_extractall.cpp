@@ -1,5 +1,6 @@
 #include "arcwriter.h"
 #include "ondisk.h"
+#include "systemerrors.h"
 #include "archive/indexload.h"
 #include "extract/extractall.h"
 
@@ -7,8 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +31,7 @@ private slots:
 private:
     // Loads bytes as an archive; returns the texts of its rows.
     std::vector<EntryTexts> load(const ArcWriter &writer);
+    ExtractionPlaces places() const;
     QByteArray contents(const QString &relative) const;
     QString written(int count) const { return extractedText(count, m_program); }
 
@@ -61,6 +61,11 @@ std::vector<EntryTexts> tst_ExtractAll::load(const ArcWriter &writer)
     return entries;
 }
 
+ExtractionPlaces tst_ExtractAll::places() const
+{
+    return {.archivePath = m_archive, .outputFolder = m_program, .programFolder = m_program};
+}
+
 QByteArray tst_ExtractAll::contents(const QString &relative) const
 {
     return fileContents(m_program + u'/' + relative);
@@ -73,7 +78,7 @@ void tst_ExtractAll::writesEveryEntry()
                                                   .entry("a\\b\\c\\deep.bin", QByteArray(5000, 'd'))
                                                   .entry("a\\empty.dat", QByteArray())
                                                   .entry("a/slash.txt", "slash"));
-    const ExtractAllResult result = extractAll(m_archive, m_program, entries);
+    const ExtractAllResult result = extractAll(places(), entries);
     QCOMPARE(result.writtenCount, 4);
     QCOMPARE(result.failedCount, 0);
     QVERIFY(!result.cancelled);
@@ -93,7 +98,7 @@ void tst_ExtractAll::failingEntriesDoNotStopTheOthers()
                                                   .entry("..\\escape.txt", "evil")
                                                   .record({"past.bin", 0, 1000, 0, 0, 100})
                                                   .entry("last.txt", "last"));
-    const ExtractAllResult result = extractAll(m_archive, m_program, entries);
+    const ExtractAllResult result = extractAll(places(), entries);
     QCOMPARE(result.writtenCount, 2);
     QCOMPARE(result.failedCount, 2);
     QCOMPARE(dirListing(m_program), (QStringList{u"first.txt"_s, u"last.txt"_s}));
@@ -118,7 +123,7 @@ void tst_ExtractAll::reportNamesTheFirstFewAndCountsTheRest()
     for (int i = 0; i < 8; ++i)
         writer.record({"%2bad" + QByteArray::number(i), 0, 1, 0, 0, 1 << 20});
     const std::vector<EntryTexts> entries = load(writer);
-    const ExtractAllResult result = extractAll(m_archive, m_program, entries);
+    const ExtractAllResult result = extractAll(places(), entries);
     QCOMPARE(result.failedCount, 8);
     const QStringList lines = extractAllFailure(result, 8, m_program)->description.split(u"\r\n"_s);
     QCOMPARE(lines.size(), 1 + 5 + 1 + 1);
@@ -138,7 +143,7 @@ void tst_ExtractAll::cancelKeepsFinishedEntriesAndNoPartialOne()
     former.close();
 
     // Cancelled in the middle of the third entry's copy.
-    const ExtractAllResult result = extractAll(m_archive, m_program, entries,
+    const ExtractAllResult result = extractAll(places(), entries,
                                                [](int entry, qint64 copied, qint64) {
                                                    return !(entry == 2 && copied > 0);
                                                });
@@ -154,11 +159,11 @@ void tst_ExtractAll::archiveThatCannotBeOpenedIsReportedOnce()
 {
     const std::vector<EntryTexts> entries = load(ArcWriter().entry("a.txt", "a").entry("b.txt", "b"));
     QVERIFY(QFile::remove(m_archive));
-    const ExtractAllResult result = extractAll(m_archive, m_program, entries);
+    const ExtractAllResult result = extractAll(places(), entries);
     QCOMPARE(result.writtenCount, 0);
     const std::optional<Failure> report = extractAllFailure(result, 2, m_program);
     QVERIFY(report);
-    QCOMPARE(report->number, ENOENT);
+    QCOMPARE(report->number, SystemError::NoSuchFile);
     QCOMPARE(dirListing(m_program), QStringList());
 }
 

@@ -1,13 +1,12 @@
 #include "arcwriter.h"
+#include "extract/extraction.h"
 #include "ondisk.h"
 #include "outcometext.h"
-#include "extract/extraction.h"
+#include "systemerrors.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +29,7 @@ public:
 
 private slots:
     void init();
+    void cleanup();
 
     void copiesTheStoredBytes_data();
     void copiesTheStoredBytes();
@@ -40,6 +40,8 @@ private slots:
     void fieldsAndDisk();
     void refusedNames_data();
     void refusedNames();
+    void copyInSteps_data();
+    void copyInSteps();
 
 private:
     ExtractRequest request(const QString &name, qint64 offset, qint64 size) const;
@@ -53,6 +55,12 @@ private:
 };
 
 namespace {
+
+#ifdef Q_OS_WIN
+const QString FolderInTheWayText = u"a folder of that name is in the way"_s;
+#else
+const QString FolderInTheWayText = systemText(SystemError::FolderInTheWay);
+#endif
 
 QByteArray pattern(qsizetype size, char seed)
 {
@@ -76,13 +84,17 @@ void tst_Extraction::init()
     QVERIFY(writer.writeTo(m_archive));
 }
 
+void tst_Extraction::cleanup()
+{
+    FileTesting::kernelCopyRefusedAfter = -1;
+}
+
 ExtractRequest tst_Extraction::request(const QString &name, qint64 offset, qint64 size) const
 {
-    return {.archivePath = m_archive,
+    return {.places = {.archivePath = m_archive, .outputFolder = m_program, .programFolder = m_program},
             .fileNameText = name,
             .offsetText = QString::number(offset),
-            .sizeText = QString::number(size),
-            .outputFolder = m_program};
+            .sizeText = QString::number(size)};
 }
 
 QByteArray tst_Extraction::contents(const QString &relative) const
@@ -212,12 +224,14 @@ void tst_Extraction::fieldsAndDisk_data()
             << u"end at byte 71336"_s << qint64(0) << qint64(0) << QStringList{u"a.bin"_s};
     onDisk("the archive itself at the entry's place", u"\\game.arc"_s, ArchiveInProgram,
            int(OutputIsArchive), u"over the archive it is read from"_s, {u"game.arc"_s});
-    onDisk("the archive is missing", u"\\a.bin"_s, ArchiveMissing, ENOENT, QString(), {});
-    onDisk("a folder at the entry's place", u"\\taken"_s, FolderAtTarget, EISDIR, QString(),
-           {u"taken/"_s, u"taken/inner/"_s});
+    onDisk("the archive is missing", u"\\a.bin"_s, ArchiveMissing, SystemError::NoSuchFile,
+           systemText(SystemError::NoSuchFile), {});
+    // Also where the system's own text for the number does not say so.
+    onDisk("a folder at the entry's place", u"\\taken"_s, FolderAtTarget,
+           SystemError::FolderInTheWay, FolderInTheWayText, {u"taken/"_s, u"taken/inner/"_s});
     // A file where a folder must go fails for every user, root included.
-    onDisk("a file where a folder must go", u"\\plain\\a.bin"_s, FileOnThePath, EEXIST,
-           QString(), {u"plain"_s});
+    onDisk("a file where a folder must go", u"\\plain\\a.bin"_s, FileOnThePath,
+           SystemError::FileInTheWay, systemText(SystemError::FileInTheWay), {u"plain"_s});
 }
 
 void tst_Extraction::fieldsAndDisk()
@@ -255,11 +269,11 @@ void tst_Extraction::fieldsAndDisk()
         break;
     }
 
-    const ExtractOutcome outcome = extractEntry({.archivePath = archive,
-                                                 .fileNameText = name,
-                                                 .offsetText = offsetText,
-                                                 .sizeText = sizeText,
-                                                 .outputFolder = m_program});
+    ExtractRequest extract = request(name, 0, 0);
+    extract.places.archivePath = archive;
+    extract.offsetText = offsetText;
+    extract.sizeText = sizeText;
+    const ExtractOutcome outcome = extractEntry(extract);
     if (error) {
         const Failure *failure = std::get_if<Failure>(&outcome);
         QVERIFY(failure);
@@ -303,6 +317,52 @@ void tst_Extraction::refusedNames()
     QCOMPARE(failure->number, int(NameRefused));
     QVERIFY2(failure->description.contains(u'"' + name + u'"'), qPrintable(failure->description));
     QCOMPARE(dirListing(m_dir->path()), (QStringList{u"game.arc"_s, u"program/"_s}));
+}
+
+void tst_Extraction::copyInSteps_data()
+{
+    QTest::addColumn<int>("kernelRefusedAfter");  // steps the kernel copies; all when negative
+    QTest::addColumn<QString>("afterFirstStep");  // what happens then: "", "shrink" or "cancel"
+    QTest::addColumn<QString>("outcome");         // outcomeText: empty when written
+
+    QTest::newRow("copied in the kernel") << -1 << QString() << QString();
+    QTest::newRow("the kernel refuses from the second step on: the buffer goes on")
+            << 1 << QString() << QString();
+    QTest::newRow("through the buffer throughout") << 0 << QString() << QString();
+    QTest::newRow("the archive shrinks during the copy")
+            << -1 << u"shrink"_s << u"Error %1\r\nThe archive"_s.arg(int(RangePastEnd));
+    QTest::newRow("the archive shrinks during a buffered copy")
+            << 0 << u"shrink"_s << u"Error %1\r\nThe archive"_s.arg(int(RangePastEnd));
+    QTest::newRow("cancelled between steps") << -1 << u"cancel"_s << u"cancelled"_s;
+}
+
+// An entry of several copy steps, from an offset off any page boundary, over a former file.
+void tst_Extraction::copyInSteps()
+{
+    QFETCH(int, kernelRefusedAfter);
+    QFETCH(QString, afterFirstStep);
+    QFETCH(QString, outcome);
+
+    constexpr qint64 Size = (qint64(10) << 20) + 3;
+    static const QByteArray data = pattern(Size, 's');
+    const ArcWriter writer = ArcWriter().entry("big.bin", data);
+    QVERIFY(writer.writeTo(m_archive));
+    const qint64 offset = writer.bytes().size() - Size;
+    QCOMPARE(offset % 4096 != 0, true);
+    writeFile(u"big.bin"_s, "former");
+
+    FileTesting::kernelCopyRefusedAfter = kernelRefusedAfter;
+    int steps = 0;
+    const ExtractOutcome result = extractEntry(request(u"\\big.bin"_s, offset, Size),
+                                               [&](qint64 copied, qint64) {
+        if (++steps == 1 && afterFirstStep == u"shrink"_s)
+            QFile::resize(m_archive, offset + copied + 10);
+        return !(steps == 1 && afterFirstStep == u"cancel"_s);
+    });
+    QCOMPARE(outcomeText(result).left(outcome.size()), outcome);
+    QVERIFY(steps > 1 || !afterFirstStep.isEmpty());
+    QCOMPARE(contents(u"big.bin"_s), outcome.isEmpty() ? data : QByteArray("former"));
+    QCOMPARE(dirListing(m_program), QStringList{u"big.bin"_s});
 }
 
 QTEST_GUILESS_MAIN(tst_Extraction)

@@ -26,7 +26,7 @@ private slots:
     void destroyedJobStopsItsCopyAndReportsNothing();
 
 private:
-    // A job over the three entries of 3 MiB, held up at the first buffer of the second.
+    // A job over the three entries, held up at the first buffer of the second.
     std::unique_ptr<ExtractionJob> heldJob(const CopyWatch &watch);
     QString program(const QString &relative = QString()) const;
 
@@ -69,8 +69,10 @@ QString tst_ExtractionJob::program(const QString &relative) const
 std::unique_ptr<ExtractionJob> tst_ExtractionJob::heldJob(const CopyWatch &watch)
 {
     m_gate->holdAt(1, 1);
-    auto job = std::make_unique<ExtractionJob>(m_dir->filePath(u"game.arc"_s), program(), m_entries,
-                                               watch);
+    const ExtractionPlaces places{.archivePath = m_dir->filePath(u"game.arc"_s),
+                                  .outputFolder = program(),
+                                  .programFolder = program()};
+    auto job = std::make_unique<ExtractionJob>(places, m_entries, watch);
     job->start();
     return job;
 }
@@ -89,8 +91,11 @@ void tst_ExtractionJob::reportsWhereTheCopyIsAndFinishesOnce()
             [&](const ExtractAllResult &result) { results.push_back(result); });
     QTRY_VERIFY(m_gate->holding());
 
-    const QVariantList held = {1, u"\\part1.bin"_s, qint64(1 << 20), EntrySize};
-    QTRY_COMPARE(reports.value(reports.size() - 1), held);
+    const CopyGate::Held held = *m_gate->held();
+    QCOMPARE(held.size, EntrySize);
+    QVERIFY(held.copied > 0);
+    QTRY_COMPARE(reports.value(reports.size() - 1),
+                 (QVariantList{1, u"\\part1.bin"_s, held.copied, EntrySize}));
     QVERIFY(results.empty());
 
     m_gate->release();

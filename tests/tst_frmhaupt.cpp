@@ -99,7 +99,8 @@ void tst_frmHaupt::started()
     QCOMPARE(f->lstObjekte->count(), 0);
     QCOMPARE(f->lblFiles2->text(), QString());
     QCOMPARE(f->fieldTexts(), QStringList(6, QString()));
-    const QList<QAction *> items = {f->mnuExtract, f->mnuExtractAll, f->mnuExtractTo, f->mnuExtractAllTo};
+    const QList<QAction *> items = {f->mnuExtract, f->mnuExtractAll, f->mnuExtractTo,
+                                    f->mnuExtractAllTo, f->mnuPreview};
     QCOMPARE(f->mnuMyPopUp->actions(), items);
     QStringList texts;
     for (const QAction *item : items) {
@@ -107,7 +108,7 @@ void tst_frmHaupt::started()
         QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
     }
     QCOMPARE(texts, (QStringList{u"Extract"_s, u"Extract all"_s, u"Extract to\u2026"_s,
-                                 u"Extract all to\u2026"_s}));
+                                 u"Extract all to\u2026"_s, u"Preview"_s}));
     QVERIFY(!f->window->findChild<QMenuBar *>());
 }
 

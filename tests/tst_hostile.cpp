@@ -1,5 +1,6 @@
 #include "arcwriter.h"
 #include "ondisk.h"
+#include "systemerrors.h"
 #include "windowfixture.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <system_error>
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
@@ -88,11 +88,6 @@ QByteArray entryArchive(const QByteArray &name, const QByteArray &data = EntryBy
 QByteArray rangeArchive(qint32 offset, qint32 size)
 {
     return ArcWriter().record({"r.bin", 0, size, 0, 0, offset}).bytes().leftJustified(1024, 'r');
-}
-
-QString systemText(int number)
-{
-    return QString::fromLocal8Bit(std::system_category().message(number));
 }
 
 // Keeps the extraction within the address space the test already uses plus 512 MiB: an entry's
@@ -334,7 +329,7 @@ void tst_Hostile::extracts_data()
 
     const QStringList onlyProgram = {u"program/"_s};
     const QStringList escapeUntouched = {u"escape.bin"_s, u"program/"_s};
-    const QString leadsOut = u"would lead out of the program's folder"_s;
+    const QString leadsOut = u"would lead out of the folder it is extracted to"_s;
     const QString namesFolder = u"names a folder, not a file"_s;
     const auto refused = [&](const char *row, const QByteArray &name, const QString &former,
                              const QString &says, const QStringList &after) {
@@ -410,16 +405,18 @@ void tst_Hostile::extracts_data()
     const QString target = u"program/dir/out.bin"_s;
     const QStringList targetAfter = {u"program/"_s, u"program/dir/"_s, target};
     QTest::newRow("archive deleted after the load")
-            << out << ArchiveDeleted << target << ENOENT << systemText(ENOENT) << targetAfter
-            << QString();
+            << out << ArchiveDeleted << target << SystemError::NoSuchFile
+            << systemText(SystemError::NoSuchFile) << targetAfter << QString();
     QTest::newRow("archive replaced by a shorter file after the load")
-            << out << ArchiveShortened << target << int(RangePastEnd)
-            << u"but the archive holds 90 bytes"_s << targetAfter << QString();
+            << out << ArchiveShortened << target << int(ArchiveChanged)
+            << u"has changed since it was listed"_s << targetAfter << QString();
     QTest::newRow("a folder on the path is a regular file")
-            << out << Nothing << u"program/dir"_s << EEXIST << systemText(EEXIST)
+            << out << Nothing << u"program/dir"_s << SystemError::FileInTheWay
+            << systemText(SystemError::FileInTheWay)
             << QStringList{u"program/"_s, u"program/dir"_s} << QString();
     QTest::newRow("the output path is a folder")
-            << out << Nothing << u"program/dir/out.bin/inside"_s << EISDIR << systemText(EISDIR)
+            << out << Nothing << u"program/dir/out.bin/inside"_s << SystemError::FolderInTheWay
+            << systemText(SystemError::FolderInTheWay)
             << QStringList{u"program/"_s, u"program/dir/"_s, u"program/dir/out.bin/"_s,
                            u"program/dir/out.bin/inside"_s}
             << QString();
@@ -434,7 +431,8 @@ void tst_Hostile::extracts_data()
     // The folder in the way is told at once, not after a copy that the disk has no room for.
     QTest::newRow("the output path is a folder, on a disk too small for the entry")
             << entryArchive("dir\\out.bin", QByteArray(2 << 20, 'f')) << FullDisk
-            << u"program/dir/out.bin/inside"_s << EISDIR << systemText(EISDIR)
+            << u"program/dir/out.bin/inside"_s << SystemError::FolderInTheWay
+            << systemText(SystemError::FolderInTheWay)
             << QStringList{u"program/"_s, u"program/dir/"_s, u"program/dir/out.bin/"_s,
                            u"program/dir/out.bin/inside"_s}
             << QString();

@@ -1,5 +1,6 @@
 #include "archive/indexload.h"
 #include "arcwriter.h"
+#include "systemerrors.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -9,7 +10,6 @@
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
 #endif
-#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -244,7 +244,7 @@ void tst_IndexLoad::unreadable_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("number");
-    QTest::newRow("missing file") << u"missing.arc"_s << ENOENT;
+    QTest::newRow("missing file") << u"missing.arc"_s << SystemError::NoSuchFile;
 #ifndef Q_OS_WIN
     QTest::newRow("a folder") << u"folder.arc"_s << EISDIR;
     // A named pipe without a writer: the load must not wait for one.
@@ -268,8 +268,9 @@ void tst_IndexLoad::unreadable()
     QVERIFY(result.rows.empty());
     QVERIFY(result.failure);
     QCOMPARE(result.failure->number, number);
+    // The system's own text, then the file in the system's notation.
     QCOMPARE(result.failure->description,
-             QString::fromLocal8Bit(std::system_category().message(number)));
+             systemText(number) + u": "_s + QDir::toNativeSeparators(path));
 }
 
 void tst_IndexLoad::noArchiveChosenYet()

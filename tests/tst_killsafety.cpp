@@ -1,23 +1,25 @@
 #include "arcwriter.h"
+#include "ondisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-// An extraction killed mid-copy, run by extract_helper in a process of its own: the target is
-// absent or keeps its former content, never holds part of the entry under its name.
+// An extraction killed mid-copy or as it commits, run by extract_helper in a process of its
+// own.
 class tst_KillSafety final : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void killedMidCopy_data();
-    void killedMidCopy();
+    void killed_data();
+    void killed();
 
 private:
     QTemporaryDir m_dir;
@@ -45,16 +47,34 @@ void tst_KillSafety::initTestCase()
     QVERIFY(file.resize(EntryOffset + EntrySize));
 }
 
-void tst_KillSafety::killedMidCopy_data()
+void tst_KillSafety::killed_data()
 {
     QTest::addColumn<QByteArray>("former");  // the target's former content; null for none
-    QTest::newRow("no former file") << QByteArray();
-    QTest::newRow("former file") << QByteArray("the former content of big.bin\n");
+    QTest::addColumn<bool>("namedTemporary");  // as where the system has no unnamed files
+    QTest::addColumn<QString>("pause");        // where the helper is killed
+
+    const QByteArray former("the former content of big.bin\n");
+    const QString midCopy = u"--pause-mid-copy"_s;
+    const QString beforeRename = u"--pause-before-rename"_s;
+    QTest::newRow("mid-copy, no former file") << QByteArray() << false << midCopy;
+    QTest::newRow("mid-copy, former file") << former << false << midCopy;
+    // The unnamed file has been linked in under a temporary name, to be renamed over the former.
+    QTest::newRow("before the rename over the former file") << former << false << beforeRename;
+    QTest::newRow("named temporary, mid-copy, no former file") << QByteArray() << true << midCopy;
+    QTest::newRow("named temporary, mid-copy, former file") << former << true << midCopy;
+    QTest::newRow("named temporary, before the rename, no former file")
+            << QByteArray() << true << beforeRename;
+    QTest::newRow("named temporary, before the rename, former file") << former << true << beforeRename;
 }
 
-void tst_KillSafety::killedMidCopy()
+// Killed at any point, the target is absent or keeps its former content, never part of the
+// entry; what the kill leaves besides is a temporary file of the tool's own, which the next
+// extraction into the folder removes.
+void tst_KillSafety::killed()
 {
     QFETCH(QByteArray, former);
+    QFETCH(bool, namedTemporary);
+    QFETCH(QString, pause);
 
     QTemporaryDir program;
     QVERIFY(program.isValid());
@@ -66,34 +86,36 @@ void tst_KillSafety::killedMidCopy()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(former), former.size());
     }
+    QStringList arguments = {m_archive, u"\\out\\big.bin"_s, QString::number(EntryOffset),
+                             QString::number(EntrySize), QDir::toNativeSeparators(program.path())};
+    if (namedTemporary)
+        arguments << u"--named-temporary"_s;
 
     QProcess helper;
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    helper.start(QFile::decodeName(EXTRACT_HELPER),
-                 {m_archive, u"\\out\\big.bin"_s, QString::number(EntryOffset),
-                  QString::number(EntrySize), QDir::toNativeSeparators(program.path()),
-                  u"--pause-mid-copy"_s});
+    helper.start(QFile::decodeName(EXTRACT_HELPER), arguments + QStringList{pause});
     QVERIFY2(helper.waitForStarted(), qPrintable(helper.errorString()));
-    // It says so once the first bytes are copied, then waits for its input to end.
+    // It says so once it has reached the pause, then waits for its input to end.
     QVERIFY(helper.waitForReadyRead(60000));
-    QCOMPARE(helper.readLine(), QByteArray("copying\n"));
+    QCOMPARE(helper.readLine(), QByteArray("paused\n"));
     helper.kill();
     QVERIFY(helper.waitForFinished());
     QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
 
-    if (former.isNull()) {
-        QVERIFY(!QFileInfo::exists(target));
-    } else {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), former);
+    QCOMPARE(fileContents(target), former.isNull() ? QByteArray("<missing>") : former);
+    static const QRegularExpression Temporary(u"^\\.veltrane-[a-z0-9]{6}\\.tmp$"_s);
+    for (const QString &left : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        QVERIFY2(left == u"big.bin"_s || Temporary.match(left).hasMatch(), qPrintable(left));
     }
-    // Where the system has no unnamed files, the kill leaves the copy beside the target under a
-    // temporary name; never anything else.
-    for (const QFileInfo &left : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
-        QVERIFY2(left.fileName() == u"big.bin"_s || left.fileName().endsWith(u".part"_s),
-                 qPrintable(left.fileName()));
-    }
+
+    // The next run into the folder writes the entry and leaves no temporary file.
+    QProcess next;
+    next.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    next.start(QFile::decodeName(EXTRACT_HELPER), arguments);
+    QVERIFY(next.waitForFinished(60000));
+    QCOMPARE(next.exitCode(), 0);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"big.bin"_s});
+    QCOMPARE(QFileInfo(target).size(), EntrySize);
 }
 
 QTEST_GUILESS_MAIN(tst_KillSafety)

@@ -1,14 +1,15 @@
-#include "ondisk.h"
 #include "extract/makepath.h"
+#include "ondisk.h"
+#include "systemerrors.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
-
 using namespace Qt::StringLiterals;
 
+// The walk below the output folder: which folders it makes, where it stops, and that it holds
+// the folders it walked open for the next entry.
 class tst_MakePath final : public QObject
 {
     Q_OBJECT
@@ -16,73 +17,129 @@ class tst_MakePath final : public QObject
 private slots:
     void walk_data();
     void walk();
-    void pathWithoutBackslashCreatesNothing();
+    void keepsTheFoldersWalkedOpen();
+    void outputFolderThatCannotBeOpenedIsNamed();
 };
 
 void tst_MakePath::walk_data()
 {
-    QTest::addColumn<QString>("path");         // below the temporary folder, after a backslash
-    QTest::addColumn<QStringList>("before");   // folders and files ("f:" + name) made first
-    QTest::addColumn<QStringList>("after");    // the listing afterwards
+    QTest::addColumn<QStringList>("folders");  // below the output folder, outermost first
+    QTest::addColumn<QStringList>("before");   // folders, files ("f:" + name), links ("l:" + name)
+    QTest::addColumn<QStringList>("after");    // the listing of the output folder afterwards
     QTest::addColumn<int>("error");            // 0: the walk reaches its end
+    QTest::addColumn<QString>("names");        // what the message names, below the output folder
 
-    QTest::newRow("file directly below")
-            << u"f.bin"_s << QStringList() << QStringList() << 0;
+    QTest::newRow("no folder") << QStringList() << QStringList() << QStringList() << 0 << QString();
     QTest::newRow("one folder")
-            << u"a\\f.bin"_s << QStringList() << QStringList{u"a/"_s} << 0;
-    QTest::newRow("doubled backslash after the folder")
-            << u"\\a\\b\\f.bin"_s << QStringList() << QStringList{u"a/"_s, u"a/b/"_s} << 0;
-    QTest::newRow("trailing backslash: the last folder is the file's name")
-            << u"a\\b\\"_s << QStringList() << QStringList{u"a/"_s} << 0;
-    QTest::newRow("empty parts in the middle")
-            << u"a\\\\\\b\\f"_s << QStringList() << QStringList{u"a/"_s, u"a/b/"_s} << 0;
-    QTest::newRow("slash separates too")
-            << u"a/b\\c/f.bin"_s << QStringList()
-            << QStringList{u"a/"_s, u"a/b/"_s, u"a/b/c/"_s} << 0;
+            << QStringList{u"a"_s} << QStringList() << QStringList{u"a/"_s} << 0 << QString();
+    QTest::newRow("three levels")
+            << QStringList{u"a"_s, u"b"_s, u"c"_s} << QStringList()
+            << QStringList{u"a/"_s, u"a/b/"_s, u"a/b/c/"_s} << 0 << QString();
     QTest::newRow("everything present")
-            << u"a\\b\\f.bin"_s << QStringList{u"a"_s, u"a/b"_s}
-            << QStringList{u"a/"_s, u"a/b/"_s} << 0;
-    QTest::newRow("the file's own name is never created")
-            << u"a\\f.bin"_s << QStringList{u"a"_s} << QStringList{u"a/"_s} << 0;
+            << QStringList{u"a"_s, u"b"_s} << QStringList{u"a"_s, u"a/b"_s}
+            << QStringList{u"a/"_s, u"a/b/"_s} << 0 << QString();
     QTest::newRow("a part that is a regular file stops the walk")
-            << u"plain\\x\\f.bin"_s << QStringList{u"f:plain"_s} << QStringList{u"plain"_s}
-            << EEXIST;
+            << QStringList{u"plain"_s, u"x"_s} << QStringList{u"f:plain"_s}
+            << QStringList{u"plain"_s} << SystemError::FileInTheWay << u"plain"_s;
+#ifndef Q_OS_WIN
+    QTest::newRow("a link first is not followed")
+            << QStringList{u"link"_s, u"x"_s} << QStringList{u"l:link"_s}
+            << QStringList{u"link@"_s} << int(LinkRefused) << u"link"_s;
+    QTest::newRow("a link deeper down is not followed; the folders before it stay")
+            << QStringList{u"a"_s, u"link"_s, u"x"_s} << QStringList{u"a"_s, u"l:a/link"_s}
+            << QStringList{u"a/"_s, u"a/link@"_s} << int(LinkRefused) << u"a/link"_s;
+#endif
 }
 
 void tst_MakePath::walk()
 {
-    QFETCH(QString, path);
+    QFETCH(QStringList, folders);
     QFETCH(QStringList, before);
     QFETCH(QStringList, after);
     QFETCH(int, error);
+    QFETCH(QString, names);
 
     QTemporaryDir dir;
+    QTemporaryDir outside;
+    QVERIFY(dir.isValid() && outside.isValid());
     for (const QString &entry : before) {
         if (entry.startsWith(u"f:"_s)) {
             QFile file(dir.filePath(entry.mid(2)));
             QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (entry.startsWith(u"l:"_s)) {
+            QVERIFY(QFile::link(outside.path(), dir.filePath(entry.mid(2))));
         } else {
             QVERIFY(QDir(dir.path()).mkpath(entry));
         }
     }
 
-    const std::optional<Failure> failure =
-            MakePath(QDir::toNativeSeparators(dir.path()) + u'\\' + path);
+    OutputFolders output;
+    QVERIFY(!output.open(dir.path()));
+    const OwnFiles own(dir.path());
+    const auto walked = output.MakePath(folders, own);
+    const Failure *failure = std::get_if<Failure>(&walked);
     QCOMPARE(failure ? failure->number : 0, error);
-    if (failure)
-        QVERIFY(!failure->description.isEmpty());
+    if (failure) {
+        const QString path = QDir::toNativeSeparators(dir.filePath(names));
+        QVERIFY2(failure->description.contains(path), qPrintable(failure->description));
+    }
     QCOMPARE(dirListing(dir.path()), after);
+    QCOMPARE(dirListing(outside.path()), QStringList());
 }
 
-void tst_MakePath::pathWithoutBackslashCreatesNothing()
+// A folder swapped for a link after the walk: the next entry in the same folders still goes into
+// the folder that was walked, which is held open, not through the link.
+void tst_MakePath::keepsTheFoldersWalkedOpen()
 {
     QTemporaryDir dir;
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path()));
-    const std::optional<Failure> failure = MakePath(u"file.bin"_s);
-    QVERIFY(QDir::setCurrent(previous));
-    QVERIFY(!failure);
-    QCOMPARE(dirListing(dir.path()), QStringList());
+    QTemporaryDir outside;
+    OutputFolders output;
+    QVERIFY(!output.open(dir.path()));
+    const OwnFiles own(dir.path());
+    const auto first = output.MakePath({u"a"_s, u"b"_s}, own);
+    QVERIFY(std::holds_alternative<OutputFolders::Innermost>(first));
+    const FileStamp walked = std::get<OutputFolders::Innermost>(first).stamp;
+
+#ifdef Q_OS_WIN
+    // Held open, the folders can be neither renamed nor removed.
+    QVERIFY(!QDir(dir.path()).rename(u"a"_s, u"moved"_s));
+    QVERIFY(!QDir(dir.path()).rename(u"a/b"_s, u"a/moved"_s));
+    Q_UNUSED(walked);
+    return;
+#endif
+    QVERIFY(QDir(dir.path()).rename(u"a"_s, u"moved"_s));
+    QVERIFY(QFile::link(outside.path(), dir.filePath(u"a"_s)));
+    const auto second = output.MakePath({u"a"_s, u"b"_s}, own);
+    QVERIFY(std::holds_alternative<OutputFolders::Innermost>(second));
+    QVERIFY(std::get<OutputFolders::Innermost>(second).stamp.isSameFile(walked));
+    QCOMPARE(dirListing(outside.path()), QStringList());
+
+    // A path that shares the first folder goes on from the held one.
+    QVERIFY(std::holds_alternative<OutputFolders::Innermost>(output.MakePath({u"a"_s, u"c"_s}, own)));
+    QCOMPARE(dirListing(outside.path()), QStringList());
+    QCOMPARE(dirListing(dir.path()),
+             (QStringList{u"a@"_s, u"moved/"_s, u"moved/b/"_s, u"moved/c/"_s}));
+
+
+    // The next extraction walks afresh: the link is met and refused.
+    OutputFolders next;
+    QVERIFY(!next.open(dir.path()));
+    const auto fresh = next.MakePath({u"a"_s, u"d"_s}, own);
+    QVERIFY(std::holds_alternative<Failure>(fresh));
+    QCOMPARE(std::get<Failure>(fresh).number, int(LinkRefused));
+    QCOMPARE(dirListing(outside.path()), QStringList());
+}
+
+void tst_MakePath::outputFolderThatCannotBeOpenedIsNamed()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(u"missing"_s);
+    OutputFolders output;
+    const std::optional<Failure> failure = output.open(missing);
+    QVERIFY(failure);
+    QCOMPARE(failure->number, SystemError::NoSuchFile);
+    QVERIFY2(failure->description.endsWith(u": "_s + QDir::toNativeSeparators(missing)),
+             qPrintable(failure->description));
 }
 
 QTEST_GUILESS_MAIN(tst_MakePath)

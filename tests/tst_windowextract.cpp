@@ -1,6 +1,7 @@
 #include "arcwriter.h"
 #include "ondisk.h"
 #include "windowfixture.h"
+#include "window/preview/previewwindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -32,6 +33,8 @@ private slots:
 
     void extractToWritesBelowTheChosenFolder_data();
     void extractToWritesBelowTheChosenFolder();
+    void linkBelowTheChosenFolderIsRefused_data();
+    void linkBelowTheChosenFolderIsRefused();
     void cancelledFolderDialogDoesNothing_data();
     void cancelledFolderDialogDoesNothing();
     void folderDialogStartsInTheLastChosenFolder();
@@ -187,10 +190,14 @@ void tst_WindowExtract::nothingElseStartsWhileACopyRuns()
     QTRY_VERIFY(f->copy.holding());
 
     QVERIFY(!f->cmdOpen->isEnabled());
-    for (QAction *action : {f->mnuExtract, f->mnuExtractAll, f->mnuExtractTo, f->mnuExtractAllTo}) {
+    const QList<QAction *> items = {f->mnuExtract, f->mnuExtractAll, f->mnuExtractTo,
+                                    f->mnuExtractAllTo, f->mnuPreview};
+    for (QAction *action : items) {
         QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
         action->trigger();
     }
+    QTest::keyClick(f->lstObjekte, Qt::Key_Return);
+    QVERIFY(!f->window->findChild<PreviewWindow *>());
     QVERIFY(!f->window->acceptDrops());
     QVERIFY(!sendDrag({QUrl::fromLocalFile(f->path(u"other.arc"_s))}, QEvent::DragEnter));
     QVERIFY(!sendDrag({QUrl::fromLocalFile(f->path(u"other.arc"_s))}, QEvent::Drop));
@@ -208,7 +215,7 @@ void tst_WindowExtract::nothingElseStartsWhileACopyRuns()
     QCOMPARE(dirListing(f->dir.path()),
              (QStringList{u"game.arc"_s, u"one.bin"_s, u"other.arc"_s, u"two.bin"_s}));
     QCOMPARE(contents(u"one.bin"_s), QByteArray(3 << 20, '1'));
-    for (QAction *action : {f->mnuExtract, f->mnuExtractAll, f->mnuExtractTo, f->mnuExtractAllTo})
+    for (QAction *action : items)
         QVERIFY2(action->isEnabled(), qPrintable(action->text()));
     QVERIFY(f->cmdOpen->isEnabled() && f->window->acceptDrops());
 }
@@ -225,7 +232,7 @@ void tst_WindowExtract::longExtractShowsProgressInKiBAndCancels()
 
     QTRY_VERIFY(progressDialog() && progressDialog()->isVisible()
                 && progressDialog()->maximum() == int(Size / 1024));
-    QCOMPARE(progressDialog()->value(), 1024);
+    QCOMPARE(progressDialog()->value(), int(f->copy.held()->copied / 1024));
     QCOMPARE(progressDialog()->labelText(), u"Extracting \\big.bin"_s);
     QCOMPARE(progressDialog()->windowTitle(), f->window->windowTitle());
     cancelProgress();
@@ -347,6 +354,34 @@ void tst_WindowExtract::extractToWritesBelowTheChosenFolder()
     // Extract writes the same bytes below the program folder.
     QVERIFY(f->run(f->mnuExtract));
     QCOMPARE(contents(u"a/b/deep.bin"_s), deep);
+}
+
+void tst_WindowExtract::linkBelowTheChosenFolderIsRefused_data()
+{
+    extractToWritesBelowTheChosenFolder_data();
+}
+
+// As below the program folder: a name that runs through a link is refused, and nothing is
+// written where the link leads.
+void tst_WindowExtract::linkBelowTheChosenFolderIsRefused()
+{
+    QFETCH(bool, all);
+#ifdef Q_OS_WIN
+    QSKIP("Symbolic links are not made by this test on Windows");
+#endif
+    QTemporaryDir chosen, outside;
+    QVERIFY(QFile::link(outside.path(), chosen.filePath(u"dir"_s)));
+    openArchive(ArcWriter().entry("dir\\x.bin", "x"));
+    f->clickRow(0);
+    f->folders.choose(chosen.path());
+
+    QVERIFY(f->run(all ? f->mnuExtractAllTo : f->mnuExtractTo));
+    QCOMPARE(f->messages.failures.size(), 1u);
+    const Failure &failure = f->messages.failures[0];
+    QCOMPARE(failure.number, all ? int(EntriesNotExtracted) : int(LinkRefused));
+    QVERIFY2(failure.description.contains(u"is a link"_s), qPrintable(failure.description));
+    QCOMPARE(dirListing(outside.path()), QStringList());
+    QCOMPARE(dirListing(f->dir.path()), QStringList{u"game.arc"_s});
 }
 
 void tst_WindowExtract::cancelledFolderDialogDoesNothing_data()

@@ -1,9 +1,8 @@
 #include "arcwriter.h"
+#include "systemerrors.h"
 #include "windowfixture.h"
 
 #include <QFile>
-
-#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -106,7 +105,7 @@ void tst_WindowLoad::unopenableArchiveIsReported()
     QCOMPARE(f->lblFiles2->text(), u"0"_s);
     QCOMPARE(f->lstObjekte->count(), 0);
     QCOMPARE(f->messages.failures.size(), 1u);
-    QCOMPARE(f->messages.failures[0].number, ENOENT);
+    QCOMPARE(f->messages.failures[0].number, SystemError::NoSuchFile);
 }
 
 void tst_WindowLoad::truncatedArchiveListsWhatItHolds()

@@ -37,6 +37,7 @@ struct WindowFixture
     QAction *mnuExtractAll = nullptr;
     QAction *mnuExtractTo = nullptr;
     QAction *mnuExtractAllTo = nullptr;
+    QAction *mnuPreview = nullptr;
 
     WindowFixture()
         : WindowFixture(QString())
@@ -64,12 +65,13 @@ struct WindowFixture
         mnuExtractAll = window->findChild<QAction *>(QStringLiteral("mnuExtractAll"));
         mnuExtractTo = window->findChild<QAction *>(QStringLiteral("mnuExtractTo"));
         mnuExtractAllTo = window->findChild<QAction *>(QStringLiteral("mnuExtractAllTo"));
+        mnuPreview = window->findChild<QAction *>(QStringLiteral("mnuPreview"));
     }
 
     bool complete() const
     {
         return cmdOpen && lstObjekte && lblFiles2 && mnuMyPopUp && mnuExtract && mnuExtractAll
-                && mnuExtractTo && mnuExtractAllTo
+                && mnuExtractTo && mnuExtractAllTo && mnuPreview
                 && std::all_of(txtFile.begin(), txtFile.end(), [](auto *field) { return field; });
     }
 

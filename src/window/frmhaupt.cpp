@@ -6,6 +6,8 @@
 #include "extractionprogress.h"
 #include "listbox.h"
 #include "messagebox.h"
+#include "preview/entrydevice.h"
+#include "preview/previewwindow.h"
 #include "textfield.h"
 
 #include <QCloseEvent>
@@ -72,6 +74,9 @@ frmHaupt::frmHaupt(WindowServices services, QWidget *parent)
     connect(mnuExtractAll, &QAction::triggered, this, &frmHaupt::mnuExtractAll_Click);
     connect(mnuExtractTo, &QAction::triggered, this, &frmHaupt::mnuExtractTo_Click);
     connect(mnuExtractAllTo, &QAction::triggered, this, &frmHaupt::mnuExtractAllTo_Click);
+    connect(mnuPreview, &QAction::triggered, this, &frmHaupt::mnuPreview_Click);
+    // Does nothing while "Preview" is disabled.
+    connect(lstObjekte, &ListBox::rowActivated, mnuPreview, &QAction::trigger);
     setAcceptDrops(true);
 
     Form_Load();
@@ -129,6 +134,8 @@ void frmHaupt::createControls()
     mnuExtractTo->setObjectName(u"mnuExtractTo"_s);
     mnuExtractAllTo = mnuMyPopUp->addAction(u"Extract all to…"_s);
     mnuExtractAllTo->setObjectName(u"mnuExtractAllTo"_s);
+    mnuPreview = mnuMyPopUp->addAction(u"Preview"_s);
+    mnuPreview->setObjectName(u"mnuPreview"_s);
 }
 
 void frmHaupt::placeControls()
@@ -184,7 +191,7 @@ void frmHaupt::closeEvent(QCloseEvent *event)
 
 void frmHaupt::Form_Load()
 {
-    setExtractEnabled(false);
+    setEntryActionsEnabled(false);
 }
 
 void frmHaupt::cmdOpen_Click()
@@ -200,7 +207,7 @@ void frmHaupt::openArchive(const QString &path)
     sArcPath = path;
     lstObjekte->clear();
     loadArchive();
-    setExtractEnabled(true);
+    setEntryActionsEnabled(true);
 }
 
 void frmHaupt::lstObjekte_Click()
@@ -260,8 +267,8 @@ void frmHaupt::extractShown(const QString &folder)
                   // A success shows nothing.
                   if (!result.firstFailures.empty())
                       m_services.messageBox.showFailure(this, result.firstFailures.front().failure);
-                  else if (result.archiveFailure)
-                      m_services.messageBox.showFailure(this, *result.archiveFailure);
+                  else if (result.setupFailure)
+                      m_services.messageBox.showFailure(this, *result.setupFailure);
               });
 }
 
@@ -292,7 +299,7 @@ void frmHaupt::startCopy(const QString &folder, std::vector<EntryTexts> entries,
 {
     setBusy(true);
     m_progress = std::move(progress);
-    m_job = std::make_unique<ExtractionJob>(sArcPath, folder, std::move(entries),
+    m_job = std::make_unique<ExtractionJob>(extractionPlaces(folder), std::move(entries),
                                             m_services.watchCopy);
     connect(m_job.get(), &ExtractionJob::progressed, this,
             [this](int entry, const QString &name, qint64 copied, qint64 size) {
@@ -310,16 +317,33 @@ void frmHaupt::startCopy(const QString &folder, std::vector<EntryTexts> entries,
     m_job->start();
 }
 
+// The entry the fields describe, in a window of its own; the checks and messages of Extract
+// come first.
+void frmHaupt::mnuPreview_Click()
+{
+    std::variant<std::unique_ptr<EntryDevice>, Failure> entry =
+            EntryDevice::openEntry(sArcPath, m_listedArchive, txtFile[OffsetField]->fieldText(),
+                                   txtFile[SizeField]->fieldText());
+    if (const Failure *failure = std::get_if<Failure>(&entry)) {
+        m_services.messageBox.showFailure(this, *failure);
+        return;
+    }
+    auto *preview = new PreviewWindow(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)),
+                                      txtFile[FileNameField]->fieldText(), m_services.messageBox,
+                                      this);
+    preview->show();
+}
+
 void frmHaupt::setBusy(bool busy)
 {
     cmdOpen->setEnabled(!busy);
-    setExtractEnabled(!busy);
+    setEntryActionsEnabled(!busy);
     setAcceptDrops(!busy);
 }
 
-void frmHaupt::setExtractEnabled(bool enabled)
+void frmHaupt::setEntryActionsEnabled(bool enabled)
 {
-    for (QAction *action : {mnuExtract, mnuExtractAll, mnuExtractTo, mnuExtractAllTo})
+    for (QAction *action : {mnuExtract, mnuExtractAll, mnuExtractTo, mnuExtractAllTo, mnuPreview})
         action->setEnabled(enabled);
 }
 
@@ -351,6 +375,7 @@ void frmHaupt::dropEvent(QDropEvent *event)
 void frmHaupt::loadArchive()
 {
     const LoadResult result = loadIndex(sArcPath, m_sTable);
+    m_listedArchive = result.archive;
     lblFiles2->setText(result.countText);
     QStringList texts;
     std::vector<qint32> itemData;
@@ -374,6 +399,14 @@ void frmHaupt::showColumn(int column)
     const DetailTexts &texts = m_sTable.column(column);
     for (std::size_t i = 0; i < txtFile.size(); ++i)
         txtFile[i]->setFieldText(texts[i]);
+}
+
+ExtractionPlaces frmHaupt::extractionPlaces(const QString &folder) const
+{
+    return {.archivePath = sArcPath,
+            .listedArchive = m_listedArchive,
+            .outputFolder = folder,
+            .programFolder = m_services.programDirectory};
 }
 
 void frmHaupt::popUpMenu(const QPoint &globalPos)

@@ -77,6 +77,7 @@ private:
     void mnuExtractAll_Click();
     void mnuExtractTo_Click();
     void mnuExtractAllTo_Click();
+    void mnuPreview_Click();
 
     // Extract: the entry the detail fields show, below folder.
     void extractShown(const QString &folder);
@@ -97,12 +98,16 @@ private:
     void loadArchive();
     // While an extraction runs, nothing may start another open, extraction or drop.
     void setBusy(bool busy);
-    void setExtractEnabled(bool enabled);
+    // The items of the context menu.
+    void setEntryActionsEnabled(bool enabled);
     void showColumn(int column);
     void popUpMenu(const QPoint &globalPos);
+    // The current archive as listed, with folder for the entries.
+    ExtractionPlaces extractionPlaces(const QString &folder) const;
 
     WindowServices m_services;
     QString sArcPath;
+    std::optional<FileStamp> m_listedArchive;  // sArcPath as the last load found it
     EntryTable m_sTable;
     // Where "Extract to…" and "Extract all to…" start: the program folder, then the folder
     // chosen last.
@@ -120,6 +125,7 @@ private:
     QAction *mnuExtractAll = nullptr;
     QAction *mnuExtractTo = nullptr;
     QAction *mnuExtractAllTo = nullptr;
+    QAction *mnuPreview = nullptr;
 
     // While a copy runs. The job comes last: it is the first to go, and stops its copy.
     std::unique_ptr<ExtractionProgress> m_progress;

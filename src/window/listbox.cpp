@@ -51,10 +51,13 @@ void ListBox::mouseReleaseEvent(QMouseEvent *event)
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::RightButton)
+    if (event->button() == Qt::RightButton) {
         event->accept();
-    else
-        QListWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    QListWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint()))
+        emit rowActivated();
 }
 
 void ListBox::keyPressEvent(QKeyEvent *event)
@@ -65,6 +68,14 @@ void ListBox::keyPressEvent(QKeyEvent *event)
     if (menuKey || shiftF10) {
         event->accept();
         emit contextMenuKey(contextMenuPos());
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Enter on the keypad carries the keypad modifier.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && plain && currentItem()) {
+        event->accept();
+        emit rowActivated();
         return;
     }
     QListWidget::keyPressEvent(event);

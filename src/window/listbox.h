@@ -36,6 +36,9 @@ signals:
     // The keyboard asked for a context menu (the menu key, Shift+F10), to be shown at globalPos.
     // Some systems also turn these keys into a context-menu event: this may come twice.
     void contextMenuKey(const QPoint &globalPos);
+    // Enter on the current row, or a double click of the left button on a row. Unlike
+    // QAbstractItemView::activated, never a single click, which some styles take as activation.
+    void rowActivated();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

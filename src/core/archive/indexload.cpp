@@ -6,21 +6,22 @@
 #include "text/numbertext.h"
 
 #include <QByteArray>
+#include <QDir>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-Failure truncated(qint64 fileSize, qint64 promised, qint64 complete)
+Failure truncated(const QString &shown, qint64 fileSize, qint64 promised, qint64 complete)
 {
     if (fileSize < ArcIndex::HeaderSize) {
         return {ArchiveTruncated,
-                u"The archive is %1 bytes long and ends inside its %2-byte header: it lists no "
-                u"entries."_s.arg(fileSize).arg(ArcIndex::HeaderSize)};
+                u"The archive \"%1\" is %2 bytes long and ends inside its %3-byte header: it "
+                u"lists no entries."_s.arg(shown).arg(fileSize).arg(ArcIndex::HeaderSize)};
     }
     return {ArchiveTruncated,
-            u"The archive promises %1 entries but ends after %2 complete entry records "
-            u"(%3 bytes): only those are listed."_s.arg(promised).arg(complete).arg(fileSize)};
+            u"The archive \"%1\" promises %2 entries but ends after %3 complete entry records "
+            u"(%4 bytes): only those are listed."_s.arg(shown).arg(promised).arg(complete).arg(fileSize)};
 }
 
 } // namespace
@@ -32,20 +33,26 @@ LoadResult loadIndex(const QString &sArcPath, EntryTable &sTable)
     if (sArcPath.isEmpty())
         return result;
 
+    const QString shown = QDir::toNativeSeparators(sArcPath);
     InputFile file;
-    if (const std::error_code error = file.open(fileSystemPath(sArcPath))) {
-        result.failure = systemFailure(error);
+    FileStamp stamp;
+    std::error_code error = file.open(fileSystemPath(sArcPath));
+    if (!error)
+        error = file.stamp(stamp);
+    if (error) {
+        result.failure = systemFailure(error, shown);
         return result;
     }
+    result.archive = stamp;
 
     char headerBytes[ArcIndex::HeaderSize];
     std::size_t got = 0;
-    if (const std::error_code error = file.readAt(0, headerBytes, got)) {
-        result.failure = systemFailure(error);
+    if ((error = file.readAt(0, headerBytes, got))) {
+        result.failure = systemFailure(error, shown);
         return result;
     }
     if (got < sizeof headerBytes) {
-        result.failure = truncated(qint64(got), 0, 0);
+        result.failure = truncated(shown, qint64(got), 0, 0);
         return result;
     }
 
@@ -53,18 +60,12 @@ LoadResult loadIndex(const QString &sArcPath, EntryTable &sTable)
     result.countText = decimalText(header.count);
 
     const qint64 promised = qMax<qint64>(header.count, 0);
-    std::int64_t fileSize = 0;
-    if (const std::error_code error = file.size(fileSize)) {
-        result.failure = systemFailure(error);
-        return result;
-    }
     // No more than the file holds: a count that promises more must not cost memory.
-    const qint64 present = qMax<qint64>(fileSize - ArcIndex::HeaderSize, 0);
+    const qint64 present = qMax<qint64>(stamp.size - ArcIndex::HeaderSize, 0);
     QByteArray records(qMin(promised * ArcIndex::RecordSize, present), Qt::Uninitialized);
-    if (const std::error_code error = file.readAt(ArcIndex::HeaderSize,
-                                                  {records.data(), std::size_t(records.size())},
-                                                  got)) {
-        result.failure = systemFailure(error);
+    if ((error = file.readAt(ArcIndex::HeaderSize, {records.data(), std::size_t(records.size())},
+                             got))) {
+        result.failure = systemFailure(error, shown);
         return result;
     }
     const qint64 complete = qint64(got) / ArcIndex::RecordSize;
@@ -80,6 +81,6 @@ LoadResult loadIndex(const QString &sArcPath, EntryTable &sTable)
     }
 
     if (complete < promised)
-        result.failure = truncated(qint64(ArcIndex::HeaderSize + got), promised, complete);
+        result.failure = truncated(shown, qint64(ArcIndex::HeaderSize + got), promised, complete);
     return result;
 }

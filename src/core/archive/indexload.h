@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entrytable.h"
+#include "platform/file.h"
 #include "text/failure.h"
 
 #include <QString>
@@ -20,6 +21,8 @@ struct LoadResult
     QString countText;         // for the "Files:" count
     std::vector<ListRow> rows; // in record order; the detail fields are emptied when there are any
     std::optional<Failure> failure;
+    std::optional<FileStamp> archive;  // the archive as opened, when it could be
+
 };
 
 // Reads the index of the archive at sArcPath: the header, then every complete record front to

@@ -10,14 +10,13 @@ constexpr std::size_t ReportedFailures = 5;
 
 } // namespace
 
-ExtractAllResult extractAll(const QString &archivePath, const QString &outputFolder,
-                            const std::vector<EntryTexts> &entries,
+ExtractAllResult extractAll(const ExtractionPlaces &places, const std::vector<EntryTexts> &entries,
                             const ExtractAllProgress &progress)
 {
     ExtractAllResult result;
-    Extractor extractor(archivePath, outputFolder);
-    if (const std::optional<Failure> &failure = extractor.archiveFailure()) {
-        result.archiveFailure = failure;
+    Extractor extractor(places);
+    if (const std::optional<Failure> &failure = extractor.setupFailure()) {
+        result.setupFailure = failure;
         return result;
     }
     for (std::size_t entry = 0; entry < entries.size(); ++entry) {
@@ -49,8 +48,8 @@ ExtractAllResult extractAll(const QString &archivePath, const QString &outputFol
 std::optional<Failure> extractAllFailure(const ExtractAllResult &result, int total,
                                          const QString &outputFolder)
 {
-    if (result.archiveFailure)
-        return result.archiveFailure;
+    if (result.setupFailure)
+        return result.setupFailure;
     if (result.failedCount == 0 || result.cancelled)
         return std::nullopt;
     QString description = u"%1 of %2 entries could not be extracted:"_s.arg(result.failedCount)

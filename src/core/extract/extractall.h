@@ -29,19 +29,18 @@ struct ExtractAllResult
     int failedCount = 0;
     std::vector<EntryFailure> firstFailures;  // the first few, in list order
     bool cancelled = false;
-    std::optional<Failure> archiveFailure;  // the archive could not be read: no entry was tried
+    std::optional<Failure> setupFailure;  // nothing could be extracted: no entry was tried
 };
 
 // Extracts the entries in order, each from its texts, by every rule of a single extraction. A
 // failing entry does not stop the others; a cancel abandons the entry being copied and keeps
 // those already written.
-ExtractAllResult extractAll(const QString &archivePath, const QString &outputFolder,
-                            const std::vector<EntryTexts> &entries,
+ExtractAllResult extractAll(const ExtractionPlaces &places, const std::vector<EntryTexts> &entries,
                             const ExtractAllProgress &progress = {});
 
 // The one message that reports the failed entries of total: how many, the first few with
 // their names and reasons, how many more, and how many were written below outputFolder; or
-// why the archive could not be read. None when every entry was written or the work was
+// why nothing could be extracted. None when every entry was written or the work was
 // cancelled.
 std::optional<Failure> extractAllFailure(const ExtractAllResult &result, int total,
                                          const QString &outputFolder);

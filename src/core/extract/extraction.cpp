@@ -1,43 +1,24 @@
 #include "extraction.h"
 
+#include "entryname.h"
 #include "entryrange.h"
-#include "makepath.h"
-#include "platform/file.h"
+#include "listedarchive.h"
 #include "platform/paths.h"
 
+#include <QDir>
+
 #include <algorithm>
-#include <filesystem>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The name must stay below the program directory and name a file there.
-std::optional<Failure> checkName(const QString &name)
+Extractor::Extractor(const ExtractionPlaces &places)
+    : m_shownArchive(QDir::toNativeSeparators(places.archivePath))
+    , m_own(places.programFolder)
 {
-    const QStringList parts = pathParts(name);
-    if (parts.contains(u".."_s)) {
-        return Failure{NameRefused,
-                       u"The name \"%1\" is refused: its \"..\" would lead out of the program's "
-                       u"folder."_s.arg(name)};
-    }
-    if (parts.last().isEmpty() || parts.last() == u"."_s) {
-        return Failure{NameRefused,
-                       u"The name \"%1\" is refused: it names a folder, not a file."_s.arg(name)};
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-Extractor::Extractor(const QString &archivePath, const QString &outputFolder)
-    : m_outputFolder(outputFolder)
-{
-    std::error_code error = m_archive.open(fileSystemPath(archivePath));
-    if (!error)
-        error = m_archive.size(m_archiveSize);
-    if (error)
-        m_openFailure = systemFailure(error);
+    m_setupFailure = openListedArchive(places.archivePath, places.listedArchive, m_archive,
+                                       m_archiveStamp);
+    if (!m_setupFailure)
+        m_setupFailure = m_folders.open(places.outputFolder);
 }
 
 ExtractOutcome Extractor::extract(const QString &fileNameText, const QString &offsetText,
@@ -48,62 +29,68 @@ ExtractOutcome Extractor::extract(const QString &fileNameText, const QString &of
         return *failure;
     const EntryRange entry = std::get<EntryRange>(range);
 
-    if (auto failure = checkName(fileNameText))
+    std::variant<QStringList, Failure> named = entryParts(fileNameText);
+    if (const Failure *failure = std::get_if<Failure>(&named))
+        return *failure;
+    QStringList folders = std::move(std::get<QStringList>(named));
+    const QString fileName = folders.takeLast();
+
+    if (m_setupFailure)
+        return *m_setupFailure;
+    if (auto failure = rangePastEnd(entry, m_archiveStamp.size))
         return *failure;
 
-    if (m_openFailure)
-        return *m_openFailure;
-    if (auto failure = rangePastEnd(entry, m_archiveSize))
+    const auto innermost = m_folders.MakePath(folders, m_own);
+    if (const Failure *failure = std::get_if<Failure>(&innermost))
         return *failure;
+    const OutputFolders::Innermost &folder = std::get<OutputFolders::Innermost>(innermost);
 
-    const QString outputPath = m_outputFolder + u'\\' + fileNameText;
-    const std::filesystem::path output = backslashFileSystemPath(outputPath);
+    // Spelt out only for a message: most entries need none.
+    const auto shownFile = [&] { return m_folders.shownPath(folders, folders.size(), fileName); };
     SaveFile file;
-    // The folders are made where opening the file shows it cannot be done without them: for
-    // "Extract all" into folders that exist, that spares a look at every folder of every path.
-    if (file.open(output)) {
-        if (auto failure = MakePath(outputPath))
-            return *failure;
-        if (std::error_code error = file.open(output))
-            return systemFailure(error);
-    }
-    if (file.replaces(m_archive)) {
+    const std::error_code openError = file.open(folder.folder, fileSystemName(fileName));
+    if (file.former() && file.former()->isSameFile(m_archiveStamp)) {
         return Failure{OutputIsArchive,
                        u"The entry would be written over the archive it is read from, \"%1\". "
-                       u"The archive was left as it is."_s.arg(outputPath)};
+                       u"The archive was left as it is."_s.arg(shownFile())};
     }
-    ExtractOutcome outcome = copyRange(entry.offset, entry.size, file, progress);
+    if (const std::optional<QString> why = m_own.refusesFile(folder.stamp, fileName, file.former())) {
+        return Failure{OwnFileRefused, u"The file \"%1\" is refused: %2. It was left as it is."_s
+                                               .arg(shownFile(), *why)};
+    }
+    if (openError)
+        return systemFailure(openError, shownFile());
+
+    ExtractOutcome outcome = copyRange(entry, file, folders, fileName, progress);
     if (!std::holds_alternative<Extracted>(outcome))
         return outcome;
     if (std::error_code error = file.commit())
-        return systemFailure(error);
+        return systemFailure(error, shownFile());
     return Extracted{};
 }
 
-// Streams through a buffer of at most 1 MiB, so that memory does not grow with the entry.
-// Measured here, reading and writing through a buffer outran the kernel's in-place copy for
-// entries that do not start on a page boundary, as archive entries rarely do.
-ExtractOutcome Extractor::copyRange(qint64 offset, qint64 size, SaveFile &file,
+ExtractOutcome Extractor::copyRange(const EntryRange &entry, SaveFile &file,
+                                    const QStringList &folders, const QString &fileName,
                                     const CopyProgress &progress)
 {
-    constexpr qint64 BufferSize = qint64(1) << 20;
-    const std::size_t needed = std::size_t(std::min(size, BufferSize));
-    if (m_buffer.size() < needed)
-        m_buffer.resize(needed);
-
+    const auto [offset, size] = entry;
+    // Steps of a few MiB: progress and a cancel act between them.
+    constexpr qint64 Step = qint64(4) << 20;
     for (qint64 copied = 0; copied < size;) {
-        const std::size_t want = std::size_t(std::min(size - copied, BufferSize));
-        std::size_t got = 0;
-        if (std::error_code error = m_archive.readAt(offset + copied, {m_buffer.data(), want}, got))
-            return systemFailure(error);
-        if (got < want) {
+        const qint64 want = std::min(size - copied, Step);
+        const RangeCopier::Result step = m_copier.copy(m_archive, offset + copied, want, file);
+        if (step.error)
+            return systemFailure(step.error, step.whileReading
+                                                     ? m_shownArchive
+                                                     : m_folders.shownPath(folders, folders.size(), fileName));
+        copied += step.copied;
+        if (step.copied < want) {
             return Failure{RangePastEnd,
-                           u"The archive ended after %1 of the entry's %2 bytes while they were "
-                           u"copied. Nothing was written."_s.arg(copied + qint64(got)).arg(size)};
+                           u"The archive \"%1\" ended after %2 of the entry's %3 bytes while "
+                           u"they were copied. Nothing was written."_s.arg(m_shownArchive)
+                                   .arg(copied)
+                                   .arg(size)};
         }
-        if (std::error_code error = file.write({m_buffer.data(), got}))
-            return systemFailure(error);
-        copied += qint64(got);
         if (progress && !progress(copied, size))
             return Cancelled{};
     }
@@ -112,6 +99,6 @@ ExtractOutcome Extractor::copyRange(qint64 offset, qint64 size, SaveFile &file,
 
 ExtractOutcome extractEntry(const ExtractRequest &request, const CopyProgress &progress)
 {
-    return Extractor(request.archivePath, request.outputFolder)
+    return Extractor(request.places)
             .extract(request.fileNameText, request.offsetText, request.sizeText, progress);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "entryrange.h"
+#include "makepath.h"
+#include "ownfiles.h"
 #include "platform/file.h"
 #include "text/failure.h"
 
@@ -8,17 +11,23 @@
 #include <functional>
 #include <optional>
 #include <variant>
-#include <vector>
 
-// What Extract works from: the current archive, the three detail-field texts as they stand,
-// and the folder below which the entry is written.
+// Where an extraction reads and writes.
+struct ExtractionPlaces
+{
+    QString archivePath;                     // sArcPath
+    std::optional<FileStamp> listedArchive = std::nullopt;  // as listed: it must still be that
+    QString outputFolder;                    // where the entries go: the program folder, or another
+    QString programFolder;                   // where the tool's own files are
+};
+
+// What Extract works from: the places, and the three detail-field texts as they stand.
 struct ExtractRequest
 {
-    QString archivePath;   // sArcPath
+    ExtractionPlaces places;
     QString fileNameText;  // "Filename:" a backslash and the entry's relative path
     QString offsetText;    // "Offset:"
     QString sizeText;      // "Size:"
-    QString outputFolder;  // the program directory
 };
 
 // How one extraction ended: the file is written; the user stopped it and nothing was written;
@@ -35,33 +44,40 @@ using ExtractOutcome = std::variant<Extracted, Cancelled, Failure>;
 // abandons the copy, which then ends Cancelled.
 using CopyProgress = std::function<bool(qint64 copied, qint64 size)>;
 
-// Extracts entries of one archive, kept open from the first entry to the last.
+// Extracts entries of one archive into one folder, both kept open from the first entry to the
+// last.
 class Extractor
 {
 public:
-    Extractor(const QString &archivePath, const QString &outputFolder);
+    explicit Extractor(const ExtractionPlaces &places);
 
-    // Copies the stored bytes the three texts describe, verbatim, into the file at the output
-    // folder, a backslash and the "Filename:" text, after MakePath has created its folders.
+    // Copies the stored bytes the three texts describe, verbatim, into the file that the
+    // "Filename:" text names below the output folder, after MakePath has made its folders.
     // A former file of that name is replaced in full, or, unless Extracted, left as it was.
-    // Refused before anything is created: a field that is not a number, negative or outside
+    // Refused before anything is made: a field that is not a number, negative or outside
     // 32 bits; a name that leads out of the output folder or names no file; a range that runs
-    // past the end of the archive; an output that is the archive itself.
+    // past the end of the archive; an archive that is no longer the file listed. Refused
+    // before the file is written: a link on the way; an output that is the archive itself or
+    // one of the tool's own files.
     ExtractOutcome extract(const QString &fileNameText, const QString &offsetText,
                            const QString &sizeText, const CopyProgress &progress = {});
 
-    // Why the archive cannot be read, which every extraction then reports.
-    const std::optional<Failure> &archiveFailure() const { return m_openFailure; }
+    // Why no entry can be extracted at all: the archive cannot be read or has changed since
+    // it was listed, or the output folder cannot be opened.
+    const std::optional<Failure> &setupFailure() const { return m_setupFailure; }
 
 private:
-    ExtractOutcome copyRange(qint64 offset, qint64 size, SaveFile &file,
-                             const CopyProgress &progress);
+    // The file's folders and name are spelt out in a message only.
+    ExtractOutcome copyRange(const EntryRange &entry, SaveFile &file, const QStringList &folders,
+                             const QString &fileName, const CopyProgress &progress);
 
-    QString m_outputFolder;
     InputFile m_archive;
-    std::optional<Failure> m_openFailure;
-    std::int64_t m_archiveSize = 0;
-    std::vector<char> m_buffer;
+    FileStamp m_archiveStamp;
+    QString m_shownArchive;
+    OutputFolders m_folders;
+    OwnFiles m_own;
+    RangeCopier m_copier;
+    std::optional<Failure> m_setupFailure;
 };
 
 // Extracts the one entry the request describes.

@@ -9,10 +9,9 @@ constexpr std::chrono::milliseconds ReportInterval(30);
 
 } // namespace
 
-ExtractionJob::ExtractionJob(QString archivePath, QString outputFolder,
-                             std::vector<EntryTexts> entries, CopyWatch watch)
-    : m_archivePath(std::move(archivePath))
-    , m_outputFolder(std::move(outputFolder))
+ExtractionJob::ExtractionJob(ExtractionPlaces places, std::vector<EntryTexts> entries,
+                             CopyWatch watch)
+    : m_places(std::move(places))
     , m_entries(std::move(entries))
     , m_watch(std::move(watch))
 {
@@ -43,7 +42,7 @@ void ExtractionJob::cancel()
 void ExtractionJob::run(const std::stop_token &stop)
 {
     ExtractAllResult result = extractAll(
-            m_archivePath, m_outputFolder, m_entries, [&](int entry, qint64 copied, qint64 size) {
+            m_places, m_entries, [&](int entry, qint64 copied, qint64 size) {
                 {
                     const std::lock_guard lock(m_positionMutex);
                     m_position = {entry, copied, size};

@@ -26,8 +26,7 @@ class ExtractionJob final : public QObject
     Q_DISABLE_COPY_MOVE(ExtractionJob)
 
 public:
-    ExtractionJob(QString archivePath, QString outputFolder, std::vector<EntryTexts> entries,
-                  CopyWatch watch = {});
+    ExtractionJob(ExtractionPlaces places, std::vector<EntryTexts> entries, CopyWatch watch = {});
     // Cancels a copy still running and waits for it to stop, which takes at most one buffer
     // and leaves no half-written file.
     ~ExtractionJob() override;
@@ -56,8 +55,7 @@ private:
     void run(const std::stop_token &stop);
     void reportPosition();
 
-    const QString m_archivePath;
-    const QString m_outputFolder;
+    const ExtractionPlaces m_places;
     const std::vector<EntryTexts> m_entries;
     const CopyWatch m_watch;
 

@@ -2,39 +2,90 @@
 
 #include "platform/paths.h"
 
-#include <filesystem>
+#include <QDir>
 
-QStringList pathParts(const QString &path)
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Few enough open at once to stay far below the system's limit of open files.
+constexpr std::size_t MostOpened = 256;
+
+} // namespace
+
+std::optional<Failure> OutputFolders::open(const QString &outputFolder)
 {
-    QStringList parts;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        if (path[i] == u'\\' || path[i] == u'/') {
-            parts << path.sliced(start, i - start);
-            start = i + 1;
-        }
-    }
-    parts << path.sliced(start);
-    return parts;
+    m_outputFolder = outputFolder;
+    m_opened.clear();
+    std::error_code error = m_root.folder.open(fileSystemPath(outputFolder));
+    if (!error)
+        error = m_root.folder.stamp(m_root.stamp);
+    if (error)
+        return systemFailure(error, QDir::toNativeSeparators(outputFolder));
+    clean(m_root);
+    return std::nullopt;
 }
 
-std::optional<Failure> MakePath(const QString &path)
+void OutputFolders::clean(const Opened &folder)
 {
-    QString copy = path;
-    if (copy.endsWith(u'\\') || copy.endsWith(u'/'))
-        copy.chop(1);
-    const QStringList parts = pathParts(copy);
+    if (m_cleaned.insert({folder.stamp.volume, folder.stamp.file}).second)
+        folder.folder.removeStaleTemporaries();
+}
 
-    QString prefix;
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        prefix += parts[i] + u'\\';
-        const std::filesystem::path directory = backslashFileSystemPath(prefix);
-        std::error_code error;
-        if (std::filesystem::is_directory(directory, error))
-            continue;
-        std::filesystem::create_directory(directory, error);
-        if (error)
-            return systemFailure(error);
+std::variant<OutputFolders::Innermost, Failure> OutputFolders::MakePath(const QStringList &folders,
+                                                                        const OwnFiles &own)
+{
+    if (folders.isEmpty())
+        return Innermost{m_root.folder, m_root.stamp};
+    if (const auto known = m_opened.find(folders.join(u'/')); known != m_opened.end())
+        return Innermost{known->second.folder, known->second.stamp};
+    if (m_opened.size() + std::size_t(folders.size()) > MostOpened)
+        m_opened.clear();
+
+    // From the innermost folder of the path that is open already.
+    const Opened *parent = &m_root;
+    qsizetype depth = folders.size() - 1;
+    for (; depth > 0; --depth) {
+        if (const auto known = m_opened.find(folders.first(depth).join(u'/')); known != m_opened.end()) {
+            parent = &known->second;
+            break;
+        }
     }
-    return std::nullopt;
+    for (; depth < folders.size(); ++depth) {
+        const QString &name = folders[depth];
+        if (const std::optional<QString> why = own.refusesFolder(parent->stamp, name)) {
+            return Failure{OwnFileRefused, u"The folder \"%1\" is refused: %2."_s.arg(
+                                                   shownPath(folders, depth + 1), *why)};
+        }
+        Opened child;
+        std::error_code error;
+        switch (parent->folder.openChild(fileSystemName(name), child.folder, error)) {
+        case Folder::Child::IsLink:
+            return Failure{LinkRefused,
+                           u"\"%1\" is a link, which could lead out of the folder it is "
+                           u"extracted to: it is not followed, and nothing was written."_s.arg(
+                                   shownPath(folders, depth + 1))};
+        case Folder::Child::Failed:
+            return systemFailure(error, shownPath(folders, depth + 1));
+        case Folder::Child::Opened:
+            break;
+        }
+        if ((error = child.folder.stamp(child.stamp)))
+            return systemFailure(error, shownPath(folders, depth + 1));
+        clean(child);
+        parent = &m_opened.insert_or_assign(folders.first(depth + 1).join(u'/'), std::move(child))
+                          .first->second;
+    }
+    return Innermost{parent->folder, parent->stamp};
+}
+
+QString OutputFolders::shownPath(const QStringList &folders, qsizetype depth,
+                                 const QString &name) const
+{
+    QString path = m_outputFolder;
+    for (qsizetype i = 0; i < depth; ++i)
+        path += u'/' + folders[i];
+    if (!name.isEmpty())
+        path += u'/' + name;
+    return QDir::toNativeSeparators(path);
 }

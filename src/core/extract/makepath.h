@@ -1,19 +1,58 @@
 #pragma once
 
+#include "ownfiles.h"
+#include "platform/file.h"
 #include "text/failure.h"
 
 #include <QStringList>
 
+#include <map>
 #include <optional>
+#include <set>
+#include <utility>
+#include <variant>
 
-// Makes sure every directory named in path, the full path of a file about to be written,
-// exists: the parts between separators ("\" or "/") form a growing prefix, always ending in a
-// backslash, and a directory is created at each prefix where none exists. The last part, the
-// file's own name, is never created; one trailing separator is dropped first. An empty part
-// names the directory before it. The walk stops at the first failure, which it returns; none
-// when it reached its end.
-std::optional<Failure> MakePath(const QString &path);
+// The folder that entries are extracted to and the folders below it that their names call
+// for. Each is opened from the one it stands in, without following links, and held open, so
+// that a link, there before or swapped in during the walk, cannot lead out. The folders walked
+// stay open, up to a few hundred: entries in folders met before are not looked up again.
+class OutputFolders
+{
+public:
+    // Opens the output folder itself, which may be reached through links: it is where the
+    // user chose to extract to.
+    std::optional<Failure> open(const QString &outputFolder);
 
-// The parts of a path between its separators: "\" and also "/", which the Windows file system
-// treats alike. Empty parts are kept.
-QStringList pathParts(const QString &path);
+    struct Innermost
+    {
+        const Folder &folder;
+        const FileStamp &stamp;
+    };
+
+    // Makes sure every one of folders exists below the output folder, the outermost first,
+    // making each that is missing, and opens the innermost, where the entry's file goes.
+    // Refused: a folder that is a link (symbolic link, junction, any reparse point) and a
+    // folder the tool loads code from (own). The walk stops at the first failure, which names
+    // the folder; the folders made before it stay. A folder entered for the first time in the
+    // run is rid of the tool's stale temporary files.
+    std::variant<Innermost, Failure> MakePath(const QStringList &folders, const OwnFiles &own);
+
+    // The path of the file or folder called name in the first depth of folders below the
+    // output folder, in the system's notation, for messages.
+    QString shownPath(const QStringList &folders, qsizetype depth, const QString &name = {}) const;
+
+private:
+    struct Opened
+    {
+        Folder folder;
+        FileStamp stamp;
+    };
+
+    // Rids a folder the run has not been in of the tool's stale temporary files.
+    void clean(const Opened &folder);
+
+    QString m_outputFolder;
+    Opened m_root;
+    std::map<QString, Opened> m_opened;  // by their folders below the output folder, "/" between
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_cleaned;
+};

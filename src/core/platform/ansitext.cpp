@@ -1,34 +1,35 @@
 #include "ansitext.h"
 
-#include "text/windows1252.h"
-
 #ifdef Q_OS_WIN
-AnsiText::AnsiText()
-    : m_decoder(QStringConverter::System)
-{
-}
-
-QString AnsiText::decode(QByteArrayView bytes)
-{
-    return m_decoder.decode(bytes);
-}
-
-QChar *AnsiText::decodeInto(QChar *out, QByteArrayView bytes)
-{
-    return m_decoder.appendToBuffer(out, bytes);
-}
+#include <qt_windows.h>
 #else
-// A table rather than the system's converters: they need ICU for Windows-1252, which a Qt may
-// be built without.
-AnsiText::AnsiText() = default;
+#include "text/windows1252.h"
+#endif
 
 QString AnsiText::decode(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
-    decodeWindows1252(text.data(), bytes);
+    text.truncate(decodeInto(text.data(), bytes) - text.constData());
     return text;
 }
 
+#ifdef Q_OS_WIN
+// The system's own conversion, call by call: Qt's decoder for the ANSI code page keeps a lead
+// byte from one call for the next, and drops a NUL at the end of the bytes.
+QChar *AnsiText::decodeInto(QChar *out, QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return out;
+    // No ANSI code page makes more UTF-16 units than bytes, so the room given always suffices
+    // and the conversion cannot fail; bytes that are no character become the code page's
+    // default character. The names and signatures are a few dozen bytes long.
+    const int size = int(bytes.size());
+    return out + ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size,
+                                       reinterpret_cast<wchar_t *>(out), size);
+}
+#else
+// A table rather than the system's converters: they need ICU for Windows-1252, which a Qt may
+// be built without.
 QChar *AnsiText::decodeInto(QChar *out, QByteArrayView bytes)
 {
     return decodeWindows1252(out, bytes);

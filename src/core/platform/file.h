@@ -2,11 +2,33 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 #include <system_error>
+#include <vector>
 
-// Byte-exact file access. Every failure is the system's own error code, with its number and
-// its description.
+// Byte-exact file access, and folders walked without following links. Every failure is the
+// system's own error code, with its number and its description.
+
+// What makes a file the one it was: which file it is (device and inode, or volume and file
+// ID), its length and its last change.
+struct FileStamp
+{
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;  // in the system's own unit: compared, never shown
+
+    bool isSameFile(const FileStamp &other) const
+    {
+        return volume == other.volume && file == other.file;
+    }
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+// Creates the folder at path unless a folder is there already.
+std::error_code createFolder(const std::filesystem::path &path);
 
 // A file opened for reading only; opening never creates it.
 class InputFile
@@ -17,28 +39,68 @@ public:
     InputFile(const InputFile &) = delete;
     InputFile &operator=(const InputFile &) = delete;
 
+    // Opens path, closing the file opened before, if any.
     std::error_code open(const std::filesystem::path &path);
-    std::error_code size(std::int64_t &size) const;
+    std::error_code stamp(FileStamp &stamp) const;
 
     // Reads buffer.size() bytes at offset into buffer; count says how many arrived, which is
     // fewer only where the file ends.
     std::error_code readAt(std::int64_t offset, std::span<char> buffer, std::size_t &count) const;
 
 private:
-    friend class SaveFile;
+    friend class RangeCopier;
 #ifdef _WIN32
     void *m_handle = nullptr;
 #else
     int m_fd = -1;
-    std::uint64_t m_device = 0;
-    std::uint64_t m_inode = 0;
 #endif
 };
 
-// A file written all or nothing: the bytes go to a new file beside the target, unnamed where
-// the system allows (Linux) or under a temporary name, which commit() links or renames to the
-// target's name. Until then, after any failure and if the process dies, a former file of the
-// target's name is untouched. Destroyed without commit, it removes the new file.
+// A folder held open: what is made in it lands in this very folder, whatever happens to its
+// path meanwhile.
+class Folder
+{
+public:
+    Folder() = default;
+    ~Folder();
+    Folder(Folder &&other) noexcept;
+    Folder &operator=(Folder &&other) noexcept;
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+
+    // Opens the folder at path, following links on the way: it is where the user put it.
+    std::error_code open(const std::filesystem::path &path);
+
+    enum class Child {
+        Opened,  // the folder existed or was made
+        IsLink,  // a symbolic link, junction or other reparse point: neither followed nor opened
+        Failed,
+    };
+    // Opens the folder called name (one component) in this one, making it when missing.
+    Child openChild(const std::filesystem::path &name, Folder &child, std::error_code &error) const;
+
+    std::error_code stamp(FileStamp &stamp) const;
+
+    // Removes this tool's own temporary files in the folder that a run before this one left
+    // (see SaveFile), and nothing else.
+    void removeStaleTemporaries() const;
+
+private:
+    friend class SaveFile;
+#ifdef _WIN32
+    void *m_handle = nullptr;
+    std::filesystem::path m_path;  // in its long form: where links are looked for
+#else
+    int m_fd = -1;
+#endif
+};
+
+// A file written all or nothing into a folder: the bytes go to a new file in it, unnamed where
+// the system allows (Linux), else under a temporary name of the tool's own pattern
+// (".veltrane-" six letters or digits ".tmp"), which Windows deletes should the process die,
+// and commit() gives it the target's name. Until then, after any failure and if the process
+// dies, a former file of the target's name is untouched. Destroyed without commit, it removes
+// the new file.
 class SaveFile
 {
 public:
@@ -47,12 +109,15 @@ public:
     SaveFile(const SaveFile &) = delete;
     SaveFile &operator=(const SaveFile &) = delete;
 
-    // Refuses a former target that may not be written, as opening it for writing would, and
-    // a folder.
-    std::error_code open(const std::filesystem::path &target);
+    // Prepares the file called name (one component) in folder, which must stay open until
+    // the SaveFile is committed or destroyed. Refuses a folder of that name and a former file
+    // that may not be written, as opening it for writing would. A link of that name is what
+    // commit() replaces, never what it points to.
+    std::error_code open(const Folder &folder, const std::filesystem::path &name);
 
-    // Whether committing would replace input itself, under this or another name.
-    bool replaces(const InputFile &input) const;
+    // The file that committing would replace, when it is a file and not a link; known also
+    // when open() refuses it.
+    const std::optional<FileStamp> &former() const { return m_former; }
 
     // Appends all of bytes.
     std::error_code write(std::span<const char> bytes);
@@ -60,19 +125,51 @@ public:
     std::error_code commit();
 
 private:
-#ifndef _WIN32
-    std::error_code linkUnnamed();
-#endif
+    friend class RangeCopier;
     void discard();
 
-    std::filesystem::path m_target;
-    std::filesystem::path m_temporary;
+    std::optional<FileStamp> m_former;
+    std::filesystem::path m_name;
+    std::filesystem::path m_temporary;  // empty while the new file has no name
 #ifdef _WIN32
     void *m_handle = nullptr;
+    void *m_folder = nullptr;
 #else
     int m_fd = -1;
-    bool m_targetExists = false;
-    std::uint64_t m_targetDevice = 0;
-    std::uint64_t m_targetInode = 0;
+    int m_folder = -1;
 #endif
 };
+
+// Appends byte ranges of one file to a SaveFile: in the kernel where the system can (Linux's
+// copy_file_range), otherwise, and from where the kernel refuses on, through a buffer.
+class RangeCopier
+{
+public:
+    struct Result
+    {
+        std::int64_t copied = 0;  // fewer than asked for only where the source ends
+        std::error_code error;
+        bool whileReading = false;  // the error is the source's, not the target's
+    };
+
+    // Appends up to count bytes of from, starting at offset, to to.
+    Result copy(const InputFile &from, std::int64_t offset, std::int64_t count, SaveFile &to);
+
+private:
+    std::vector<char> m_buffer;
+    bool m_kernelRefused = false;
+};
+
+// The executable and every library and plugin the process has loaded, as files.
+std::vector<FileStamp> loadedFileStamps();
+
+// Ways into paths that the system takes seldom, for tests. Off unless a test sets them.
+namespace FileTesting {
+// Writes under a temporary name even where the system has unnamed files.
+inline bool namedTemporaryOnly = false;
+// Runs between naming the new file with its temporary name and renaming it to the target's.
+inline std::function<void()> beforeRename;
+// The kernel's copy refuses (as a file system without it would) after this many steps; never
+// when negative.
+inline int kernelCopyRefusedAfter = -1;
+} // namespace FileTesting

@@ -1,10 +1,17 @@
 #include "file.h"
 
+#include "temporaryname.h"
+
+#include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <random>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,49 +22,63 @@ std::error_code lastError()
     return {errno, std::system_category()};
 }
 
-std::filesystem::path temporaryBeside(const std::filesystem::path &target)
+std::int64_t nanoseconds(const timespec &time)
 {
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof Letters - 2);
-    std::string suffix = ".";
-    for (int i = 0; i < 6; ++i)
-        suffix += Letters[pick(random)];
-    suffix += ".part";
-    std::filesystem::path temporary = target;
-    temporary += suffix;
-    return temporary;
+    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+FileStamp stampOf(const struct stat &status)
+{
+    return {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino), std::int64_t(status.st_size),
+            nanoseconds(status.st_mtim)};
+}
+
+// Temporary files made before this moment belong to an earlier run.
+const std::int64_t RunStart = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}();
+
+void closeIfOpen(int &fd)
+{
+    if (fd >= 0)
+        ::close(std::exchange(fd, -1));
 }
 
 } // namespace
 
+std::error_code createFolder(const std::filesystem::path &path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error))
+        std::filesystem::create_directory(path, error);
+    return error;
+}
+
 InputFile::~InputFile()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    closeIfOpen(m_fd);
 }
 
 std::error_code InputFile::open(const std::filesystem::path &path)
 {
-    if (m_fd >= 0)
-        ::close(std::exchange(m_fd, -1));
+    closeIfOpen(m_fd);
     // Not blocking: a named pipe chosen as an archive would otherwise wait for a writer forever.
     // For regular files the flag changes nothing.
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat status {};
     if (m_fd < 0 || ::fstat(m_fd, &status) != 0)
         return lastError();
-    m_device = status.st_dev;
-    m_inode = status.st_ino;
     return {};
 }
 
-std::error_code InputFile::size(std::int64_t &size) const
+std::error_code InputFile::stamp(FileStamp &stamp) const
 {
     struct stat status {};
     if (::fstat(m_fd, &status) != 0)
         return lastError();
-    size = status.st_size;
+    stamp = stampOf(status);
     return {};
 }
 
@@ -80,37 +101,124 @@ std::error_code InputFile::readAt(std::int64_t offset, std::span<char> buffer,
     return {};
 }
 
+Folder::~Folder()
+{
+    closeIfOpen(m_fd);
+}
+
+Folder::Folder(Folder &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+Folder &Folder::operator=(Folder &&other) noexcept
+{
+    if (this != &other) {
+        closeIfOpen(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+std::error_code Folder::open(const std::filesystem::path &path)
+{
+    closeIfOpen(m_fd);
+    m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return m_fd < 0 ? lastError() : std::error_code();
+}
+
+Folder::Child Folder::openChild(const std::filesystem::path &name, Folder &child,
+                                std::error_code &error) const
+{
+    // Not following a link in the last component, the open fails on one; opened by its handle,
+    // the folder cannot be swapped for a link between a check and its use.
+    constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(m_fd, name.c_str(), Flags);
+    if (fd < 0 && errno == ENOENT) {
+        if (::mkdirat(m_fd, name.c_str(), 0777) != 0 && errno != EEXIST) {
+            error = lastError();
+            return Child::Failed;
+        }
+        fd = ::openat(m_fd, name.c_str(), Flags);
+    }
+    if (fd < 0) {
+        error = lastError();
+        // A link to a folder fails as not a folder, one to anything else as a link.
+        struct stat status {};
+        if ((errno == ELOOP || errno == ENOTDIR)
+            && ::fstatat(m_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(status.st_mode))
+            return Child::IsLink;
+        return Child::Failed;
+    }
+    closeIfOpen(child.m_fd);
+    child.m_fd = fd;
+    return Child::Opened;
+}
+
+std::error_code Folder::stamp(FileStamp &stamp) const
+{
+    struct stat status {};
+    if (::fstat(m_fd, &status) != 0)
+        return lastError();
+    stamp = stampOf(status);
+    return {};
+}
+
+void Folder::removeStaleTemporaries() const
+{
+    const int listing = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        struct stat status {};
+        if (::fstatat(m_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(status.st_mode) && nanoseconds(status.st_mtim) < RunStart)
+            ::unlinkat(m_fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 SaveFile::~SaveFile()
 {
     discard();
 }
 
-std::error_code SaveFile::open(const std::filesystem::path &target)
+std::error_code SaveFile::open(const Folder &folder, const std::filesystem::path &name)
 {
+    discard();
+    m_folder = folder.m_fd;
+    m_name = name;
+    m_former.reset();
+
     // Renaming would replace a read-only file that opening it for writing would not, and would
     // fail on a folder only once every byte had been copied, if the disk had room for them.
     struct stat status {};
-    m_targetExists = ::stat(target.c_str(), &status) == 0;
-    if (m_targetExists) {
+    if (::fstatat(m_folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(status.st_mode))
             return {EISDIR, std::system_category()};
-        if (::access(target.c_str(), W_OK) != 0)
-            return lastError();
-        m_targetDevice = status.st_dev;
-        m_targetInode = status.st_ino;
+        if (!S_ISLNK(status.st_mode)) {
+            m_former = stampOf(status);
+            if (::faccessat(m_folder, name.c_str(), W_OK, 0) != 0)
+                return lastError();
+        }
     } else if (errno != ENOENT) {
         return lastError();
     }
-    m_target = target;
 
 #ifdef O_TMPFILE
-    // An unnamed file in the target's folder: no name shows until commit links the whole file
-    // in, nothing is left if the process dies, and a new target costs one entry in its folder
-    // instead of a temporary one and a rename, which measured twice as slow here.
+    // An unnamed file in the folder: no name shows until commit links the whole file in,
+    // nothing is left if the process dies, and a new target costs one entry in its folder
+    // instead of a temporary one and a rename.
     static const bool canLink = ::access("/proc/self/fd", X_OK) == 0;
-    if (canLink) {
-        const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-        m_fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (canLink && !FileTesting::namedTemporaryOnly) {
+        m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (m_fd >= 0)
             return {};
         // File systems without unnamed files say so with these.
@@ -120,8 +228,8 @@ std::error_code SaveFile::open(const std::filesystem::path &target)
 #endif
 
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temporary = temporaryBeside(target);
-        m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        m_temporary = temporaryName();
+        m_fd = ::openat(m_folder, m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0)
             return {};
         if (errno != EEXIST)
@@ -130,11 +238,6 @@ std::error_code SaveFile::open(const std::filesystem::path &target)
     const std::error_code error = lastError();
     m_temporary.clear();
     return error;
-}
-
-bool SaveFile::replaces(const InputFile &input) const
-{
-    return m_targetExists && m_targetDevice == input.m_device && m_targetInode == input.m_inode;
 }
 
 std::error_code SaveFile::write(std::span<const char> bytes)
@@ -153,11 +256,48 @@ std::error_code SaveFile::write(std::span<const char> bytes)
 
 std::error_code SaveFile::commit()
 {
-    std::error_code error = m_temporary.empty() ? linkUnnamed() : std::error_code();
-    if (!error && !m_temporary.empty() && ::rename(m_temporary.c_str(), m_target.c_str()) != 0)
-        error = lastError();
-    if (!error)
-        m_temporary.clear();
+    std::error_code error;
+    if (m_temporary.empty()) {
+        // Linking the descriptor itself spares the walk through /proc; kernels allow it only
+        // to privileged processes.
+        const auto link = [this](const char *name) {
+            static bool direct = true;
+            if (direct) {
+                if (::linkat(m_fd, "", m_folder, name, AT_EMPTY_PATH) == 0)
+                    return true;
+                if (errno != EPERM && errno != ENOENT && errno != EINVAL)
+                    return false;
+                direct = false;
+            }
+            const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+            return ::linkat(AT_FDCWD, self.c_str(), m_folder, name, AT_SYMLINK_FOLLOW) == 0;
+        };
+        // Where the target exists, a temporary name that is then renamed over it.
+        if (!link(m_name.c_str())) {
+            if (errno != EEXIST) {
+                error = lastError();
+            } else {
+                error = {EEXIST, std::system_category()};
+                for (int attempt = 0; attempt < 100 && error.value() == EEXIST; ++attempt) {
+                    const std::string temporary = temporaryName();
+                    if (link(temporary.c_str())) {
+                        m_temporary = temporary;
+                        error.clear();
+                    } else {
+                        error = lastError();
+                    }
+                }
+            }
+        }
+    }
+    if (!error && !m_temporary.empty()) {
+        if (FileTesting::beforeRename)
+            FileTesting::beforeRename();
+        if (::renameat(m_folder, m_temporary.c_str(), m_folder, m_name.c_str()) != 0)
+            error = lastError();
+        else
+            m_temporary.clear();
+    }
     if (::close(std::exchange(m_fd, -1)) != 0 && !error)
         error = lastError();
     if (error)
@@ -165,45 +305,77 @@ std::error_code SaveFile::commit()
     return error;
 }
 
-// Gives the unnamed file the target's name; where the target exists, a temporary name that
-// commit then renames over it.
-std::error_code SaveFile::linkUnnamed()
-{
-    const auto link = [this](const std::filesystem::path &name) {
-        // Linking the descriptor itself spares the walk through /proc; older kernels allow it
-        // only to privileged processes.
-        static bool direct = true;
-        if (direct) {
-            if (::linkat(m_fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
-                return true;
-            if (errno != EPERM && errno != ENOENT && errno != EINVAL)
-                return false;
-            direct = false;
-        }
-        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    };
-    if (link(m_target))
-        return {};
-    if (errno != EEXIST)
-        return lastError();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path temporary = temporaryBeside(m_target);
-        if (link(temporary)) {
-            m_temporary = temporary;
-            return {};
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return lastError();
-}
-
 void SaveFile::discard()
 {
-    if (m_fd >= 0)
-        ::close(std::exchange(m_fd, -1));
+    closeIfOpen(m_fd);
     if (!m_temporary.empty())
-        ::unlink(m_temporary.c_str());
+        ::unlinkat(m_folder, m_temporary.c_str(), 0);
     m_temporary.clear();
+}
+
+RangeCopier::Result RangeCopier::copy(const InputFile &from, std::int64_t offset,
+                                      std::int64_t count, SaveFile &to)
+{
+    Result result;
+    if (FileTesting::kernelCopyRefusedAfter == 0)
+        m_kernelRefused = true;
+    else if (FileTesting::kernelCopyRefusedAfter > 0)
+        --FileTesting::kernelCopyRefusedAfter;
+
+    // Below a few pages, splicing through the kernel costs more than it saves.
+    constexpr std::int64_t KernelCopyFrom = 64 * 1024;
+    while (!m_kernelRefused && count >= KernelCopyFrom && result.copied < count) {
+        off_t at = offset + result.copied;
+        const ssize_t put = ::copy_file_range(from.m_fd, &at, to.m_fd, nullptr,
+                                              std::size_t(count - result.copied), 0);
+        if (put > 0) {
+            result.copied += put;
+        } else if (put == 0) {
+            return result;
+        } else if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+            // This pair of files cannot be copied in the kernel: the buffer goes on from here.
+            m_kernelRefused = true;
+        } else if (errno != EINTR) {
+            // The kernel does not say which side failed; the disk being written fills up far
+            // more often than the archive's fails to read.
+            result.error = lastError();
+            return result;
+        }
+    }
+
+    constexpr std::int64_t BufferSize = std::int64_t(1) << 20;
+    while (result.copied < count) {
+        const std::size_t want = std::size_t(std::min(count - result.copied, BufferSize));
+        if (m_buffer.size() < want)
+            m_buffer.resize(want);
+        std::size_t got = 0;
+        if ((result.error = from.readAt(offset + result.copied, {m_buffer.data(), want}, got))) {
+            result.whileReading = true;
+            return result;
+        }
+        if ((result.error = to.write({m_buffer.data(), got})))
+            return result;
+        result.copied += std::int64_t(got);
+        if (got < want)
+            break;
+    }
+    return result;
+}
+
+std::vector<FileStamp> loadedFileStamps()
+{
+    std::vector<FileStamp> stamps;
+    struct stat status {};
+    if (::stat("/proc/self/exe", &status) == 0)
+        stamps.push_back(stampOf(status));
+    // The main program comes with an empty name, the vDSO with one that is not a file.
+    ::dl_iterate_phdr(
+            [](dl_phdr_info *info, std::size_t, void *to) {
+                struct stat status {};
+                if (info->dlpi_name && *info->dlpi_name && ::stat(info->dlpi_name, &status) == 0)
+                    static_cast<std::vector<FileStamp> *>(to)->push_back(stampOf(status));
+                return 0;
+            },
+            &stamps);
+    return stamps;
 }

@@ -4,26 +4,43 @@
 #include <QDir>
 #include <QFile>
 
-using namespace Qt::StringLiterals;
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 
 std::filesystem::path fileSystemPath(const QString &path)
 {
 #ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
+    const std::wstring given = QDir::toNativeSeparators(path).toStdWString();
+    if (given.empty() || given.starts_with(LR"(\\?\)"))
+        return given;
+    // The long form is taken as it stands: "." and ".." must be gone from it.
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFullPathNameW(given.c_str(), DWORD(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return given;
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);
+    }
+    if (full.starts_with(LR"(\\)"))
+        return LR"(\\?\UNC\)" + full.substr(2);
+    return LR"(\\?\)" + full;
 #else
     // The same bytes Qt itself hands the system for this name.
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 #endif
 }
 
-std::filesystem::path backslashFileSystemPath(const QString &path)
+std::filesystem::path fileSystemName(const QString &name)
 {
 #ifdef Q_OS_WIN
-    return fileSystemPath(path);
+    return std::filesystem::path(name.toStdWString());
 #else
-    QString native = path;
-    native.replace(u'\\', u'/');
-    return fileSystemPath(native);
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
 #endif
 }
 

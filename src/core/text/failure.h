@@ -23,9 +23,14 @@ enum ToolError : int {
     NameRefused = 32006,
     OutputIsArchive = 32007,
     EntriesNotExtracted = 32008,
+    LinkRefused = 32009,
+    OwnFileRefused = 32010,
+    ArchiveChanged = 32011,
 };
 
-Failure systemFailure(std::error_code error);
+// The system's number and text for error, followed by the path of the file or folder it
+// happened to, as the system spells it, if it happened to one.
+Failure systemFailure(std::error_code error, const QString &path);
 
 // The text of the critical message box for the failure.
 QString failureMessage(const Failure &failure);

@@ -1,0 +1,79 @@
+#include "entryname.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+#ifdef Q_OS_WIN
+constexpr bool WindowsNames = true;
+#else
+constexpr bool WindowsNames = false;
+#endif
+
+bool isDeviceName(const QString &part)
+{
+    // The device is named by what comes before the first dot, whatever follows it.
+    QString stem = part.left(part.indexOf(u'.'));
+    while (stem.endsWith(u' '))
+        stem.chop(1);
+    stem = stem.toUpper();
+    if (stem == u"CON"_s || stem == u"PRN"_s || stem == u"AUX"_s || stem == u"NUL"_s
+        || stem == u"CONIN$"_s || stem == u"CONOUT$"_s)
+        return true;
+    if (stem.size() != 4 || !(stem.startsWith(u"COM"_s) || stem.startsWith(u"LPT"_s)))
+        return false;
+    // Windows counts the superscript digits as port numbers too.
+    const QChar digit = stem.back();
+    return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2'
+            || digit == u'\u00B3';
+}
+
+} // namespace
+
+QString windowsNameProblem(const QString &part)
+{
+    if (isDeviceName(part))
+        return u"\"%1\" is the name of a device on Windows, which would receive the bytes"_s.arg(part);
+    for (const QChar c : part) {
+        if (c == u':')
+            return u"its \":\" would write into a hidden stream of a file on Windows"_s;
+        if (c.unicode() < 0x20)
+            return u"Windows does not allow control characters in names"_s;
+        if (QStringView(u"<>\"|?*").contains(c))
+            return u"Windows does not allow the character \"%1\" in names"_s.arg(c);
+    }
+    if (part.endsWith(u'.') || part.endsWith(u' '))
+        return u"Windows drops the dot or space at the end of \"%1\", so it would be another name"_s.arg(part);
+    return QString();
+}
+
+std::variant<QStringList, Failure> entryParts(const QString &fileNameText)
+{
+    const auto refused = [&](const QString &why) {
+        return Failure{NameRefused, u"The name \"%1\" is refused: %2."_s.arg(fileNameText, why)};
+    };
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= fileNameText.size(); ++i) {
+        if (i < fileNameText.size() && fileNameText[i] != u'\\' && fileNameText[i] != u'/')
+            continue;
+        const QString part = fileNameText.sliced(start, i - start);
+        start = i + 1;
+        if (part == u".."_s)
+            return refused(u"its \"..\" would lead out of the folder it is extracted to"_s);
+        const bool last = i == fileNameText.size();
+        if (part.isEmpty() || part == u"."_s) {
+            if (last)
+                return refused(u"it names a folder, not a file"_s);
+            continue;
+        }
+        parts << part;
+    }
+    if constexpr (WindowsNames) {
+        for (const QString &part : std::as_const(parts)) {
+            if (const QString problem = windowsNameProblem(part); !problem.isEmpty())
+                return refused(problem);
+        }
+    }
+    return parts;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/file.h"
+#include "text/failure.h"
+
+#include <QString>
+
+#include <optional>
+
+// Opens the archive at archivePath for reading its entries, and fills in stamp. Refused: an
+// archive that cannot be opened, and one that is no longer listed (another file at the path,
+// or the same file changed): its entries may lie elsewhere now. With no listed stamp, any
+// archive at the path is taken.
+std::optional<Failure> openListedArchive(const QString &archivePath,
+                                         const std::optional<FileStamp> &listed,
+                                         InputFile &archive, FileStamp &stamp);

@@ -1,0 +1,81 @@
+#include "ownfiles.h"
+
+#include "platform/paths.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity FileNameCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity FileNameCase = Qt::CaseSensitive;
+#endif
+
+// The folders, one for each kind of plugin, that Qt 6 searches in every library path, the
+// program folder among them.
+const QStringList &pluginFolders()
+{
+    static const QStringList folders = {
+            u"accessible"_s, u"accessiblebridge"_s, u"assetimporters"_s, u"audio"_s,
+            u"canbus"_s, u"designer"_s, u"egldeviceintegrations"_s, u"generic"_s,
+            u"geometryloaders"_s, u"geoservices"_s, u"iconengines"_s, u"imageformats"_s,
+            u"multimedia"_s, u"networkinformation"_s, u"platforminputcontexts"_s,
+            u"platforms"_s, u"platformthemes"_s, u"position"_s, u"printsupport"_s,
+            u"qmltooling"_s, u"renderers"_s, u"renderplugins"_s, u"sceneparsers"_s,
+            u"scxmldatamodel"_s, u"sensors"_s, u"sqldrivers"_s, u"styles"_s,
+            u"texttospeech"_s, u"tls"_s, u"virtualkeyboard"_s, u"wayland-decoration-client"_s,
+            u"wayland-graphics-integration-client"_s, u"wayland-graphics-integration-server"_s,
+            u"wayland-inputdevice-integration"_s, u"wayland-shell-integration"_s,
+            u"webview"_s, u"xcbglintegrations"_s,
+    };
+    return folders;
+}
+
+} // namespace
+
+OwnFiles::OwnFiles(const QString &programFolder)
+{
+    Folder folder;
+    FileStamp stamp;
+    if (!folder.open(fileSystemPath(programFolder)) && !folder.stamp(stamp))
+        m_programFolder = stamp;
+}
+
+bool OwnFiles::isProgramFolder(const FileStamp &folder) const
+{
+    return m_programFolder && m_programFolder->isSameFile(folder);
+}
+
+std::optional<QString> OwnFiles::refusesFolder(const FileStamp &parent, const QString &child) const
+{
+    if (isProgramFolder(parent) && pluginFolders().contains(child, FileNameCase))
+        return u"the tool loads plugins from \"%1\" in its own folder"_s.arg(child);
+    return std::nullopt;
+}
+
+std::optional<QString> OwnFiles::refusesFile(const FileStamp &folder, const QString &name,
+                                             const std::optional<FileStamp> &former) const
+{
+    if (former) {
+        if (!m_loaded)
+            m_loaded = loadedFileStamps();
+        if (std::any_of(m_loaded->cbegin(), m_loaded->cend(),
+                        [&](const FileStamp &own) { return own.isSameFile(*former); }))
+            return u"it would replace one of the tool's own files"_s;
+    }
+    if (!isProgramFolder(folder))
+        return std::nullopt;
+    if (name.compare(u"qt.conf"_s, FileNameCase) == 0)
+        return u"\"qt.conf\" in the tool's own folder tells it where to load plugins from"_s;
+#ifdef Q_OS_WIN
+    // The program folder is the first place Windows looks for the libraries a program needs.
+    if (name.endsWith(u".exe"_s, Qt::CaseInsensitive) || name.endsWith(u".dll"_s, Qt::CaseInsensitive))
+        return u"the tool's own folder holds the programs and libraries it runs"_s;
+#endif
+    return std::nullopt;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/file.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The tool's own files, which no entry may replace: the executable and every library and
+// plugin the process has loaded, known by the files they are, whatever name leads to them; and
+// in the program folder the places the tool loads code from when it next starts: the folders
+// that Qt looks for plugins in, its qt.conf and, on Windows, every .exe and .dll.
+class OwnFiles
+{
+public:
+    explicit OwnFiles(const QString &programFolder);
+
+    // Why no entry may go into the folder called child in the folder parent; none when one may.
+    std::optional<QString> refusesFolder(const FileStamp &parent, const QString &child) const;
+
+    // Why no entry may be written as the file called name in folder, which would replace
+    // former; none when one may.
+    std::optional<QString> refusesFile(const FileStamp &folder, const QString &name,
+                                       const std::optional<FileStamp> &former) const;
+
+private:
+    bool isProgramFolder(const FileStamp &folder) const;
+
+    std::optional<FileStamp> m_programFolder;
+    // Read when first needed: most entries replace no file at all.
+    mutable std::optional<std::vector<FileStamp>> m_loaded;
+};

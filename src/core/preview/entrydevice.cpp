@@ -1,0 +1,58 @@
+#include "entrydevice.h"
+
+#include "extract/listedarchive.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+std::variant<std::unique_ptr<EntryDevice>, Failure>
+EntryDevice::openEntry(const QString &archivePath, const std::optional<FileStamp> &listed,
+                       const QString &offsetText, const QString &sizeText)
+{
+    const std::variant<EntryRange, Failure> range = entryRange(offsetText, sizeText);
+    if (const Failure *failure = std::get_if<Failure>(&range))
+        return *failure;
+
+    std::unique_ptr<EntryDevice> device(new EntryDevice(std::get<EntryRange>(range)));
+    FileStamp stamp;
+    if (auto failure = openListedArchive(archivePath, listed, device->m_archive, stamp))
+        return *failure;
+    device->m_shownArchive = QDir::toNativeSeparators(archivePath);
+    if (auto failure = rangePastEnd(device->m_range, stamp.size))
+        return *failure;
+
+    device->QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    return device;
+}
+
+EntryDevice::EntryDevice(const EntryRange &range)
+    : m_range(range)
+{
+}
+
+std::error_code EntryDevice::readAt(qint64 position, std::span<char> buffer,
+                                    std::size_t &count) const
+{
+    count = 0;
+    const qint64 left = std::max<qint64>(0, m_range.size - position);
+    const std::size_t want = std::size_t(std::min<qint64>(qint64(buffer.size()), left));
+    if (want == 0)
+        return {};
+    return m_archive.readAt(m_range.offset + position, buffer.first(want), count);
+}
+
+qint64 EntryDevice::readData(char *data, qint64 maxSize)
+{
+    std::size_t count = 0;
+    if (std::error_code error = readAt(pos(), {data, std::size_t(maxSize)}, count)) {
+        setErrorString(systemFailure(error, m_shownArchive).description);
+        return -1;
+    }
+    return qint64(count);
+}
+
+qint64 EntryDevice::writeData(const char *, qint64)
+{
+    return -1;
+}

@@ -1,0 +1,60 @@
+#include "hexrow.h"
+
+#include "text/windows1252.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char16_t Digits[] = u"0123456789ABCDEF";
+
+// Writes value as 8 uppercase hexadecimal digits at out.
+void writeOffset(QChar *out, qint64 value)
+{
+    for (int i = 7; i >= 0; --i, value >>= 4)
+        out[i] = QChar(Digits[value & 0xF]);
+}
+
+} // namespace
+
+qint64 hexRowCount(qint64 size)
+{
+    return (size + HexRowBytes - 1) / HexRowBytes;
+}
+
+int hexDigitsColumn(int byte)
+{
+    return 20 + 3 * byte + (byte >= 8 ? 1 : 0);
+}
+
+int hexCharColumn(int byte)
+{
+    return 70 + byte;
+}
+
+QString hexRowText(qint64 archiveOffset, qint64 entryOffset, QByteArrayView bytes)
+{
+    const int count = int(std::min<qsizetype>(bytes.size(), HexRowBytes));
+    QString row(hexCharColumn(count), u' ');
+    QChar *out = row.data();
+    writeOffset(out, archiveOffset + entryOffset);
+    writeOffset(out + 10, entryOffset);
+    for (int i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        out[hexDigitsColumn(i)] = QChar(Digits[byte >> 4]);
+        out[hexDigitsColumn(i) + 1] = QChar(Digits[byte & 0xF]);
+        const QChar shown = windows1252Char(byte);
+        out[hexCharColumn(i)] = shown.isPrint() ? shown : QChar(u'.');
+    }
+    return row;
+}
+
+QString hexHeading()
+{
+    QString heading = u"Archive   Entry"_s.leftJustified(hexCharColumn(0), u' ');
+    for (int i = 0; i < HexRowBytes; ++i) {
+        heading[hexDigitsColumn(i)] = u'0';
+        heading[hexDigitsColumn(i) + 1] = QChar(Digits[i]);
+    }
+    return heading + u"Windows-1252"_s;
+}

@@ -1,0 +1,105 @@
+// Starts a Windows program the way Explorer does, in its own folder, waits until it shows its
+// window, leaves the window up for two seconds, closes it as a user would and waits for the
+// program to end:
+//   start_and_close <program> <title of its window>
+// Exits 0 when the program showed that window first and ended with status 0 once it was
+// closed; otherwise says what happened instead and exits 1. Uses nothing but the system, so that
+// it runs with no folder on the DLL path.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+struct WindowSearch
+{
+    DWORD process;
+    HWND found = nullptr;
+    wchar_t title[256] = {};
+};
+
+BOOL CALLBACK visitWindow(HWND window, LPARAM data)
+{
+    WindowSearch &search = *reinterpret_cast<WindowSearch *>(data);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    if (process != search.process || !::IsWindowVisible(window))
+        return TRUE;
+    search.found = window;
+    ::GetWindowTextW(window, search.title, int(std::size(search.title)));
+    return FALSE;
+}
+
+DWORD exitStatus(HANDLE process)
+{
+    DWORD status = 0;
+    ::GetExitCodeProcess(process, &status);
+    return status;
+}
+
+// Ends the program once what it did instead has been said.
+int endProgram(HANDLE process)
+{
+    ::TerminateProcess(process, 1);
+    return 1;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t *argv[])
+{
+    if (argc != 3) {
+        std::fwprintf(stderr, L"usage: start_and_close <program> <title of its window>\n");
+        return 2;
+    }
+    const std::wstring program = argv[1];
+    const std::wstring title = argv[2];
+    const std::wstring folder = program.substr(0, program.find_last_of(L"\\/") + 1);
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                          nullptr, folder.empty() ? nullptr : folder.c_str(), &startup,
+                          &started)) {
+        std::fwprintf(stderr, L"Cannot start %ls: error %lu\n", program.c_str(), ::GetLastError());
+        return 1;
+    }
+    const HANDLE process = started.hProcess;
+
+    // A minute to come up, for a loaded machine.
+    WindowSearch search{started.dwProcessId};
+    for (int tick = 0; tick < 600 && !search.found; ++tick) {
+        if (::WaitForSingleObject(process, 100) == WAIT_OBJECT_0) {
+            std::fwprintf(stderr, L"It ended with status 0x%lX before it showed a window\n",
+                          exitStatus(process));
+            return 1;
+        }
+        ::EnumWindows(visitWindow, reinterpret_cast<LPARAM>(&search));
+    }
+    if (!search.found) {
+        std::fwprintf(stderr, L"It showed no window within a minute\n");
+        return endProgram(process);
+    }
+    if (title != search.title) {
+        std::fwprintf(stderr, L"Its first window is \"%ls\", not \"%ls\"\n", search.title,
+                      title.c_str());
+        return endProgram(process);
+    }
+    if (::WaitForSingleObject(process, 2000) == WAIT_OBJECT_0) {
+        std::fwprintf(stderr, L"It ended with status 0x%lX while its window was up\n",
+                      exitStatus(process));
+        return 1;
+    }
+    ::PostMessageW(search.found, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(process, 30000) != WAIT_OBJECT_0) {
+        std::fwprintf(stderr, L"It did not end within 30 s of its window being closed\n");
+        return endProgram(process);
+    }
+    const DWORD status = exitStatus(process);
+    std::fwprintf(stderr, L"It showed \"%ls\" and, closed, ended with status 0x%lX\n",
+                  search.title, status);
+    return status == 0 ? 0 : 1;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <winerror.h>
+#else
+#include <cerrno>
+#endif
+
+// The system's own numbers for the failures the tests bring about.
+namespace SystemError {
+#ifdef Q_OS_WIN
+constexpr int NoSuchFile = ERROR_FILE_NOT_FOUND;
+constexpr int FileInTheWay = ERROR_DIRECTORY;        // of a folder to be made or opened
+constexpr int FolderInTheWay = ERROR_ACCESS_DENIED;  // of a file to be written
+#else
+constexpr int NoSuchFile = ENOENT;
+constexpr int FileInTheWay = ENOTDIR;
+constexpr int FolderInTheWay = EISDIR;
+#endif
+} // namespace SystemError
+
+// The system's description of the failure with that number, as a message shows it before the
+// path it names.
+inline QString systemText(int number)
+{
+    QString text = QString::fromLocal8Bit(std::system_category().message(number)).trimmed();
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}

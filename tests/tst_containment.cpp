@@ -1,0 +1,398 @@
+#include "archive/indexload.h"
+#include "arcwriter.h"
+#include "extract/extraction.h"
+#include "ondisk.h"
+#include "outcometext.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray EntryBytes("the entry's stored bytes\0\xFF\r\n", 28);
+
+} // namespace
+
+// What an archive and the files around the output folder can make an extraction do: nothing
+// leads out of the folder, nothing replaces the archive or the tool itself, and an archive
+// changed since it was listed is not read at the old offsets. Each row runs in a sandbox that
+// holds the archive, the output folder "program" (also the program folder) and "outside".
+class tst_Containment final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What happens to the archive between the load and Extract.
+    enum ArchiveChange {
+        Unchanged,
+        ReplacedByAnother,
+        Truncated,
+        RewrittenInPlace,
+    };
+    Q_ENUM(ArchiveChange)
+
+private slots:
+    void init();
+    void extracts_data();
+    void extracts();
+    void linksMadeBeforeAreRefused_data();
+    void linksMadeBeforeAreRefused();
+    void longestNameIsReplacedTwice();
+    void deepOutputFolder();
+    void staleTemporariesGoAndNothingElse();
+
+private:
+    QString root(const QString &relative) const { return m_root->filePath(relative); }
+    // Carries out one setup step; false when this system cannot make it.
+    bool prepare(const QString &step);
+    // Writes an archive of one entry and extracts size bytes of it into program as name.
+    ExtractOutcome extractOnly(const QString &program, const QString &name,
+                               qint64 size = EntryBytes.size());
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    QString m_skip;
+};
+
+namespace {
+
+const QByteArray FormerBytes("a former file, which must stay as it is\n");
+// Where the data of an archive's only entry starts: after the header and one record.
+constexpr int OnlyEntryOffset = 8 + 80;
+
+QByteArray archiveOf(const QByteArray &name)
+{
+    return ArcWriter().entry(name, EntryBytes).bytes();
+}
+
+} // namespace
+
+// Beside the executable: on its file system, a hard link to it can be made.
+void tst_Containment::init()
+{
+    m_root = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath()
+                                             + u"/tst_containment-XXXXXX"_s);
+    QVERIFY(m_root->isValid());
+    QVERIFY(QDir(m_root->path()).mkdir(u"program"_s));
+    QVERIFY(QDir(m_root->path()).mkdir(u"outside"_s));
+}
+
+ExtractOutcome tst_Containment::extractOnly(const QString &program, const QString &name, qint64 size)
+{
+    const QString archive = root(u"game.arc"_s);
+    if (!ArcWriter().entry("x", EntryBytes).writeTo(archive))
+        qFatal("cannot write the archive");
+    return extractEntry(
+            {.places = {.archivePath = archive, .outputFolder = program, .programFolder = program},
+             .fileNameText = name,
+             .offsetText = QString::number(OnlyEntryOffset),
+             .sizeText = QString::number(size)});
+}
+
+// Steps: "dir:P" makes a folder, "file:P" a former file, "link:P>T" a symbolic link to T,
+// "hard:P>T" a hard link to T, "exe:P" a hard link to the running executable; paths are below
+// the sandbox.
+bool tst_Containment::prepare(const QString &step)
+{
+    const QString kind = step.section(u':', 0, 0);
+    const QString what = step.section(u':', 1);
+    const QString path = root(what.section(u'>', 0, 0));
+    const QString target = root(what.section(u'>', 1));
+    if (kind == u"dir"_s)
+        return QDir().mkpath(path);
+    if (kind == u"file"_s) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(FormerBytes) == FormerBytes.size();
+    }
+    if (kind == u"link"_s) {
+#ifdef Q_OS_WIN
+        // Qt makes a shortcut here, and Windows lets only administrators make symbolic links.
+        m_skip = u"Symbolic links are not made by this test on Windows"_s;
+        return false;
+#else
+        return QFile::link(target, path);
+#endif
+    }
+    if (kind == u"hard"_s || kind == u"exe"_s) {
+        const QString linked = kind == u"exe"_s ? QCoreApplication::applicationFilePath() : target;
+        std::error_code error;
+        std::filesystem::create_hard_link(linked.toStdU16String(), path.toStdU16String(), error);
+        if (error)
+            m_skip = u"Cannot make a hard link to %1 here"_s.arg(linked);
+        return !error;
+    }
+    qFatal("unknown setup step %s", qPrintable(step));
+}
+
+void tst_Containment::extracts_data()
+{
+    QTest::addColumn<QByteArray>("name");      // the entry's name field
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<ArchiveChange>("change");
+    QTest::addColumn<int>("error");            // 0: extracted
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QStringList>("after");    // the whole sandbox afterwards
+
+    const QString linkRefused = u"is a link, which could lead out of the folder it is extracted to"_s;
+    QTest::newRow("a link to a folder outside, first")
+            << QByteArray("dir\\x.bin") << QStringList{u"link:program/dir>outside"_s} << Unchanged
+            << int(LinkRefused) << linkRefused
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/dir@"_s};
+    QTest::newRow("a link to a folder outside, deeper down")
+            << QByteArray("a\\b\\c\\x.bin") << QStringList{u"dir:program/a"_s, u"link:program/a/b>outside"_s}
+            << Unchanged << int(LinkRefused) << linkRefused
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/a/"_s,
+                           u"program/a/b@"_s};
+    QTest::newRow("a link to a file outside, on the path")
+            << QByteArray("f\\x.bin")
+            << QStringList{u"file:outside/victim"_s, u"link:program/f>outside/victim"_s}
+            << Unchanged << int(LinkRefused) << linkRefused
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"outside/victim"_s, u"program/"_s,
+                           u"program/f@"_s};
+    QTest::newRow("a dangling link, on the path")
+            << QByteArray("d\\x.bin") << QStringList{u"link:program/d>outside/missing"_s}
+            << Unchanged << int(LinkRefused) << linkRefused
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/d@"_s};
+    QTest::newRow("a link at the entry's own place is replaced, not what it leads to")
+            << QByteArray("victim")
+            << QStringList{u"file:outside/victim"_s, u"link:program/victim>outside/victim"_s}
+            << Unchanged << 0 << QString()
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"outside/victim"_s, u"program/"_s,
+                           u"program/victim"_s};
+    QTest::newRow("a link to the archive at the entry's own place is replaced")
+            << QByteArray("game") << QStringList{u"link:program/game>game.arc"_s} << Unchanged
+            << 0 << QString()
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/game"_s};
+    QTest::newRow("a hard link to the archive is the archive")
+            << QByteArray("hard.arc") << QStringList{u"hard:program/hard.arc>game.arc"_s}
+            << Unchanged << int(OutputIsArchive) << u"over the archive it is read from"_s
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/hard.arc"_s};
+    QTest::newRow("the running executable under another name")
+            << QByteArray("veltrane") << QStringList{u"exe:program/veltrane"_s} << Unchanged
+            << int(OwnFileRefused) << u"one of the tool's own files"_s
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/veltrane"_s};
+    QTest::newRow("a plugin folder of the program folder")
+            << QByteArray("platforms\\libqxcb.so") << QStringList() << Unchanged
+            << int(OwnFileRefused) << u"loads plugins from \"platforms\""_s
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+    QTest::newRow("a plugin folder that exists already")
+            << QByteArray("imageformats\\x.so") << QStringList{u"dir:program/imageformats"_s}
+            << Unchanged << int(OwnFileRefused) << u"loads plugins from \"imageformats\""_s
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/imageformats/"_s};
+    QTest::newRow("a plugin folder's name deeper down is an ordinary folder")
+            << QByteArray("data\\platforms\\x.bin") << QStringList() << Unchanged << 0 << QString()
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/data/"_s,
+                           u"program/data/platforms/"_s, u"program/data/platforms/x.bin"_s};
+#ifdef Q_OS_WIN
+    // Windows would read these names as other ones, or as devices.
+    QTest::newRow("a device name") << QByteArray("data\\con.txt") << QStringList() << Unchanged
+            << int(NameRefused) << u"is the name of a device on Windows"_s
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+    QTest::newRow("a stream of the archive") << QByteArray("game.arc:x") << QStringList()
+            << Unchanged << int(NameRefused) << u"hidden stream"_s
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+    QTest::newRow("a trailing dot") << QByteArray("a.\\b") << QStringList() << Unchanged
+            << int(NameRefused) << u"dot or space at the end"_s
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+    QTest::newRow("a library in the program folder") << QByteArray("Qt6Core.DLL") << QStringList()
+            << Unchanged << int(OwnFileRefused) << u"programs and libraries it runs"_s
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+    QTest::newRow("a program in the program folder") << QByteArray("veltrane.exe") << QStringList()
+            << Unchanged << int(OwnFileRefused) << u"programs and libraries it runs"_s
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+    QTest::newRow("a library deeper down is an ordinary file") << QByteArray("mods\\x.dll")
+            << QStringList() << Unchanged << 0 << QString()
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/mods/"_s,
+                           u"program/mods/x.dll"_s};
+#endif
+    QTest::newRow("qt.conf in the program folder")
+            << QByteArray("qt.conf") << QStringList() << Unchanged << int(OwnFileRefused)
+            << u"\"qt.conf\""_s << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+
+    const QStringList notWritten = {u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/e.bin"_s};
+    const QString changed = u"has changed since it was listed: open it again"_s;
+    QTest::newRow("the archive replaced by another after the load")
+            << QByteArray("e.bin") << QStringList{u"file:program/e.bin"_s} << ReplacedByAnother
+            << int(ArchiveChanged) << changed << notWritten;
+    QTest::newRow("the archive truncated after the load")
+            << QByteArray("e.bin") << QStringList{u"file:program/e.bin"_s} << Truncated
+            << int(ArchiveChanged) << changed << notWritten;
+    QTest::newRow("the archive rewritten in place after the load")
+            << QByteArray("e.bin") << QStringList{u"file:program/e.bin"_s} << RewrittenInPlace
+            << int(ArchiveChanged) << changed << notWritten;
+    QTest::newRow("the archive as listed")
+            << QByteArray("e.bin") << QStringList{u"file:program/e.bin"_s} << Unchanged << 0
+            << QString() << notWritten;
+}
+
+void tst_Containment::extracts()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QStringList, setup);
+    QFETCH(ArchiveChange, change);
+    QFETCH(int, error);
+    QFETCH(QString, says);
+    QFETCH(QStringList, after);
+
+    const QString archive = root(u"game.arc"_s);
+    const QByteArray archiveBytes = archiveOf(name);
+    QVERIFY(ArcWriter().entry(name, EntryBytes).writeTo(archive));
+    for (const QString &step : setup) {
+        if (!prepare(step)) {
+            if (!m_skip.isEmpty())
+                QSKIP(qPrintable(m_skip));
+            QFAIL(qPrintable(u"cannot set up: "_s + step));
+        }
+    }
+    EntryTable table;
+    const LoadResult load = loadIndex(archive, table);
+    QCOMPARE(load.rows.size(), 1u);
+    const DetailTexts &texts = table.column(load.rows[0].itemData);
+
+    QByteArray archiveAfter = archiveBytes;
+    switch (change) {
+    case Unchanged:
+        break;
+    case ReplacedByAnother: {
+        archiveAfter = ArcWriter().entry("other.bin", "another archive's bytes, elsewhere").bytes();
+        QVERIFY(QFile::remove(archive));
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(archiveAfter) == archiveAfter.size());
+        break;
+    }
+    case Truncated:
+        archiveAfter.truncate(archiveAfter.size() - 1);
+        QVERIFY(QFile::resize(archive, archiveAfter.size()));
+        break;
+    case RewrittenInPlace: {
+        // As a later save would: the same file and length, another time of last change.
+        archiveAfter.replace(archiveAfter.size() - 4, 4, "NEW!");
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.write(archiveAfter) == archiveAfter.size());
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(2), QFileDevice::FileModificationTime));
+        break;
+    }
+    }
+
+    const QString program = root(u"program"_s);
+    const ExtractOutcome outcome = extractEntry(
+            {.places = {.archivePath = archive,
+                        .listedArchive = load.archive,
+                        .outputFolder = program,
+                        .programFolder = program},
+             .fileNameText = texts[FileNameField],
+             .offsetText = texts[OffsetField],
+             .sizeText = texts[SizeField]});
+
+    if (error) {
+        const Failure *failure = std::get_if<Failure>(&outcome);
+        QVERIFY2(failure, qPrintable(outcomeText(outcome)));
+        QCOMPARE(failure->number, error);
+        QVERIFY2(failure->description.contains(says), qPrintable(failure->description));
+    } else {
+        QCOMPARE(outcomeText(outcome), QString());
+        QCOMPARE(fileContents(program + u'/' + QString::fromLatin1(name).replace(u'\\', u'/')),
+                 EntryBytes);
+    }
+    QCOMPARE(dirListing(m_root->path()), after);
+    QCOMPARE(fileContents(archive), archiveAfter);
+    const QString writtenTo = error ? QString() : u"program/"_s + QString::fromLatin1(name);
+    for (const QString &step : setup) {
+        const QString former = step.section(u':', 1).section(u'>', 0, 0);
+        if (step.startsWith(u"file:"_s) && former != writtenTo)
+            QCOMPARE(fileContents(root(former)), FormerBytes);
+    }
+    if (std::any_of(setup.cbegin(), setup.cend(), [](const QString &s) { return s.startsWith(u"exe:"_s); }))
+        QCOMPARE(fileContents(root(u"program/veltrane"_s)), fileContents(QCoreApplication::applicationFilePath()));
+}
+
+void tst_Containment::linksMadeBeforeAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first") << u"\\dir\\x.bin"_s;
+    QTest::newRow("deeper down") << u"\\a\\deeper\\b\\x.bin"_s;
+}
+
+// Links that a sandbox made outside the test holds (VELTRANE_LINK_SANDBOX: "program" with the
+// links "dir" and "a/deeper" to "outside"): under Wine only the Linux side can make them.
+void tst_Containment::linksMadeBeforeAreRefused()
+{
+    QFETCH(QString, name);
+    const QString sandbox = qEnvironmentVariable("VELTRANE_LINK_SANDBOX");
+    if (sandbox.isEmpty())
+        QSKIP("No sandbox of links given; where the test makes its own, extracts() covers this");
+    const QString program = sandbox + u"/program"_s;
+    const ExtractOutcome outcome = extractOnly(program, name);
+    const Failure *failure = std::get_if<Failure>(&outcome);
+    QVERIFY2(failure, qPrintable(outcomeText(outcome)));
+    QCOMPARE(failure->number, int(LinkRefused));
+    QCOMPARE(dirListing(sandbox + u"/outside"_s), QStringList());
+}
+
+// The temporary name has a length of its own: a name as long as the file system allows is
+// written and then replaced.
+void tst_Containment::longestNameIsReplacedTwice()
+{
+    const QString name = QString(255, u'n');
+    const QString program = root(u"program"_s);
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(outcomeText(extractOnly(program, u'\\' + name, EntryBytes.size() - round)), QString());
+        QCOMPARE(fileContents(program + u'/' + name), EntryBytes.left(EntryBytes.size() - round));
+    }
+    QCOMPARE(dirListing(program), QStringList{name});
+}
+
+// An output folder whose path alone is longer than Windows' old limit of 260 characters.
+void tst_Containment::deepOutputFolder()
+{
+    QString program = root(u"program"_s);
+    for (int level = 0; level < 6; ++level)
+        program += u'/' + QString(50, QChar(u'a' + level));
+    QVERIFY(QDir().mkpath(program));
+    QCOMPARE(outcomeText(extractOnly(program, u"\\deeper\\still\\x.bin"_s)), QString());
+    QCOMPARE(fileContents(program + u"/deeper/still/x.bin"_s), EntryBytes);
+}
+
+void tst_Containment::staleTemporariesGoAndNothingElse()
+{
+    const QString program = root(u"program"_s);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
+    const QStringList stale = {u".veltrane-abc123.tmp"_s, u"data/.veltrane-zz9zz9.tmp"_s};
+    QStringList kept = {u".veltrane-abc12.tmp"_s, u".veltrane-abc123.tmp.keep"_s,
+                        u"veltrane-abc123.tmp"_s, u"other/.veltrane-abc123.tmp"_s,
+                        u"data/notes.txt"_s};
+#ifndef Q_OS_WIN
+    // Another name only where case tells names apart.
+    kept << u".veltrane-ABC123.tmp"_s;
+#endif
+    QVERIFY(QDir(program).mkpath(u"data"_s) && QDir(program).mkpath(u"other"_s));
+    for (const QString &name : stale + kept) {
+        QFile file(program + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(FormerBytes) == FormerBytes.size());
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(before, QFileDevice::FileModificationTime));
+    }
+    // One of this run's own, as a copy going on beside would have.
+    QFile fresh(program + u"/data/.veltrane-fresh1.tmp"_s);
+    QVERIFY(fresh.open(QIODevice::WriteOnly));
+    fresh.close();
+
+    QCOMPARE(outcomeText(extractOnly(program, u"\\data\\e.bin"_s)), QString());
+
+    // The folders the extraction went through lose their stale ones; "other" it never entered.
+    QStringList expected = kept + QStringList{u"data/"_s, u"other/"_s, u"data/e.bin"_s,
+                                              u"data/.veltrane-fresh1.tmp"_s};
+    expected.sort();
+    QCOMPARE(dirListing(program), expected);
+}
+
+QTEST_GUILESS_MAIN(tst_Containment)
+#include "tst_containment.moc"

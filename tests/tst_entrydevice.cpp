@@ -1,0 +1,164 @@
+#include "arcwriter.h"
+#include "extract/extraction.h"
+#include "platform/paths.h"
+#include "preview/entrydevice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The entry as a preview reads it: the range the fields describe, refused where Extract
+// refuses it, and read from the archive on demand.
+class tst_EntryDevice final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void refusedAsExtractRefuses_data();
+    void refusedAsExtractRefuses();
+    void readsTheEntryAndNothingAround();
+    void emptyEntryAtTheArchivesEnd();
+    void archiveThatShrinksEndsTheEntryEarly();
+
+private:
+    std::unique_ptr<EntryDevice> open(const QString &offset, const QString &size);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_archive;
+};
+
+// Entry "second entry" at offset 173; the archive ends at 185.
+void tst_EntryDevice::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_archive = m_dir->filePath(u"game.arc"_s);
+    QVERIFY(ArcWriter().entry("a.txt", "first").entry("b.txt", "second entry").writeTo(m_archive));
+    QCOMPARE(QFileInfo(m_archive).size(), 8 + 2 * 80 + 17);
+}
+
+std::unique_ptr<EntryDevice> tst_EntryDevice::open(const QString &offset, const QString &size)
+{
+    auto opened = EntryDevice::openEntry(m_archive, std::nullopt, offset, size);
+    if (const Failure *failure = std::get_if<Failure>(&opened)) {
+        qWarning("%s", qPrintable(failureMessage(*failure)));
+        return nullptr;
+    }
+    return std::move(std::get<std::unique_ptr<EntryDevice>>(opened));
+}
+
+void tst_EntryDevice::refusedAsExtractRefuses_data()
+{
+    QTest::addColumn<QString>("archive");  // below the temporary folder
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("number");  // 0: a number of the system's
+    QTest::addColumn<bool>("changed");  // the archive was rewritten after it was listed
+
+    QTest::newRow("offset not a number") << u"game.arc"_s << u"abc"_s << u"5"_s << int(FieldNotANumber) << false;
+    QTest::newRow("empty fields, as after a load")
+            << u"game.arc"_s << QString() << QString() << int(FieldNotANumber) << false;
+    QTest::newRow("size not a number") << u"game.arc"_s << u"173"_s << u"5x"_s << int(FieldNotANumber) << false;
+    QTest::newRow("negative offset") << u"game.arc"_s << u"-2"_s << u"5"_s << int(FieldNegative) << false;
+    QTest::newRow("negative size") << u"game.arc"_s << u"173"_s << u"-1"_s << int(FieldNegative) << false;
+    QTest::newRow("size outside 32 bits")
+            << u"game.arc"_s << u"173"_s << u"4294967296"_s << int(FieldOutOfRange) << false;
+    QTest::newRow("one byte past the end") << u"game.arc"_s << u"173"_s << u"13"_s << int(RangePastEnd) << false;
+    QTest::newRow("offset past the end, size 0")
+            << u"game.arc"_s << u"186"_s << u"0"_s << int(RangePastEnd) << false;
+    QTest::newRow("archive missing: the system's error") << u"gone.arc"_s << u"0"_s << u"1"_s << 0 << false;
+    QTest::newRow("archive changed since it was listed")
+            << u"game.arc"_s << u"173"_s << u"12"_s << int(ArchiveChanged) << true;
+}
+
+void tst_EntryDevice::refusedAsExtractRefuses()
+{
+    QFETCH(QString, archive);
+    QFETCH(QString, offset);
+    QFETCH(QString, size);
+    QFETCH(int, number);
+    QFETCH(bool, changed);
+
+    const QString path = m_dir->filePath(archive);
+    std::optional<FileStamp> listed;
+    if (changed) {
+        InputFile file;
+        FileStamp stamp;
+        QVERIFY(!file.open(fileSystemPath(path)) && !file.stamp(stamp));
+        listed = stamp;
+        listed->modified -= 1;
+    }
+    auto opened = EntryDevice::openEntry(path, listed, offset, size);
+    QVERIFY(std::holds_alternative<Failure>(opened));
+    const Failure failure = std::get<Failure>(opened);
+    if (number)
+        QCOMPARE(failure.number, number);
+    else
+        QVERIFY(failure.number > 0 && failure.number < ArchiveTruncated);
+
+    const QString output = m_dir->filePath(u"out"_s);
+    QVERIFY(QDir().mkpath(output));
+    const ExtractOutcome extracted = extractEntry(
+            {.places = {.archivePath = path,
+                        .listedArchive = listed,
+                        .outputFolder = output,
+                        .programFolder = output},
+             .fileNameText = u"\\b.txt"_s,
+             .offsetText = offset,
+             .sizeText = size});
+    QVERIFY(std::holds_alternative<Failure>(extracted));
+    QCOMPARE(failureMessage(failure), failureMessage(std::get<Failure>(extracted)));
+}
+
+void tst_EntryDevice::readsTheEntryAndNothingAround()
+{
+    const std::unique_ptr<EntryDevice> entry = open(u"173"_s, u"12"_s);
+    QVERIFY(entry);
+    QCOMPARE(entry->archiveOffset(), 173);
+    QCOMPARE(entry->size(), 12);
+    QVERIFY(entry->isOpen() && entry->isReadable() && !entry->isWritable());
+    QCOMPARE(entry->readAll(), "second entry");
+    QVERIFY(entry->atEnd());
+    QVERIFY(entry->seek(7));
+    QCOMPARE(entry->read(100), "entry");
+
+    char bytes[8];
+    std::size_t got = 99;
+    QVERIFY(!entry->readAt(2, bytes, got));
+    QCOMPARE(QByteArray(bytes, qsizetype(got)), "cond ent");
+    QVERIFY(!entry->readAt(10, bytes, got));
+    QCOMPARE(QByteArray(bytes, qsizetype(got)), "ry");
+    QVERIFY(!entry->readAt(12, bytes, got));
+    QCOMPARE(got, 0u);
+    QCOMPARE(entry->write("x"), -1);
+}
+
+void tst_EntryDevice::emptyEntryAtTheArchivesEnd()
+{
+    const std::unique_ptr<EntryDevice> entry = open(u"185"_s, u"0"_s);
+    QVERIFY(entry);
+    QCOMPARE(entry->size(), 0);
+    QCOMPARE(entry->readAll(), QByteArray());
+}
+
+void tst_EntryDevice::archiveThatShrinksEndsTheEntryEarly()
+{
+    const std::unique_ptr<EntryDevice> entry = open(u"173"_s, u"12"_s);
+    QVERIFY(entry);
+    QVERIFY(QFile::resize(m_archive, 179));
+
+    char bytes[12];
+    std::size_t got = 0;
+    QVERIFY(!entry->readAt(0, bytes, got));
+    QCOMPARE(QByteArray(bytes, qsizetype(got)), "second");
+    QCOMPARE(entry->size(), 12);
+    QCOMPARE(entry->readAll(), "second");
+}
+
+QTEST_GUILESS_MAIN(tst_EntryDevice)
+#include "tst_entrydevice.moc"

@@ -1,0 +1,529 @@
+#include "arcwriter.h"
+#include "ondisk.h"
+#include "windowfixture.h"
+#include "window/preview/gotooffsetdialog.h"
+#include "window/preview/hexview.h"
+#include "window/preview/imageview.h"
+#include "window/preview/previewwindow.h"
+#include "preview/hexrow.h"
+#include "preview/textpreview.h"
+
+#include <QAccessible>
+#include <QBuffer>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QtEndian>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint32 TwoGiB = 0x7FFFFFFF;
+
+// Rows of the test archive.
+enum Row { TextRow, PngRow, BmpRow, BinaryRow, EmptyRow, HugeBmpRow, LongTextRow, OneLineRow };
+
+// An opaque image of 37 × 23 pixels, no two columns alike.
+QImage testImage()
+{
+    QImage image(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 6, y * 11, 128));
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// The headers of a 24-bit BMP of 10000 × 10000 pixels, 286 MiB of them, and no pixels.
+QByteArray hugeBmpHeader()
+{
+    QByteArray bytes("BM");
+    auto append = [&bytes](auto value) {
+        char little[sizeof value];
+        qToLittleEndian(value, little);
+        bytes.append(little, sizeof value);
+    };
+    append(quint32(54 + 3 * 10000 * 10000u));
+    append(quint32(0));
+    append(quint32(54));
+    append(quint32(40));
+    append(qint32(10000));
+    append(qint32(10000));
+    append(quint16(1));
+    append(quint16(24));
+    for (int i = 0; i < 6; ++i)
+        append(quint32(0));
+    return bytes;
+}
+
+// Just over 1 MiB of short lines.
+const QByteArray LongText =
+        QByteArray("The quick brown fox jumps over the lazy dog.\n").repeated(TextShownBytes / 45 + 1);
+
+// A style that takes a single click on an item as its activation, as some systems do.
+class ActivateOnSingleClick final : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ItemView_ActivateItemOnSingleClick)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+// The preview window, opened from the main window as a user opens it.
+class tst_PreviewWindow final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensAWindowOfItsOwnAndWritesNothing();
+    void formsThatFit_data();
+    void formsThatFit();
+    void imagesAreRecognisedWithTheirSize_data();
+    void imagesAreRecognisedWithTheirSize();
+    void tooLargeAnImageIsNotRead();
+    void textViewSaysWhenItIsCut_data();
+    void textViewSaysWhenItIsCut();
+    void refusedWithExtractsMessagesOpensNothing_data();
+    void refusedWithExtractsMessagesOpensNothing();
+
+    void enterAndDoubleClickOpen_data();
+    void enterAndDoubleClickOpen();
+    void singleAndRightClicksOpenNothing();
+    void escapeCloses();
+    void severalOpenAndCloseWithTheMainWindow();
+    void ctrlTabSwitchesTabs();
+
+    void hexViewScrollsThrough2GiB();
+    void ctrlGGoesToAnOffset_data();
+    void ctrlGGoesToAnOffset();
+    void archiveThatShrinksIsReportedOnce();
+
+private:
+    PreviewWindow *preview(int row);
+    QList<PreviewWindow *> previews() const;
+    static QStringList tabTexts(const PreviewWindow *window);
+    static QString info(const QWidget *tab);
+    void open2GiB();
+
+    std::unique_ptr<WindowFixture> f;
+};
+
+void tst_PreviewWindow::init()
+{
+    f = std::make_unique<WindowFixture>();
+    QVERIFY(f->complete());
+    f->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f->window.get()));
+
+    const QImage image = testImage();
+    const ArcWriter writer = ArcWriter()
+                                     .entry("docs\\readme.txt", "Hello, modders.\n")
+                                     .entry("logo.png", encoded(image, "PNG"))
+                                     .entry("logo.bmp", encoded(image, "BMP"))
+                                     .entry("data.bin", QByteArray("\x00\x01\x02\x03", 4).repeated(100))
+                                     .entry("empty.dat", QByteArray())
+                                     .entry("huge.bmp", hugeBmpHeader())
+                                     .entry("long.txt", LongText)
+                                     .entry("one line.txt", QByteArray(5000, 'x'));
+    QVERIFY(writer.writeTo(f->path(u"game.arc"_s)));
+    f->open(f->path(u"game.arc"_s));
+    QCOMPARE(f->lstObjekte->count(), 8);
+}
+
+void tst_PreviewWindow::cleanup()
+{
+    f.reset();
+}
+
+// Shows row's entry and chooses "Preview"; the window it opened, or null.
+PreviewWindow *tst_PreviewWindow::preview(int row)
+{
+    f->clickRow(row);
+    const QList<PreviewWindow *> before = previews();
+    f->mnuPreview->trigger();
+    const QList<PreviewWindow *> after = previews();
+    return after.size() == before.size() + 1 ? after.last() : nullptr;
+}
+
+QList<PreviewWindow *> tst_PreviewWindow::previews() const
+{
+    return f->window->findChildren<PreviewWindow *>(Qt::FindDirectChildrenOnly);
+}
+
+QStringList tst_PreviewWindow::tabTexts(const PreviewWindow *window)
+{
+    const auto *tabs = window->findChild<QTabWidget *>();
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts << tabs->tabText(i);
+    return texts;
+}
+
+QString tst_PreviewWindow::info(const QWidget *tab)
+{
+    const auto *label = tab->findChild<QLabel *>(u"info"_s);
+    return label ? label->text() : u"<no line>"_s;
+}
+
+void tst_PreviewWindow::opensAWindowOfItsOwnAndWritesNothing()
+{
+    PreviewWindow *window = preview(TextRow);
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isWindow());
+    QCOMPARE(window->windowModality(), Qt::NonModal);
+    QCOMPARE(window->windowTitle(), u"docs\\readme.txt"_s);
+    QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(f->messages.failures.empty());
+    // The main window goes on as before.
+    QCOMPARE(f->fieldTexts()[0], u"\\docs\\readme.txt"_s);
+    QCOMPARE(f->lstObjekte->selectedRow(), int(TextRow));
+
+    for (int row = PngRow; row <= OneLineRow; ++row)
+        QVERIFY(preview(row));
+    QVERIFY(f->messages.failures.empty());
+    QCOMPARE(dirListing(f->dir.path()), QStringList{u"game.arc"_s});
+}
+
+void tst_PreviewWindow::formsThatFit_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::addColumn<QString>("current");
+
+    QTest::newRow("text: starts on the text") << int(TextRow) << QStringList{u"Hex"_s, u"Text"_s} << u"Text"_s;
+    QTest::newRow("PNG: starts on the image")
+            << int(PngRow) << QStringList{u"Hex"_s, u"Image"_s} << u"Image"_s;
+    QTest::newRow("binary: hex only") << int(BinaryRow) << QStringList{u"Hex"_s} << u"Hex"_s;
+    QTest::newRow("empty: hex only") << int(EmptyRow) << QStringList{u"Hex"_s} << u"Hex"_s;
+}
+
+void tst_PreviewWindow::formsThatFit()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, tabs);
+    QFETCH(QString, current);
+
+    PreviewWindow *window = preview(row);
+    QVERIFY(window);
+    QCOMPARE(tabTexts(window), tabs);
+    const auto *tabWidget = window->findChild<QTabWidget *>();
+    QCOMPARE(tabWidget->tabText(tabWidget->currentIndex()), current);
+    QTRY_VERIFY(window->isActiveWindow());
+    const QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QVERIFY(focused == tabWidget->currentWidget() || tabWidget->currentWidget()->isAncestorOf(focused));
+
+    // Each view is announced by its name.
+    const QHash<QString, QString> views = {{u"Hex"_s, u"hexView"_s},
+                                          {u"Text"_s, u"textView"_s},
+                                          {u"Image"_s, u"imageView"_s}};
+    for (const QString &tab : tabs) {
+        auto *view = window->findChild<QWidget *>(views[tab]);
+        QVERIFY(view);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), tab + u" view"_s);
+    }
+}
+
+void tst_PreviewWindow::imagesAreRecognisedWithTheirSize_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("PNG") << int(PngRow) << u"37 × 23 pixels, PNG"_s;
+    QTest::newRow("BMP") << int(BmpRow) << u"37 × 23 pixels, BMP"_s;
+}
+
+void tst_PreviewWindow::imagesAreRecognisedWithTheirSize()
+{
+    QFETCH(int, row);
+    QFETCH(QString, line);
+
+    PreviewWindow *window = preview(row);
+    QVERIFY(window);
+    const auto *view = window->findChild<ImageView *>();
+    QVERIFY(view);
+    QCOMPARE(view->image().convertToFormat(QImage::Format_RGB32), testImage());
+    QCOMPARE(info(view->parentWidget()), line);
+}
+
+void tst_PreviewWindow::tooLargeAnImageIsNotRead()
+{
+    PreviewWindow *window = preview(HugeBmpRow);
+    QVERIFY(window);
+    QCOMPARE(tabTexts(window), (QStringList{u"Hex"_s, u"Image"_s}));
+    const auto *view = window->findChild<ImageView *>();
+    QVERIFY(view);
+    QVERIFY(view->image().isNull());
+    QCOMPARE(info(view->parentWidget()),
+             u"10000 × 10000 pixels, BMP. The image is too large to show: its pixels would take "
+             u"more than 256 MiB."_s);
+}
+
+void tst_PreviewWindow::textViewSaysWhenItIsCut_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<qsizetype>("characters");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("short: all of it") << int(TextRow) << qsizetype(16) << u"Decoded as UTF-8."_s;
+    QTest::newRow("over 1 MiB: cut")
+            << int(LongTextRow) << qsizetype(TextShownBytes)
+            << u"Decoded as UTF-8. Cut: only the first 1 MiB of the entry's %1 bytes are shown."_s
+                       .arg(QLocale().toString(LongText.size()));
+    QTest::newRow("a long line: broken")
+            << int(OneLineRow) << qsizetype(5001)
+            << u"Decoded as UTF-8. Lines longer than 4096 characters are broken."_s;
+}
+
+void tst_PreviewWindow::textViewSaysWhenItIsCut()
+{
+    QFETCH(int, row);
+    QFETCH(qsizetype, characters);
+    QFETCH(QString, line);
+
+    PreviewWindow *window = preview(row);
+    QVERIFY(window);
+    const auto *view = window->findChild<QPlainTextEdit *>();
+    QVERIFY(view);
+    QVERIFY(view->isReadOnly());
+    QCOMPARE(view->toPlainText().size(), characters);
+    QCOMPARE(info(view->parentWidget()), line);
+}
+
+void tst_PreviewWindow::refusedWithExtractsMessagesOpensNothing_data()
+{
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("number");
+    QTest::newRow("range past the end") << QString() << u"99999999"_s << int(RangePastEnd);
+    QTest::newRow("size not a number") << QString() << u"twelve"_s << int(FieldNotANumber);
+    QTest::newRow("negative offset") << u"-1"_s << QString() << int(FieldNegative);
+}
+
+void tst_PreviewWindow::refusedWithExtractsMessagesOpensNothing()
+{
+    QFETCH(QString, offset);
+    QFETCH(QString, size);
+    QFETCH(int, number);
+
+    f->clickRow(TextRow);
+    if (!offset.isEmpty())
+        f->txtFile[OffsetField]->setFieldText(offset);
+    if (!size.isEmpty())
+        f->txtFile[SizeField]->setFieldText(size);
+    f->mnuPreview->trigger();
+    QVERIFY(previews().isEmpty());
+    QCOMPARE(f->messages.failures.size(), 1u);
+    QCOMPARE(f->messages.failures[0].number, number);
+
+    // Extract says the same.
+    QVERIFY(f->run(f->mnuExtract));
+    QCOMPARE(f->messages.failures.size(), 2u);
+    QCOMPARE(failureMessage(f->messages.failures[1]), failureMessage(f->messages.failures[0]));
+}
+
+void tst_PreviewWindow::enterAndDoubleClickOpen_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Return") << u"Return"_s;
+    QTest::newRow("Enter on the keypad") << u"Enter"_s;
+    QTest::newRow("double click") << u"double click"_s;
+}
+
+void tst_PreviewWindow::enterAndDoubleClickOpen()
+{
+    QFETCH(QString, how);
+
+    f->clickRow(PngRow);
+    QVERIFY(previews().isEmpty());
+    if (how == u"double click"_s) {
+        QTest::mouseDClick(f->lstObjekte->viewport(), Qt::LeftButton, {}, f->rowCenter(BmpRow));
+    } else {
+        f->lstObjekte->setFocus();
+        QTest::keyClick(f->lstObjekte, Qt::Key_Down);
+        QTest::keyClick(f->lstObjekte, how == u"Enter"_s ? Qt::Key_Enter : Qt::Key_Return,
+                        how == u"Enter"_s ? Qt::KeypadModifier : Qt::NoModifier);
+    }
+    QCOMPARE(previews().size(), 1);
+    QCOMPARE(previews()[0]->windowTitle(), u"logo.bmp"_s);
+}
+
+void tst_PreviewWindow::singleAndRightClicksOpenNothing()
+{
+    ActivateOnSingleClick style;
+    f->lstObjekte->setStyle(&style);
+    f->clickRow(TextRow);
+    f->clickRow(PngRow);
+    f->clickRow(BmpRow, Qt::RightButton);
+    QTest::mouseDClick(f->lstObjekte->viewport(), Qt::RightButton, {}, f->rowCenter(BmpRow));
+    QTest::mouseDClick(f->lstObjekte->viewport(), Qt::LeftButton, {},
+                       f->lstObjekte->viewport()->rect().bottomLeft() - QPoint(-2, 2));
+    f->lstObjekte->setStyle(nullptr);
+
+    QVERIFY(previews().isEmpty());
+    QCOMPARE(f->lstObjekte->selectedRow(), int(PngRow));
+    if (f->mnuMyPopUp->isVisible())
+        f->mnuMyPopUp->close();
+}
+
+void tst_PreviewWindow::escapeCloses()
+{
+    QPointer<PreviewWindow> window = preview(TextRow);
+    QVERIFY(window);
+    QTRY_VERIFY(window->isActiveWindow());
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(f->window->isVisible());
+}
+
+void tst_PreviewWindow::severalOpenAndCloseWithTheMainWindow()
+{
+    QPointer<PreviewWindow> first = preview(TextRow);
+    QPointer<PreviewWindow> second = preview(PngRow);
+    QPointer<PreviewWindow> again = preview(TextRow);
+    QVERIFY(first && second && again);
+    QVERIFY(first->isVisible() && second->isVisible() && again->isVisible());
+
+    f->window->close();
+    QTRY_VERIFY(first.isNull() && second.isNull() && again.isNull());
+}
+
+void tst_PreviewWindow::ctrlTabSwitchesTabs()
+{
+    PreviewWindow *window = preview(TextRow);
+    QVERIFY(window);
+    QTRY_VERIFY(window->isActiveWindow());
+    auto *tabs = window->findChild<QTabWidget *>();
+    window->findChild<QPlainTextEdit *>()->setFocus();
+    QCOMPARE(tabs->currentIndex(), 1);
+
+    // Each once, whichever view has the focus.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(QApplication::focusWidget(), window->findChild<HexView *>());
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(tabs->currentIndex(), 0);
+}
+
+// A preview of a 2 GiB entry, all zeros but for marks: what a user sees at once.
+void tst_PreviewWindow::open2GiB()
+{
+    QVERIFY(writeSparseArchive(f->path(u"big.arc"_s), "big.bin", TwoGiB, {{0x7FFFFFF8, "the end"}}));
+    f->open(f->path(u"big.arc"_s));
+    QCOMPARE(f->lstObjekte->count(), 1);
+}
+
+void tst_PreviewWindow::hexViewScrollsThrough2GiB()
+{
+    open2GiB();
+    PreviewWindow *window = preview(0);
+    QVERIFY(window);
+    QCOMPARE(tabTexts(window), QStringList{u"Hex"_s});
+    auto *hex = window->findChild<HexView *>();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const int fullRows = hex->verticalScrollBar()->pageStep();
+    QVERIFY(fullRows > 0 && fullRows <= hex->visibleRows());
+    QCOMPARE(hex->verticalScrollBar()->maximum(), 0x8000000 - fullRows);
+
+    QTest::keyClick(hex, Qt::Key_End);
+    QCOMPARE(hex->firstVisibleRow() + fullRows, 0x8000000);
+    hex->viewport()->repaint();
+    QTest::keyClick(hex, Qt::Key_PageUp);
+    QCOMPARE(hex->firstVisibleRow() + 2 * fullRows, 0x8000000);
+    QTest::keyClick(hex, Qt::Key_Home);
+    QCOMPARE(hex->firstVisibleRow(), 0);
+    hex->viewport()->repaint();
+    QCoreApplication::processEvents();
+    QVERIFY(f->messages.failures.empty());
+}
+
+void tst_PreviewWindow::ctrlGGoesToAnOffset_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<qint64>("marked");
+    QTest::newRow("the middle") << u"40000000"_s << true << qint64(0x40000000);
+    QTest::newRow("with 0x, in lower case") << u"0x4000abc"_s << true << qint64(0x4000ABC);
+    QTest::newRow("the last byte: the view ends with its row")
+            << u"7FFFFFFE"_s << true << qint64(0x7FFFFFFE);
+    QTest::newRow("just past the end") << u"7FFFFFFF"_s << false << qint64(-1);
+    QTest::newRow("not hexadecimal: cannot be typed") << u"G-"_s << false << qint64(-1);
+}
+
+void tst_PreviewWindow::ctrlGGoesToAnOffset()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(qint64, marked);
+
+    open2GiB();
+    PreviewWindow *window = preview(0);
+    QVERIFY(window);
+    QTRY_VERIFY(window->isActiveWindow());
+    auto *hex = window->findChild<HexView *>();
+    QTest::keyClick(window->windowHandle(), Qt::Key_G, Qt::ControlModifier);
+    auto *dialog = window->findChild<GoToOffsetDialog *>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+
+    auto *edit = dialog->findChild<QLineEdit *>();
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(dialog->isVisible(), !accepted);
+    QCOMPARE(hex->markedOffset(), marked);
+    if (accepted) {
+        const qint64 row = std::min<qint64>(marked / HexRowBytes, hex->verticalScrollBar()->maximum());
+        QCOMPARE(hex->firstVisibleRow(), row);
+        QVERIFY(marked / HexRowBytes < hex->firstVisibleRow() + hex->visibleRows());
+    } else {
+        QCOMPARE(hex->firstVisibleRow(), 0);
+        dialog->reject();
+    }
+}
+
+void tst_PreviewWindow::archiveThatShrinksIsReportedOnce()
+{
+    PreviewWindow *window = preview(BinaryRow);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *hex = window->findChild<HexView *>();
+    QVERIFY(QFile::resize(f->path(u"game.arc"_s), f->txtFile[OffsetField]->fieldText().toLongLong() + 10));
+
+    hex->viewport()->repaint();
+    hex->viewport()->repaint();
+    QTRY_COMPARE(f->messages.failures.size(), 1u);
+    QCOMPARE(f->messages.failures[0].number, int(RangePastEnd));
+    hex->viewport()->repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(f->messages.failures.size(), 1u);
+}
+
+QTEST_MAIN(tst_PreviewWindow)
+#include "tst_previewwindow.moc"
