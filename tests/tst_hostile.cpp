@@ -45,6 +45,7 @@ public:
         ArchiveDeleted,
         ArchiveShortened,
         ReadOnlyFormerFile,
+        ReadOnlyFolder,
         FullDisk,
     };
     Q_ENUM(Setup)
@@ -58,6 +59,8 @@ private slots:
     void loads();
     void extracts_data();
     void extracts();
+    void systemMessagesNameTheFile_data();
+    void systemMessagesNameTheFile();
 
 private:
     QString program() const { return m_root->filePath(u"program"_s); }
@@ -497,6 +500,63 @@ void tst_Hostile::extracts()
         QCOMPARE(contents(written), EntryBytes);
 
     nextActionWorks();
+}
+
+void tst_Hostile::systemMessagesNameTheFile_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("former");   // a file made first, below the root; "" for none
+    QTest::addColumn<bool>("all");         // through "Extract all", whose summary names it too
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("names");    // what the message names, below the root; "": the archive
+
+    for (const bool all : {false, true}) {
+        const QByteArray through = all ? ", Extract all" : ", Extract";
+        QTest::newRow(("the archive vanished" + through).constData())
+                << ArchiveDeleted << QString() << all << SystemError::NoSuchFile << QString();
+        QTest::newRow(("a file where a folder must go" + through).constData())
+                << Nothing << u"program/dir"_s << all << SystemError::FileInTheWay
+                << u"program/dir"_s;
+#ifdef Q_OS_LINUX
+        QTest::newRow(("a folder that may not be written" + through).constData())
+                << ReadOnlyFolder << u"program/dir/"_s << all
+                << (::geteuid() == 0 ? EPERM : EACCES) << u"program/dir/out.bin"_s;
+#endif
+    }
+}
+
+// The system's number and text, then the file or folder in the system's own notation.
+void tst_Hostile::systemMessagesNameTheFile()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QString, former);
+    QFETCH(bool, all);
+    QFETCH(int, error);
+    QFETCH(QString, names);
+
+    const QString path = f->path(u"hostile.arc"_s);
+    QVERIFY(ArcWriter().entry("dir\\out.bin", EntryBytes).writeTo(path));
+    if (former.endsWith(u'/'))
+        QVERIFY(QDir().mkpath(m_root->filePath(former)));
+    else if (!former.isEmpty())
+        placeFormer(former);
+    if (setup == ReadOnlyFolder) {
+        if (const QString cannot = makeReadOnly(former); !cannot.isEmpty())
+            QSKIP(qPrintable(cannot));
+    }
+    f->open(path);
+    f->clickRow(0);
+    if (setup == ArchiveDeleted)
+        QVERIFY(QFile::remove(path));
+    QVERIFY(f->run(all ? f->mnuExtractAll : f->mnuExtract));
+
+    QCOMPARE(f->messages.failures.size(), 1u);
+    const Failure &failure = f->messages.failures[0];
+    if (!all)
+        QCOMPARE(failure.number, error);
+    const QString named = names.isEmpty() ? path : m_root->filePath(names);
+    const QString expected = systemText(error) + u": "_s + QDir::toNativeSeparators(named);
+    QVERIFY2(failure.description.contains(expected), qPrintable(failure.description));
 }
 
 QTEST_MAIN(tst_Hostile)
