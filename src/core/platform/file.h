@@ -141,7 +141,8 @@ private:
 };
 
 // Appends byte ranges of one file to a SaveFile: in the kernel where the system can (Linux's
-// copy_file_range), otherwise, and from where the kernel refuses on, through a buffer.
+// copy_file_range) for all but small ranges, otherwise, and from where the kernel refuses on,
+// through a buffer.
 class RangeCopier
 {
 public:
@@ -156,6 +157,10 @@ public:
     Result copy(const InputFile &from, std::int64_t offset, std::int64_t count, SaveFile &to);
 
 private:
+    // Goes on from what result has copied already, through a buffer of at most 1 MiB.
+    Result copyThroughBuffer(const InputFile &from, std::int64_t offset, std::int64_t count,
+                             SaveFile &to, Result result);
+
     std::vector<char> m_buffer;
     bool m_kernelRefused = false;
 };

@@ -343,23 +343,7 @@ RangeCopier::Result RangeCopier::copy(const InputFile &from, std::int64_t offset
         }
     }
 
-    constexpr std::int64_t BufferSize = std::int64_t(1) << 20;
-    while (result.copied < count) {
-        const std::size_t want = std::size_t(std::min(count - result.copied, BufferSize));
-        if (m_buffer.size() < want)
-            m_buffer.resize(want);
-        std::size_t got = 0;
-        if ((result.error = from.readAt(offset + result.copied, {m_buffer.data(), want}, got))) {
-            result.whileReading = true;
-            return result;
-        }
-        if ((result.error = to.write({m_buffer.data(), got})))
-            return result;
-        result.copied += std::int64_t(got);
-        if (got < want)
-            break;
-    }
-    return result;
+    return copyThroughBuffer(from, offset, count, to, result);
 }
 
 std::vector<FileStamp> loadedFileStamps()
