@@ -140,6 +140,7 @@ void tst_Containment::extracts_data()
     QTest::addColumn<QString>("says");
     QTest::addColumn<QStringList>("after");    // the whole sandbox afterwards
 
+    const QStringList nothingMade = {u"game.arc"_s, u"outside/"_s, u"program/"_s};
     const QString linkRefused = u"is a link, which could lead out of the folder it is extracted to"_s;
     QTest::newRow("a link to a folder outside, first")
             << QByteArray("dir\\x.bin") << QStringList{u"link:program/dir>outside"_s} << Unchanged
@@ -181,7 +182,7 @@ void tst_Containment::extracts_data()
     QTest::newRow("a plugin folder of the program folder")
             << QByteArray("platforms\\libqxcb.so") << QStringList() << Unchanged
             << int(OwnFileRefused) << u"loads plugins from \"platforms\""_s
-            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+            << nothingMade;
     QTest::newRow("a plugin folder that exists already")
             << QByteArray("imageformats\\x.so") << QStringList{u"dir:program/imageformats"_s}
             << Unchanged << int(OwnFileRefused) << u"loads plugins from \"imageformats\""_s
@@ -194,19 +195,19 @@ void tst_Containment::extracts_data()
     // Windows would read these names as other ones, or as devices.
     QTest::newRow("a device name") << QByteArray("data\\con.txt") << QStringList() << Unchanged
             << int(NameRefused) << u"is the name of a device on Windows"_s
-            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+            << nothingMade;
     QTest::newRow("a stream of the archive") << QByteArray("game.arc:x") << QStringList()
             << Unchanged << int(NameRefused) << u"hidden stream"_s
-            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+            << nothingMade;
     QTest::newRow("a trailing dot") << QByteArray("a.\\b") << QStringList() << Unchanged
             << int(NameRefused) << u"dot or space at the end"_s
-            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+            << nothingMade;
     QTest::newRow("a library in the program folder") << QByteArray("Qt6Core.DLL") << QStringList()
             << Unchanged << int(OwnFileRefused) << u"programs and libraries it runs"_s
-            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+            << nothingMade;
     QTest::newRow("a program in the program folder") << QByteArray("veltrane.exe") << QStringList()
             << Unchanged << int(OwnFileRefused) << u"programs and libraries it runs"_s
-            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+            << nothingMade;
     QTest::newRow("a library deeper down is an ordinary file") << QByteArray("mods\\x.dll")
             << QStringList() << Unchanged << 0 << QString()
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/mods/"_s,
@@ -214,7 +215,7 @@ void tst_Containment::extracts_data()
 #endif
     QTest::newRow("qt.conf in the program folder")
             << QByteArray("qt.conf") << QStringList() << Unchanged << int(OwnFileRefused)
-            << u"\"qt.conf\""_s << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s};
+            << u"\"qt.conf\""_s << nothingMade;
 
     const QStringList notWritten = {u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/e.bin"_s};
     const QString changed = u"has changed since it was listed: open it again"_s;

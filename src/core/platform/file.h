@@ -27,9 +27,6 @@ struct FileStamp
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };
 
-// Creates the folder at path unless a folder is there already.
-std::error_code createFolder(const std::filesystem::path &path);
-
 // A file opened for reading only; opening never creates it.
 class InputFile
 {

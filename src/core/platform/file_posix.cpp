@@ -48,14 +48,6 @@ void closeIfOpen(int &fd)
 
 } // namespace
 
-std::error_code createFolder(const std::filesystem::path &path)
-{
-    std::error_code error;
-    if (!std::filesystem::is_directory(path, error))
-        std::filesystem::create_directory(path, error);
-    return error;
-}
-
 InputFile::~InputFile()
 {
     closeIfOpen(m_fd);
