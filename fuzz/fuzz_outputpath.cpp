@@ -1,13 +1,16 @@
 // An arbitrary 64-byte name field and an arbitrary "Offset:" and "Size:" text pair through
-// Extract as the window runs it: the name as the list captures it, the name check, the walk
-// below the program directory and the copy. Input: the name field's 64 bytes (fewer are filled
-// up with NUL), then the offset text, a NUL, the size text, in UTF-8.
+// Extract as the window runs it: the name as the list captures it (or as typed into the field,
+// NULs and control characters kept), the name check, the walk below the program directory and
+// the copy. Input: the name field's 64 bytes (fewer are filled up with NUL), then the offset
+// text, a NUL, the size text, in UTF-8. A name field that starts with the byte 0x01 is instead
+// the "Filename:" text as typed, its other 63 bytes in UTF-8, NULs and all.
 //
 // The program directory lies 32 folders deep in a sandbox, deeper than the 21 ".." parts a
 // 64-byte name can hold, and holds, for every input afresh, a link to a folder outside and a
 // link to a file outside. The target aborts on anything made or changed outside the program
 // directory, on any file left after a failure and on any success that is not one file, at the
-// name's place, holding a range of the archive. The sandbox lies on tmpfs where there is one.
+// name's place, holding a range of the archive, and on any of the tool's own places made in the
+// program directory, in any case. The sandbox lies on tmpfs where there is one.
 #include "archive/arcindex.h"
 #include "archive/detailfields.h"
 #include "extract/extraction.h"
@@ -145,6 +148,19 @@ Sandbox &sandbox()
     return instance;
 }
 
+// Whether relative, below the program directory, is a place the tool loads plugins or settings
+// from, as a file system that ignores case and drops trailing dots would take it.
+bool isOwnPlace(const fs::path &relative)
+{
+    QString first = QFile::decodeName(relative.begin()->c_str()).toLower();
+    while (first.endsWith(u'.') || first.endsWith(u' '))
+        first.chop(1);
+    static const QStringList own = {u"platforms"_s, u"imageformats"_s, u"styles"_s,
+                                    u"platformthemes"_s, u"iconengines"_s, u"qt.conf"_s,
+                                    u"qt6.conf"_s};
+    return own.contains(first);
+}
+
 // The name's folders and file below the program directory, as the file system spells them.
 std::vector<fs::path> namedPlaces(const QString &name)
 {
@@ -175,11 +191,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString offsetText = QString::fromUtf8(split < 0 ? rest : rest.first(split));
     const QString sizeText = split < 0 ? QString() : QString::fromUtf8(rest.sliced(split + 1));
 
-    // The "Filename:" text the window shows for a record with this name field.
-    ArcIndex::Record record;
-    record.name = QByteArrayView(nameField);
-    static AnsiText ansi;
-    const QString name = textBeforeNul(capturedText(recordTexts(record, ansi)[FileNameField]));
+    // The "Filename:" text the window shows for a record with this name field, or one typed.
+    QString name;
+    if (nameField.startsWith('\x01')) {
+        name = QString::fromUtf8(QByteArrayView(nameField).sliced(1));
+    } else {
+        ArcIndex::Record record;
+        record.name = QByteArrayView(nameField);
+        static AnsiText ansi;
+        name = textBeforeNul(capturedText(recordTexts(record, ansi)[FileNameField]));
+    }
 
     static const QString program = QFile::decodeName(box.program.c_str());
     const ExtractOutcome outcome = extractEntry(
@@ -201,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool linkToFolderKept = false;
     for (const fs::directory_entry &entry : fs::recursive_directory_iterator(box.program)) {
         const fs::path relative = entry.path().lexically_relative(box.program);
+        require(!isOwnPlace(relative), "one of the tool's own places made:", relative);
         if (entry.is_symlink()) {
             require(relative == LinkToFolder || relative == LinkToFile, "a link made:", relative);
             linkToFolderKept = linkToFolderKept || relative == LinkToFolder;

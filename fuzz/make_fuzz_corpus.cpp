@@ -1,7 +1,8 @@
 // Writes the seed corpus of the fuzz targets, made by the fixture writer:
 //   make_fuzz_corpus <folder>
 // <folder>/index holds archives for fuzz_index; <folder>/outputpath holds inputs for
-// fuzz_outputpath: a record's 64-byte name field, the "Offset:" text, a NUL, the "Size:" text.
+// fuzz_outputpath: a record's 64-byte name field (or, after the mark byte 0x01, a "Filename:"
+// text as typed), the "Offset:" text, a NUL, the "Size:" text.
 #include "arcwriter.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,15 @@ QByteArray outputSeed(const QByteArray &name, const QByteArray &offset, const QB
     return field + offset + '\0' + size;
 }
 
+// A "Filename:" text as typed into the field, NULs and control characters kept: the mark byte
+// 0x01, then the text in UTF-8, filling up to the 64 bytes of the name field with NULs.
+QByteArray typedSeed(const QByteArray &text, const QByteArray &offset, const QByteArray &size)
+{
+    QByteArray field = '\x01' + text;
+    field.resize(64, '\0');
+    return field + offset + '\0' + size;
+}
+
 std::vector<std::pair<QString, QByteArray>> outputSeeds()
 {
     return {
@@ -74,6 +84,12 @@ std::vector<std::pair<QString, QByteArray>> outputSeeds()
             {u"through-the-link-to-a-file"_s, outputSeed("linkfile\\x.bin", "8", "16")},
             {u"plugin-folder"_s, outputSeed("platforms\\libqxcb.so", "8", "16")},
             {u"qt-conf"_s, outputSeed("qt.conf", "8", "16")},
+            {u"qt6-conf-upper-case"_s, outputSeed("QT6.CONF", "8", "16")},
+            {u"plugin-folder-mixed-case"_s, outputSeed("ImageFormats\\libx.so", "8", "16")},
+            {u"plugin-folder-trailing-dot"_s, outputSeed("platforms.\\x.so", "8", "16")},
+            {u"typed-nul-before-parent"_s, typedSeed(QByteArray("\\..\0\\escaped.txt", 16), "8", "16")},
+            {u"typed-nul-in-plugin-folder"_s, typedSeed(QByteArray("\\platforms\0\\x.so", 17), "8", "16")},
+            {u"typed-tab"_s, typedSeed("\\a\tb.txt", "8", "16")},
     };
 }
 

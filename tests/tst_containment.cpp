@@ -3,6 +3,8 @@
 #include "extract/extraction.h"
 #include "ondisk.h"
 #include "outcometext.h"
+#include "platform/paths.h"
+#include "platform/temporaryname.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,7 +13,14 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -36,13 +45,18 @@ public:
         ReplacedByAnother,
         Truncated,
         RewrittenInPlace,
+        RewrittenKeepingItsTime,
     };
     Q_ENUM(ArchiveChange)
 
 private slots:
     void init();
+    void cleanup();
     void extracts_data();
     void extracts();
+    void ownPlacesInAnySpelling_data();
+    void ownPlacesInAnySpelling();
+    void existingPluginFolderUnderAnyName();
     void linksMadeBeforeAreRefused_data();
     void linksMadeBeforeAreRefused();
     void longestNameIsReplacedTwice();
@@ -59,6 +73,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_skip;
+    QStringList m_mounted;
 };
 
 namespace {
@@ -84,6 +99,18 @@ void tst_Containment::init()
     QVERIFY(QDir(m_root->path()).mkdir(u"outside"_s));
 }
 
+void tst_Containment::cleanup()
+{
+#ifdef Q_OS_LINUX
+    for (const QString &mount : std::as_const(m_mounted)) {
+        if (::umount(QFile::encodeName(mount).constData()) != 0)
+            qFatal("cannot unmount %s", qPrintable(mount));
+    }
+#endif
+    m_mounted.clear();
+    m_root.reset();
+}
+
 ExtractOutcome tst_Containment::extractOnly(const QString &program, const QString &name, qint64 size)
 {
     const QString archive = root(u"game.arc"_s);
@@ -97,8 +124,8 @@ ExtractOutcome tst_Containment::extractOnly(const QString &program, const QStrin
 }
 
 // Steps: "dir:P" makes a folder, "file:P" a former file, "link:P>T" a symbolic link to T,
-// "hard:P>T" a hard link to T, "exe:P" a hard link to the running executable; paths are below
-// the sandbox.
+// "hard:P>T" a hard link to T, "exe:P" a hard link to the running executable, "bind:P>T" the
+// folder T mounted at P as well; paths are below the sandbox.
 bool tst_Containment::prepare(const QString &step)
 {
     const QString kind = step.section(u':', 0, 0);
@@ -127,6 +154,23 @@ bool tst_Containment::prepare(const QString &step)
         if (error)
             m_skip = u"Cannot make a hard link to %1 here"_s.arg(linked);
         return !error;
+    }
+    if (kind == u"bind"_s) {
+#ifdef Q_OS_LINUX
+        if (!QDir().mkpath(path))
+            return false;
+        if (::mount(QFile::encodeName(target).constData(), QFile::encodeName(path).constData(),
+                    nullptr, MS_BIND, nullptr) != 0) {
+            m_skip = u"Cannot mount a folder here (mounts need root): %1"_s.arg(
+                    QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        m_mounted << path;
+        return true;
+#else
+        m_skip = u"A mount point is made by this test on Linux only"_s;
+        return false;
+#endif
     }
     qFatal("unknown setup step %s", qPrintable(step));
 }
@@ -187,6 +231,10 @@ void tst_Containment::extracts_data()
             << QByteArray("imageformats\\x.so") << QStringList{u"dir:program/imageformats"_s}
             << Unchanged << int(OwnFileRefused) << u"loads plugins from \"imageformats\""_s
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/imageformats/"_s};
+    QTest::newRow("a folder mounted below the output folder")
+            << QByteArray("bound\\evil") << QStringList{u"bind:program/bound>outside"_s}
+            << Unchanged << int(LinkRefused) << u"is a mount point"_s
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/bound/"_s};
     QTest::newRow("a plugin folder's name deeper down is an ordinary folder")
             << QByteArray("data\\platforms\\x.bin") << QStringList() << Unchanged << 0 << QString()
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/data/"_s,
@@ -228,6 +276,9 @@ void tst_Containment::extracts_data()
     QTest::newRow("the archive rewritten in place after the load")
             << QByteArray("e.bin") << QStringList{u"file:program/e.bin"_s} << RewrittenInPlace
             << int(ArchiveChanged) << changed << notWritten;
+    QTest::newRow("the archive rewritten in place, its time of last change put back")
+            << QByteArray("e.bin") << QStringList{u"file:program/e.bin"_s}
+            << RewrittenKeepingItsTime << int(ArchiveChanged) << changed << notWritten;
     QTest::newRow("the archive as listed")
             << QByteArray("e.bin") << QStringList{u"file:program/e.bin"_s} << Unchanged << 0
             << QString() << notWritten;
@@ -272,13 +323,22 @@ void tst_Containment::extracts()
         archiveAfter.truncate(archiveAfter.size() - 1);
         QVERIFY(QFile::resize(archive, archiveAfter.size()));
         break;
-    case RewrittenInPlace: {
-        // As a later save would: the same file and length, another time of last change.
+    case RewrittenInPlace:
+    case RewrittenKeepingItsTime: {
+        // As a later save would: the same file and length, another time of last change, or,
+        // as "touch -r" puts it back, the very same time again.
+        const std::filesystem::path path = archive.toStdU16String();
+        const auto modified = std::filesystem::last_write_time(path);
         archiveAfter.replace(archiveAfter.size() - 4, 4, "NEW!");
         QFile file(archive);
         QVERIFY(file.open(QIODevice::ReadWrite) && file.write(archiveAfter) == archiveAfter.size());
-        QVERIFY(file.flush());
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(2), QFileDevice::FileModificationTime));
+        file.close();
+        std::filesystem::last_write_time(
+                path, change == RewrittenInPlace ? modified + std::chrono::seconds(2) : modified);
+        InputFile rewritten;
+        FileStamp stamp;
+        QVERIFY(!rewritten.open(path) && !rewritten.stamp(stamp));
+        QCOMPARE(stamp.modified == load.archive->modified, change == RewrittenKeepingItsTime);
         break;
     }
     }
@@ -313,6 +373,72 @@ void tst_Containment::extracts()
     }
     if (std::any_of(setup.cbegin(), setup.cend(), [](const QString &s) { return s.startsWith(u"exe:"_s); }))
         QCOMPARE(fileContents(root(u"program/veltrane"_s)), fileContents(QCoreApplication::applicationFilePath()));
+}
+
+void tst_Containment::ownPlacesInAnySpelling_data()
+{
+    QTest::addColumn<QString>("name");  // the "Filename:" text
+    QTest::addColumn<bool>("fromAbove");  // extracted to the folder that holds the program folder
+    QTest::addColumn<QString>("says");
+
+    const QString plugins = u"loads plugins from"_s;
+    const QString settings = u"where to load plugins from"_s;
+    QTest::newRow("qt.conf") << u"\\qt.conf"_s << false << settings;
+    QTest::newRow("qt6.conf, which Qt reads first") << u"\\qt6.conf"_s << false << settings;
+    QTest::newRow("QT.CONF") << u"\\QT.CONF"_s << false << settings;
+    QTest::newRow("Qt6.Conf") << u"\\Qt6.Conf"_s << false << settings;
+    QTest::newRow("ImageFormats") << u"\\ImageFormats\\libx.so"_s << false << plugins;
+    QTest::newRow("PLATFORMS") << u"\\PLATFORMS\\x.so"_s << false << plugins;
+    QTest::newRow("qt6.conf from above") << u"\\program\\qt6.conf"_s << true << settings;
+    QTest::newRow("PLATFORMS from above") << u"\\program\\PLATFORMS\\x.so"_s << true << plugins;
+#ifndef Q_OS_WIN
+    // A FAT file system drops the dots and spaces at a name's end; Windows refuses such names.
+    QTest::newRow("platforms with a dot at its end") << u"\\platforms.\\x.so"_s << false << plugins;
+    QTest::newRow("qt.conf with a space at its end") << u"\\qt.conf "_s << false << settings;
+#endif
+}
+
+// The names of the tool's own places in its folder are refused however they are spelt, as
+// where the file system ignores case, also when the program folder is met on the way down.
+void tst_Containment::ownPlacesInAnySpelling()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fromAbove);
+    QFETCH(QString, says);
+    const QString archive = root(u"game.arc"_s);
+    QVERIFY(ArcWriter().entry("x", EntryBytes).writeTo(archive));
+    const QString program = root(u"program"_s);
+    const ExtractOutcome outcome = extractEntry(
+            {.places = {.archivePath = archive,
+                        .outputFolder = fromAbove ? m_root->path() : program,
+                        .programFolder = program},
+             .fileNameText = name,
+             .offsetText = QString::number(OnlyEntryOffset),
+             .sizeText = QString::number(EntryBytes.size())});
+    const Failure *failure = std::get_if<Failure>(&outcome);
+    QVERIFY2(failure, qPrintable(outcomeText(outcome)));
+    QCOMPARE(failure->number, int(OwnFileRefused));
+    QVERIFY2(failure->description.contains(says), qPrintable(failure->description));
+    QCOMPARE(dirListing(m_root->path()), (QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s}));
+}
+
+// A plugin folder that is there is known by the folder it is: where a file system also takes
+// another spelling for it (a short name on Windows, another case), opening that is refused.
+void tst_Containment::existingPluginFolderUnderAnyName()
+{
+    const QString program = root(u"program"_s);
+    QVERIFY(QDir(program).mkpath(u"imageformats"_s) && QDir(program).mkpath(u"data"_s));
+    const OwnFiles own(program);
+    const auto stampOf = [](const QString &path) {
+        Folder folder;
+        FileStamp stamp;
+        if (folder.open(fileSystemPath(path)) || folder.stamp(stamp))
+            qFatal("cannot open %s", qPrintable(path));
+        return stamp;
+    };
+    QVERIFY(own.refusesOpenedFolder(stampOf(program + u"/imageformats"_s)));
+    QVERIFY(!own.refusesOpenedFolder(stampOf(program + u"/data"_s)));
+    QVERIFY(!own.refusesOpenedFolder(stampOf(program)));
 }
 
 void tst_Containment::linksMadeBeforeAreRefused_data()
@@ -366,13 +492,14 @@ void tst_Containment::staleTemporariesGoAndNothingElse()
 {
     const QString program = root(u"program"_s);
     const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
-    const QStringList stale = {u".veltrane-abc123.tmp"_s, u"data/.veltrane-zz9zz9.tmp"_s};
-    QStringList kept = {u".veltrane-abc12.tmp"_s, u".veltrane-abc123.tmp.keep"_s,
-                        u"veltrane-abc123.tmp"_s, u"other/.veltrane-abc123.tmp"_s,
-                        u"data/notes.txt"_s};
+    const QString own = QString::fromStdString(temporaryName());
+    const QStringList stale = {own, u"data/"_s + QString::fromStdString(temporaryName())};
+    // A user's files that look like the tool's own, but for the check value.
+    QStringList kept = {u".veltrane-user01.tmp"_s, u".veltrane-abcdefghij123456.tmp"_s,
+                        own + u".keep"_s, own.mid(1), u"other/"_s + own, u"data/notes.txt"_s};
 #ifndef Q_OS_WIN
     // Another name only where case tells names apart.
-    kept << u".veltrane-ABC123.tmp"_s;
+    kept << own.toUpper();
 #endif
     QVERIFY(QDir(program).mkpath(u"data"_s) && QDir(program).mkpath(u"other"_s));
     for (const QString &name : stale + kept) {
@@ -382,15 +509,15 @@ void tst_Containment::staleTemporariesGoAndNothingElse()
         QVERIFY(file.setFileTime(before, QFileDevice::FileModificationTime));
     }
     // One of this run's own, as a copy going on beside would have.
-    QFile fresh(program + u"/data/.veltrane-fresh1.tmp"_s);
-    QVERIFY(fresh.open(QIODevice::WriteOnly));
-    fresh.close();
+    const QString fresh = u"data/"_s + QString::fromStdString(temporaryName());
+    QFile freshFile(program + u'/' + fresh);
+    QVERIFY(freshFile.open(QIODevice::WriteOnly));
+    freshFile.close();
 
     QCOMPARE(outcomeText(extractOnly(program, u"\\data\\e.bin"_s)), QString());
 
     // The folders the extraction went through lose their stale ones; "other" it never entered.
-    QStringList expected = kept + QStringList{u"data/"_s, u"other/"_s, u"data/e.bin"_s,
-                                              u"data/.veltrane-fresh1.tmp"_s};
+    QStringList expected = kept + QStringList{u"data/"_s, u"other/"_s, u"data/e.bin"_s, fresh};
     expected.sort();
     QCOMPARE(dirListing(program), expected);
 }

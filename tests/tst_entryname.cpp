@@ -1,4 +1,5 @@
 #include "extract/entryname.h"
+#include "text/fieldtext.h"
 
 #include <QTest>
 
@@ -39,6 +40,27 @@ void tst_EntryName::parts_data()
     QTest::newRow("nothing after the last separator") << u"\\a\\"_s << QStringList() << namesFolder;
     QTest::newRow("a dot last") << u"\\a\\."_s << QStringList() << namesFolder;
     QTest::newRow("empty") << QString() << QStringList() << namesFolder;
+
+    // The system would see the name only up to a NUL: "\..", here.
+    const QString control = u"the \"Filename:\" field holds the control character "_s;
+    QTest::newRow("a NUL before a parent") << u"\\..\u0000\\escaped.txt"_s << QStringList()
+                                           << control + u"U+0000"_s;
+    QTest::newRow("a NUL at a part's start") << u"\\\u0000platforms\\x.so"_s << QStringList()
+                                             << control + u"U+0000"_s;
+    QTest::newRow("a NUL at the end") << u"\\a.txt\u0000"_s << QStringList() << control + u"U+0000"_s;
+    QTest::newRow("a tab in the middle of a part") << u"\\a\tb.txt"_s << QStringList()
+                                                   << control + u"U+0009"_s;
+    QTest::newRow("a bell at a part's end") << u"\\a\u0007\\b.txt"_s << QStringList()
+                                            << control + u"U+0007"_s;
+    QTest::newRow("a delete") << u"\\a\u007Fb"_s << QStringList() << control + u"U+007F"_s;
+    QTest::newRow("a character below controls' reach is ordinary") << u"\\a\u00A0b"_s
+                                                                   << QStringList{u"a\u00A0b"_s}
+                                                                   << QString();
+#ifndef Q_OS_WIN
+    // UTF-8 cannot hold a lone surrogate: the system would be handed another name.
+    QTest::newRow("a lone surrogate") << u"\\a"_s + QChar(0xD800) + u"b"_s << QStringList()
+                                      << u"another name than"_s;
+#endif
 }
 
 void tst_EntryName::parts()
@@ -52,7 +74,8 @@ void tst_EntryName::parts()
         const Failure &failure = std::get<Failure>(result);
         QCOMPARE(failure.number, int(NameRefused));
         QVERIFY2(failure.description.contains(says), qPrintable(failure.description));
-        QVERIFY2(failure.description.contains(u'"' + name + u'"'), qPrintable(failure.description));
+        QVERIFY2(failure.description.contains(u'"' + shownText(name) + u'"'),
+                 qPrintable(failure.description));
     } else {
         QCOMPARE(std::get<QStringList>(result), parts);
     }
@@ -83,7 +106,6 @@ void tst_EntryName::windowsNames_data()
     QTest::newRow("a question mark") << u"what?"_s << u"\"?\""_s;
     QTest::newRow("a pipe") << u"a|b"_s << u"\"|\""_s;
     QTest::newRow("angle brackets") << u"<a>"_s << u"\"<\""_s;
-    QTest::newRow("a control character") << u"a\u0001b"_s << u"control characters"_s;
 }
 
 void tst_EntryName::windowsNames()

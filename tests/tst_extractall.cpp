@@ -3,11 +3,14 @@
 #include "systemerrors.h"
 #include "archive/indexload.h"
 #include "extract/extractall.h"
+#include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +28,7 @@ private slots:
     void reportNamesTheFirstFewAndCountsTheRest();
     void cancelKeepsFinishedEntriesAndNoPartialOne();
     void archiveThatCannotBeOpenedIsReportedOnce();
+    void archiveChangedDuringTheRunStopsTheEntriesAfter();
     void extractedTextSaysHowManyAndWhere_data();
     void extractedTextSaysHowManyAndWhere();
 
@@ -165,6 +169,44 @@ void tst_ExtractAll::archiveThatCannotBeOpenedIsReportedOnce()
     QVERIFY(report);
     QCOMPARE(report->number, SystemError::NoSuchFile);
     QCOMPARE(dirListing(m_program), QStringList());
+}
+
+// Rewritten in place after the first entry, with its time of last change put back: the change
+// time still tells, and the entries after it are not read at offsets that may be stale.
+void tst_ExtractAll::archiveChangedDuringTheRunStopsTheEntriesAfter()
+{
+    const std::vector<EntryTexts> entries = load(
+            ArcWriter().entry("a.txt", "a").entry("b.txt", "b").entry("c.txt", "c").entry("d.txt", "d"));
+    InputFile listed;
+    FileStamp stamp;
+    QVERIFY(!listed.open(fileSystemPath(m_archive)) && !listed.stamp(stamp));
+    ExtractionPlaces listedPlaces = places();
+    listedPlaces.listedArchive = stamp;
+
+    const std::filesystem::path path = m_archive.toStdU16String();
+    bool rewritten = false;
+    const ExtractAllResult result = extractAll(listedPlaces, entries, [&](int entry, qint64, qint64) {
+        if (entry == 1 && !std::exchange(rewritten, true)) {
+            const auto modified = std::filesystem::last_write_time(path);
+            QFile file(m_archive);
+            if (!file.open(QIODevice::ReadWrite) || !file.seek(file.size() - 1) || file.write("D") != 1)
+                qFatal("cannot rewrite the archive");
+            file.close();
+            std::filesystem::last_write_time(path, modified);
+        }
+        return true;
+    });
+    QCOMPARE(result.writtenCount, 1);
+    QCOMPARE(result.failedCount, 1);
+    QCOMPARE(result.untriedCount, 2);
+    QCOMPARE(dirListing(m_program), QStringList{u"a.txt"_s});
+
+    const QStringList lines = extractAllFailure(result, 4, m_program)->description.split(u"\r\n"_s);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], u"3 of 4 entries could not be extracted:"_s);
+    QVERIFY2(lines[1].startsWith(u"\\b.txt: error %1, "_s.arg(int(ArchiveChanged))), qPrintable(lines[1]));
+    QCOMPARE(lines[2], u"The last failure would meet every entry after it: the 2 after it were not tried."_s);
+    QCOMPARE(lines[3], written(1));
 }
 
 void tst_ExtractAll::extractedTextSaysHowManyAndWhere_data()

@@ -4,9 +4,12 @@
 #include "outcometext.h"
 #include "systemerrors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +45,8 @@ private slots:
     void refusedNames();
     void copyInSteps_data();
     void copyInSteps();
+    void lateWriteErrorLeavesTheFormerFile_data();
+    void lateWriteErrorLeavesTheFormerFile();
 
 private:
     ExtractRequest request(const QString &name, qint64 offset, qint64 size) const;
@@ -87,6 +92,8 @@ void tst_Extraction::init()
 void tst_Extraction::cleanup()
 {
     FileTesting::kernelCopyRefusedAfter = -1;
+    FileTesting::closeFailsWith = 0;
+    FileTesting::namedTemporaryOnly = false;
 }
 
 ExtractRequest tst_Extraction::request(const QString &name, qint64 offset, qint64 size) const
@@ -363,6 +370,37 @@ void tst_Extraction::copyInSteps()
     QVERIFY(steps > 1 || !afterFirstStep.isEmpty());
     QCOMPARE(contents(u"big.bin"_s), outcome.isEmpty() ? data : QByteArray("former"));
     QCOMPARE(dirListing(m_program), QStringList{u"big.bin"_s});
+}
+
+void tst_Extraction::lateWriteErrorLeavesTheFormerFile_data()
+{
+    QTest::addColumn<bool>("former");
+    QTest::addColumn<bool>("named");  // a temporary name, as where the system has no unnamed files
+    QTest::newRow("a new file") << false << false;
+    QTest::newRow("over a former file") << true << false;
+    QTest::newRow("a new file under a temporary name") << false << true;
+    QTest::newRow("over a former file, under a temporary name") << true << true;
+}
+
+// A file system that reports a write error only when the file is closed, as network file
+// systems do: the message says so, and the target is as it was.
+void tst_Extraction::lateWriteErrorLeavesTheFormerFile()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Closing a file on Windows reports no write error: the data is in the system's hands");
+#endif
+    QFETCH(bool, former);
+    QFETCH(bool, named);
+    if (former)
+        writeFile(u"out.bin"_s, "former");
+    FileTesting::namedTemporaryOnly = named;
+    FileTesting::closeFailsWith = EIO;
+    const QString outcome = outcomeText(extractEntry(request(u"\\out.bin"_s, 168, 1000)));
+    QCOMPARE(outcome, u"Error %1\r\n%2: %3"_s.arg(QString::number(EIO), systemText(EIO),
+                                                  QDir::toNativeSeparators(m_program + u"/out.bin"_s)));
+    QCOMPARE(dirListing(m_program), former ? QStringList{u"out.bin"_s} : QStringList());
+    if (former)
+        QCOMPARE(contents(u"out.bin"_s), QByteArray("former"));
 }
 
 QTEST_GUILESS_MAIN(tst_Extraction)

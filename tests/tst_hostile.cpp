@@ -1,12 +1,14 @@
 #include "arcwriter.h"
 #include "ondisk.h"
 #include "systemerrors.h"
+#include "text/fieldtext.h"
 #include "windowfixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -61,6 +63,8 @@ private slots:
     void extracts();
     void systemMessagesNameTheFile_data();
     void systemMessagesNameTheFile();
+    void controlCharactersTypedIntoTheName_data();
+    void controlCharactersTypedIntoTheName();
 
 private:
     QString program() const { return m_root->filePath(u"program"_s); }
@@ -557,6 +561,47 @@ void tst_Hostile::systemMessagesNameTheFile()
     const QString named = names.isEmpty() ? path : m_root->filePath(names);
     const QString expected = systemText(error) + u": "_s + QDir::toNativeSeparators(named);
     QVERIFY2(failure.description.contains(expected), qPrintable(failure.description));
+}
+
+void tst_Hostile::controlCharactersTypedIntoTheName_data()
+{
+    QTest::addColumn<QString>("typed");  // pasted into the "Filename:" field
+    QTest::addColumn<QString>("code");
+    QTest::newRow("a NUL that would end the name at \"..\"")
+            << u"\\..\u0000\\escaped.txt"_s << u"U+0000"_s;
+    QTest::newRow("NULs that would climb to the top")
+            << u"\\..\u0000\\..\u0000\\..\u0000\\..\u0000\\root\\x.txt"_s << u"U+0000"_s;
+    QTest::newRow("a NUL that would end a part at a plugin folder")
+            << u"\\platforms\u0000\\x.so"_s << u"U+0000"_s;
+    QTest::newRow("a bell") << u"\\a\u0007.txt"_s << u"U+0007"_s;
+}
+
+// A field keeps what is pasted into it, NULs and control characters too: Extract refuses the
+// name, says which character, and makes nothing, inside the program directory or above it.
+void tst_Hostile::controlCharactersTypedIntoTheName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, code);
+    const QString path = f->path(u"hostile.arc"_s);
+    QVERIFY(ArcWriter().entry("e.bin", EntryBytes).writeTo(path));
+    f->open(path);
+    f->clickRow(0);
+    f->txtFile[FileNameField]->setText(typed);
+    QCOMPARE(f->txtFile[FileNameField]->fieldText(), typed);
+    QVERIFY(f->run(f->mnuExtract));
+
+    QCOMPARE(f->messages.failures.size(), 1u);
+    const Failure &failure = f->messages.failures[0];
+    QCOMPARE(failure.number, int(NameRefused));
+    QVERIFY2(failure.description.contains(u"the \"Filename:\" field holds the control character "_s
+                                          + code),
+             qPrintable(failure.description));
+    // The name is quoted with the character's code in its place.
+    QVERIFY2(std::none_of(failure.description.cbegin(), failure.description.cend(),
+                          isControlCharacter),
+             qPrintable(failure.description));
+    QCOMPARE(dirListing(m_root->path()), QStringList{u"program/"_s});
+    QCOMPARE(dirListing(f->dir.path()), QStringList{u"hostile.arc"_s});
 }
 
 QTEST_MAIN(tst_Hostile)

@@ -1,10 +1,10 @@
 #include "arcwriter.h"
 #include "ondisk.h"
+#include "platform/temporaryname.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,9 +103,8 @@ void tst_KillSafety::killed()
     QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
 
     QCOMPARE(fileContents(target), former.isNull() ? QByteArray("<missing>") : former);
-    static const QRegularExpression Temporary(u"^\\.veltrane-[a-z0-9]{6}\\.tmp$"_s);
     for (const QString &left : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        QVERIFY2(left == u"big.bin"_s || Temporary.match(left).hasMatch(), qPrintable(left));
+        QVERIFY2(left == u"big.bin"_s || isTemporaryName(left.toStdString()), qPrintable(left));
     }
 
     // The next run into the folder writes the entry and leaves no temporary file.

@@ -1,5 +1,10 @@
 #include "entryname.h"
 
+#include "platform/paths.h"
+#include "text/fieldtext.h"
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -37,8 +42,6 @@ QString windowsNameProblem(const QString &part)
     for (const QChar c : part) {
         if (c == u':')
             return u"its \":\" would write into a hidden stream of a file on Windows"_s;
-        if (c.unicode() < 0x20)
-            return u"Windows does not allow control characters in names"_s;
         if (QStringView(u"<>\"|?*").contains(c))
             return u"Windows does not allow the character \"%1\" in names"_s.arg(c);
     }
@@ -50,8 +53,16 @@ QString windowsNameProblem(const QString &part)
 std::variant<QStringList, Failure> entryParts(const QString &fileNameText)
 {
     const auto refused = [&](const QString &why) {
-        return Failure{NameRefused, u"The name \"%1\" is refused: %2."_s.arg(fileNameText, why)};
+        return Failure{NameRefused,
+                       u"The name \"%1\" is refused: %2."_s.arg(shownText(fileNameText), why)};
     };
+    // The system would see a name only up to a NUL, and no file's name needs a control character.
+    if (const auto control = std::find_if(fileNameText.cbegin(), fileNameText.cend(),
+                                          isControlCharacter);
+        control != fileNameText.cend()) {
+        return refused(u"the \"Filename:\" field holds the control character %1, which no "
+                       u"file name may hold"_s.arg(characterCode(*control)));
+    }
     QStringList parts;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= fileNameText.size(); ++i) {
@@ -66,6 +77,10 @@ std::variant<QStringList, Failure> entryParts(const QString &fileNameText)
             if (last)
                 return refused(u"it names a folder, not a file"_s);
             continue;
+        }
+        if (!isExactFileSystemName(part)) {
+            return refused(u"the file system would be handed another name than \"%1\""_s.arg(
+                    part));
         }
         parts << part;
     }

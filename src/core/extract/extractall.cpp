@@ -1,5 +1,7 @@
 #include "extractall.h"
 
+#include "text/fieldtext.h"
+
 #include <QDir>
 
 using namespace Qt::StringLiterals;
@@ -7,6 +9,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr std::size_t ReportedFailures = 5;
+
+// Whether failure would meet every entry after the one it met.
+bool stopsTheRun(const Failure &failure)
+{
+    return failure.number == ArchiveChanged;
+}
 
 } // namespace
 
@@ -38,9 +46,14 @@ ExtractAllResult extractAll(const ExtractionPlaces &places, const std::vector<En
             result.cancelled = true;
             break;
         }
+        const Failure &failure = std::get<Failure>(outcome);
         ++result.failedCount;
         if (result.firstFailures.size() < ReportedFailures)
-            result.firstFailures.push_back({texts.fileNameText, std::get<Failure>(outcome)});
+            result.firstFailures.push_back({texts.fileNameText, failure});
+        if (stopsTheRun(failure)) {
+            result.untriedCount = int(entries.size() - entry - 1);
+            break;
+        }
     }
     return result;
 }
@@ -52,16 +65,21 @@ std::optional<Failure> extractAllFailure(const ExtractAllResult &result, int tot
         return result.setupFailure;
     if (result.failedCount == 0 || result.cancelled)
         return std::nullopt;
-    QString description = u"%1 of %2 entries could not be extracted:"_s.arg(result.failedCount)
-                                  .arg(total);
+    QString description = u"%1 of %2 entries could not be extracted:"_s.arg(
+            result.failedCount + result.untriedCount).arg(total);
     // In one pass: a name from the archive may itself hold "%2".
     for (const EntryFailure &entry : result.firstFailures) {
-        description += u"\r\n%1: error %2, %3"_s.arg(
-                entry.name, QString::number(entry.failure.number), entry.failure.description);
+        description += u"\r\n%1: error %2, %3"_s.arg(shownText(entry.name),
+                                                        QString::number(entry.failure.number),
+                                                        entry.failure.description);
     }
     const int more = result.failedCount - int(result.firstFailures.size());
     if (more > 0)
         description += u"\r\n... and %1 more."_s.arg(more);
+    if (result.untriedCount > 0) {
+        description += u"\r\nThe last failure would meet every entry after it: the %1 after it "
+                       u"were not tried."_s.arg(result.untriedCount);
+    }
     description += u"\r\n"_s + extractedText(result.writtenCount, outputFolder);
     return Failure{EntriesNotExtracted, description};
 }

@@ -30,11 +30,13 @@ struct ExtractAllResult
     std::vector<EntryFailure> firstFailures;  // the first few, in list order
     bool cancelled = false;
     std::optional<Failure> setupFailure;  // nothing could be extracted: no entry was tried
+    int untriedCount = 0;  // after a failure that would meet every entry after it
 };
 
 // Extracts the entries in order, each from its texts, by every rule of a single extraction. A
-// failing entry does not stop the others; a cancel abandons the entry being copied and keeps
-// those already written.
+// failing entry does not stop the others, unless its failure would meet them all (the archive
+// has changed since it was listed): then the entries after it are not tried. A cancel abandons
+// the entry being copied and keeps those already written.
 ExtractAllResult extractAll(const ExtractionPlaces &places, const std::vector<EntryTexts> &entries,
                             const ExtractAllProgress &progress = {});
 

@@ -12,7 +12,8 @@
 using namespace Qt::StringLiterals;
 
 Extractor::Extractor(const ExtractionPlaces &places)
-    : m_shownArchive(QDir::toNativeSeparators(places.archivePath))
+    : m_listedArchive(places.listedArchive)
+    , m_shownArchive(QDir::toNativeSeparators(places.archivePath))
     , m_own(places.programFolder)
 {
     m_setupFailure = openListedArchive(places.archivePath, places.listedArchive, m_archive,
@@ -37,6 +38,9 @@ ExtractOutcome Extractor::extract(const QString &fileNameText, const QString &of
 
     if (m_setupFailure)
         return *m_setupFailure;
+    // Before every entry: a change written while "Extract all" runs moves the entries after it.
+    if (auto failure = checkStillListed(m_archive, m_listedArchive, m_shownArchive))
+        return *failure;
     if (auto failure = rangePastEnd(entry, m_archiveStamp.size))
         return *failure;
 

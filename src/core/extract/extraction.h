@@ -56,9 +56,9 @@ public:
     // A former file of that name is replaced in full, or, unless Extracted, left as it was.
     // Refused before anything is made: a field that is not a number, negative or outside
     // 32 bits; a name that leads out of the output folder or names no file; a range that runs
-    // past the end of the archive; an archive that is no longer the file listed. Refused
-    // before the file is written: a link on the way; an output that is the archive itself or
-    // one of the tool's own files.
+    // past the end of the archive; an archive that is no longer the file listed, checked for
+    // each entry. Refused before the file is written: a link or mount point on the way; an
+    // output that is the archive itself or one of the tool's own files.
     ExtractOutcome extract(const QString &fileNameText, const QString &offsetText,
                            const QString &sizeText, const CopyProgress &progress = {});
 
@@ -73,6 +73,7 @@ private:
 
     InputFile m_archive;
     FileStamp m_archiveStamp;
+    std::optional<FileStamp> m_listedArchive;
     QString m_shownArchive;
     OutputFolders m_folders;
     OwnFiles m_own;

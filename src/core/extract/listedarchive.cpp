@@ -6,6 +6,17 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+Failure archiveChanged(const QString &shownArchive)
+{
+    return {ArchiveChanged,
+            u"The archive \"%1\" has changed since it was listed: open it again to extract from "
+            u"it. Nothing was written."_s.arg(shownArchive)};
+}
+
+} // namespace
+
 std::optional<Failure> openListedArchive(const QString &archivePath,
                                          const std::optional<FileStamp> &listed,
                                          InputFile &archive, FileStamp &stamp)
@@ -16,10 +27,21 @@ std::optional<Failure> openListedArchive(const QString &archivePath,
         error = archive.stamp(stamp);
     if (error)
         return systemFailure(error, shown);
-    if (listed && stamp != *listed) {
-        return Failure{ArchiveChanged,
-                       u"The archive \"%1\" has changed since it was listed: open it again to "
-                       u"extract from it. Nothing was written."_s.arg(shown)};
-    }
+    if (listed && stamp != *listed)
+        return archiveChanged(shown);
+    return std::nullopt;
+}
+
+std::optional<Failure> checkStillListed(const InputFile &archive,
+                                        const std::optional<FileStamp> &listed,
+                                        const QString &shownArchive)
+{
+    if (!listed)
+        return std::nullopt;
+    FileStamp now;
+    if (const std::error_code error = archive.stamp(now))
+        return systemFailure(error, shownArchive);
+    if (now != *listed)
+        return archiveChanged(shownArchive);
     return std::nullopt;
 }

@@ -14,3 +14,9 @@
 std::optional<Failure> openListedArchive(const QString &archivePath,
                                          const std::optional<FileStamp> &listed,
                                          InputFile &archive, FileStamp &stamp);
+
+// Refuses archive, opened by openListedArchive(), once the file has changed since it was
+// listed; shownArchive is its path for the message.
+std::optional<Failure> checkStillListed(const InputFile &archive,
+                                        const std::optional<FileStamp> &listed,
+                                        const QString &shownArchive);

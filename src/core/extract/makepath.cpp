@@ -65,6 +65,11 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::MakePath(const QS
                            u"\"%1\" is a link, which could lead out of the folder it is "
                            u"extracted to: it is not followed, and nothing was written."_s.arg(
                                    shownPath(folders, depth + 1))};
+        case Folder::Child::IsMountPoint:
+            return Failure{LinkRefused,
+                           u"\"%1\" is a mount point, where another file system or folder is "
+                           u"mounted into the folder it is extracted to: it is not entered, and "
+                           u"nothing was written."_s.arg(shownPath(folders, depth + 1))};
         case Folder::Child::Failed:
             return systemFailure(error, shownPath(folders, depth + 1));
         case Folder::Child::Opened:
@@ -72,6 +77,10 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::MakePath(const QS
         }
         if ((error = child.folder.stamp(child.stamp)))
             return systemFailure(error, shownPath(folders, depth + 1));
+        if (const std::optional<QString> why = own.refusesOpenedFolder(child.stamp)) {
+            return Failure{OwnFileRefused, u"The folder \"%1\" is refused: %2."_s.arg(
+                                                   shownPath(folders, depth + 1), *why)};
+        }
         clean(child);
         parent = &m_opened.insert_or_assign(folders.first(depth + 1).join(u'/'), std::move(child))
                           .first->second;

@@ -31,8 +31,8 @@ public:
 
     // Makes sure every one of folders exists below the output folder, the outermost first,
     // making each that is missing, and opens the innermost, where the entry's file goes.
-    // Refused: a folder that is a link (symbolic link, junction, any reparse point) and a
-    // folder the tool loads code from (own). The walk stops at the first failure, which names
+    // Refused: a folder that is a link (symbolic link, junction, any reparse point) or a mount
+    // point, and a folder the tool loads code from (own). The walk stops at the first failure, which names
     // the folder; the folders made before it stay. A folder entered for the first time in the
     // run is rid of the tool's stale temporary files.
     std::variant<Innermost, Failure> MakePath(const QStringList &folders, const OwnFiles &own);

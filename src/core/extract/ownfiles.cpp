@@ -10,12 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-#ifdef Q_OS_WIN
-constexpr Qt::CaseSensitivity FileNameCase = Qt::CaseInsensitive;
-#else
-constexpr Qt::CaseSensitivity FileNameCase = Qt::CaseSensitive;
-#endif
-
 // The folders, one for each kind of plugin, that Qt 6 searches in every library path, the
 // program folder among them.
 const QStringList &pluginFolders()
@@ -36,14 +30,34 @@ const QStringList &pluginFolders()
     return folders;
 }
 
+// The name as a file system that ignores case, and drops dots and spaces at the end of a name,
+// takes it.
+bool isOwnName(QString name, QStringView own)
+{
+    while (name.endsWith(u'.') || name.endsWith(u' '))
+        name.chop(1);
+    return name.compare(own, Qt::CaseInsensitive) == 0;
+}
+
+bool isPluginFolder(const QString &name)
+{
+    return std::any_of(pluginFolders().cbegin(), pluginFolders().cend(),
+                       [&](const QString &folder) { return isOwnName(name, folder); });
+}
+
 } // namespace
 
 OwnFiles::OwnFiles(const QString &programFolder)
 {
     Folder folder;
     FileStamp stamp;
-    if (!folder.open(fileSystemPath(programFolder)) && !folder.stamp(stamp))
-        m_programFolder = stamp;
+    if (folder.open(fileSystemPath(programFolder)) || folder.stamp(stamp))
+        return;
+    m_programFolder = stamp;
+    for (const QString &name : pluginFolders()) {
+        if (const std::optional<FileStamp> plugins = folder.childStamp(fileSystemName(name)))
+            m_pluginFolders.push_back(*plugins);
+    }
 }
 
 bool OwnFiles::isProgramFolder(const FileStamp &folder) const
@@ -53,8 +67,16 @@ bool OwnFiles::isProgramFolder(const FileStamp &folder) const
 
 std::optional<QString> OwnFiles::refusesFolder(const FileStamp &parent, const QString &child) const
 {
-    if (isProgramFolder(parent) && pluginFolders().contains(child, FileNameCase))
+    if (isProgramFolder(parent) && isPluginFolder(child))
         return u"the tool loads plugins from \"%1\" in its own folder"_s.arg(child);
+    return std::nullopt;
+}
+
+std::optional<QString> OwnFiles::refusesOpenedFolder(const FileStamp &folder) const
+{
+    if (std::any_of(m_pluginFolders.cbegin(), m_pluginFolders.cend(),
+                    [&](const FileStamp &plugins) { return plugins.isSameFile(folder); }))
+        return u"it is a folder the tool loads plugins from"_s;
     return std::nullopt;
 }
 
@@ -70,8 +92,12 @@ std::optional<QString> OwnFiles::refusesFile(const FileStamp &folder, const QStr
     }
     if (!isProgramFolder(folder))
         return std::nullopt;
-    if (name.compare(u"qt.conf"_s, FileNameCase) == 0)
-        return u"\"qt.conf\" in the tool's own folder tells it where to load plugins from"_s;
+    for (const QStringView settings : {u"qt.conf", u"qt6.conf"}) {
+        if (isOwnName(name, settings)) {
+            return u"\"%1\" in the tool's own folder would tell it where to load plugins from"_s
+                    .arg(settings);
+        }
+    }
 #ifdef Q_OS_WIN
     // The program folder is the first place Windows looks for the libraries a program needs.
     if (name.endsWith(u".exe"_s, Qt::CaseInsensitive) || name.endsWith(u".dll"_s, Qt::CaseInsensitive))

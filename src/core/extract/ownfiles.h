@@ -9,8 +9,11 @@
 
 // The tool's own files, which no entry may replace: the executable and every library and
 // plugin the process has loaded, known by the files they are, whatever name leads to them; and
-// in the program folder the places the tool loads code from when it next starts: the folders
-// that Qt looks for plugins in, its qt.conf and, on Windows, every .exe and .dll.
+// in the program folder the places the tool loads code or settings from when it next starts:
+// the folders that Qt looks for plugins in, its qt.conf and qt6.conf and, on Windows, every
+// .exe and .dll. Those names are compared without regard to case, and without the dots and
+// spaces at their end, on every system: a program folder on a FAT stick takes "PLATFORMS." for
+// "platforms". A plugin folder that exists is known by the folder it is, under any name.
 class OwnFiles
 {
 public:
@@ -18,6 +21,9 @@ public:
 
     // Why no entry may go into the folder called child in the folder parent; none when one may.
     std::optional<QString> refusesFolder(const FileStamp &parent, const QString &child) const;
+
+    // Why no entry may go into folder, opened by whatever name: none when one may.
+    std::optional<QString> refusesOpenedFolder(const FileStamp &folder) const;
 
     // Why no entry may be written as the file called name in folder, which would replace
     // former; none when one may.
@@ -28,6 +34,7 @@ private:
     bool isProgramFolder(const FileStamp &folder) const;
 
     std::optional<FileStamp> m_programFolder;
+    std::vector<FileStamp> m_pluginFolders;  // those of the program folder that exist
     // Read when first needed: most entries replace no file at all.
     mutable std::optional<std::vector<FileStamp>> m_loaded;
 };

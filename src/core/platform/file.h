@@ -12,13 +12,15 @@
 // system's own error code, with its number and its description.
 
 // What makes a file the one it was: which file it is (device and inode, or volume and file
-// ID), its length and its last change.
+// ID), its length, the last change of its bytes, and the last change of the file itself, which
+// no one can set back (a rewrite in place with its old modification time restored still moves it).
 struct FileStamp
 {
     std::uint64_t volume = 0;
     std::uint64_t file = 0;
     std::int64_t size = 0;
     std::int64_t modified = 0;  // in the system's own unit: compared, never shown
+    std::int64_t changed = 0;   // likewise
 
     bool isSameFile(const FileStamp &other) const
     {
@@ -71,12 +73,17 @@ public:
     enum class Child {
         Opened,  // the folder existed or was made
         IsLink,  // a symbolic link, junction or other reparse point: neither followed nor opened
+        IsMountPoint,  // another file system, or another part of one, mounted here: not entered
         Failed,
     };
     // Opens the folder called name (one component) in this one, making it when missing.
     Child openChild(const std::filesystem::path &name, Folder &child, std::error_code &error) const;
 
     std::error_code stamp(FileStamp &stamp) const;
+
+    // The stamp of what is called name (one component) in this folder, not following a link;
+    // none when it cannot be read, as when nothing of that name is there.
+    std::optional<FileStamp> childStamp(const std::filesystem::path &name) const;
 
     // Removes this tool's own temporary files in the folder that a run before this one left
     // (see SaveFile), and nothing else.
@@ -89,15 +96,20 @@ private:
     std::filesystem::path m_path;  // in its long form: where links are looked for
 #else
     int m_fd = -1;
+    // Which mount the folder belongs to: a child on another is a mount point. Zero where the
+    // system does not tell; the device still tells another file system apart.
+    std::uint64_t m_mount = 0;
+    std::uint64_t m_device = 0;
 #endif
 };
 
 // A file written all or nothing into a folder: the bytes go to a new file in it, unnamed where
-// the system allows (Linux), else under a temporary name of the tool's own pattern
-// (".veltrane-" six letters or digits ".tmp"), which Windows deletes should the process die,
-// and commit() gives it the target's name. Until then, after any failure and if the process
-// dies, a former file of the target's name is untouched. Destroyed without commit, it removes
-// the new file.
+// the system allows (Linux), else under a temporary name of the tool's own (see
+// temporaryname.h), which Windows deletes should the process die, and commit() gives it the
+// target's name once every byte is written and the file is closed, so that a write error the
+// file system reports only at the close (network file systems do) leaves the former file.
+// Until then, after any failure and if the process dies, a former file of the target's name is
+// untouched. Destroyed without commit, it removes the new file.
 class SaveFile
 {
 public:
@@ -124,6 +136,10 @@ public:
 private:
     friend class RangeCopier;
     void discard();
+#ifndef _WIN32
+    // Renames the new file, closed, from its temporary name to the target's.
+    std::error_code renameTemporary();
+#endif
 
     std::optional<FileStamp> m_former;
     std::filesystem::path m_name;
@@ -174,4 +190,7 @@ inline std::function<void()> beforeRename;
 // The kernel's copy refuses (as a file system without it would) after this many steps; never
 // when negative.
 inline int kernelCopyRefusedAfter = -1;
+// Closing the new file fails with this error, as where the file system reports a late write
+// error at the close; none when zero.
+inline int closeFailsWith = 0;
 } // namespace FileTesting

@@ -3,6 +3,7 @@
 #include "temporaryname.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -30,7 +32,56 @@ std::int64_t nanoseconds(const timespec &time)
 FileStamp stampOf(const struct stat &status)
 {
     return {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino), std::int64_t(status.st_size),
-            nanoseconds(status.st_mtim)};
+            nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+}
+
+struct Mount
+{
+    std::uint64_t id = 0;  // zero where the kernel does not tell (before Linux 5.8)
+    std::uint64_t device = 0;
+};
+
+// Which mount the folder open as fd belongs to. A bind mount of a folder of the same file
+// system has the same device, but a mount ID of its own.
+std::optional<Mount> mountOf(int fd)
+{
+    struct statx status {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) != 0)
+        return std::nullopt;
+    Mount mount;
+    if (status.stx_mask & STATX_MNT_ID)
+        mount.id = status.stx_mnt_id;
+    mount.device = makedev(status.stx_dev_major, status.stx_dev_minor);
+    return mount;
+}
+
+// Linking by the descriptor itself spares the walk through /proc; kernels allow it only to
+// privileged processes, which the first refusal tells for the rest of the run.
+std::atomic<bool> linkByDescriptor = true;
+
+// Gives the unnamed file open as fd the name in folder; errno says why not.
+bool linkIn(int fd, int folder, const char *name)
+{
+    if (linkByDescriptor) {
+        if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != EPERM && errno != ENOENT && errno != EINVAL)
+            return false;
+        linkByDescriptor = false;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Closes fd and says whether the file system reported an error, as some report a late write
+// error only then.
+std::error_code closeReporting(int fd)
+{
+    if (::close(fd) != 0)
+        return lastError();
+    if (FileTesting::closeFailsWith)
+        return {FileTesting::closeFailsWith, std::system_category()};
+    return {};
 }
 
 // Temporary files made before this moment belong to an earlier run.
@@ -100,6 +151,8 @@ Folder::~Folder()
 
 Folder::Folder(Folder &&other) noexcept
     : m_fd(std::exchange(other.m_fd, -1))
+    , m_mount(other.m_mount)
+    , m_device(other.m_device)
 {
 }
 
@@ -108,6 +161,8 @@ Folder &Folder::operator=(Folder &&other) noexcept
     if (this != &other) {
         closeIfOpen(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
+        m_mount = other.m_mount;
+        m_device = other.m_device;
     }
     return *this;
 }
@@ -116,7 +171,17 @@ std::error_code Folder::open(const std::filesystem::path &path)
 {
     closeIfOpen(m_fd);
     m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return m_fd < 0 ? lastError() : std::error_code();
+    if (m_fd < 0)
+        return lastError();
+    const std::optional<Mount> mount = mountOf(m_fd);
+    if (!mount) {
+        const std::error_code error = lastError();
+        closeIfOpen(m_fd);
+        return error;
+    }
+    m_mount = mount->id;
+    m_device = mount->device;
+    return {};
 }
 
 Folder::Child Folder::openChild(const std::filesystem::path &name, Folder &child,
@@ -143,8 +208,20 @@ Folder::Child Folder::openChild(const std::filesystem::path &name, Folder &child
             return Child::IsLink;
         return Child::Failed;
     }
+    const std::optional<Mount> mount = mountOf(fd);
+    if (!mount) {
+        error = lastError();
+        ::close(fd);
+        return Child::Failed;
+    }
+    if (mount->device != m_device || (mount->id && m_mount && mount->id != m_mount)) {
+        ::close(fd);
+        return Child::IsMountPoint;
+    }
     closeIfOpen(child.m_fd);
     child.m_fd = fd;
+    child.m_mount = mount->id;
+    child.m_device = mount->device;
     return Child::Opened;
 }
 
@@ -155,6 +232,14 @@ std::error_code Folder::stamp(FileStamp &stamp) const
         return lastError();
     stamp = stampOf(status);
     return {};
+}
+
+std::optional<FileStamp> Folder::childStamp(const std::filesystem::path &name) const
+{
+    struct stat status {};
+    if (::fstatat(m_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return stampOf(status);
 }
 
 void Folder::removeStaleTemporaries() const
@@ -248,53 +333,64 @@ std::error_code SaveFile::write(std::span<const char> bytes)
 
 std::error_code SaveFile::commit()
 {
-    std::error_code error;
-    if (m_temporary.empty()) {
-        // Linking the descriptor itself spares the walk through /proc; kernels allow it only
-        // to privileged processes.
-        const auto link = [this](const char *name) {
-            static bool direct = true;
-            if (direct) {
-                if (::linkat(m_fd, "", m_folder, name, AT_EMPTY_PATH) == 0)
-                    return true;
-                if (errno != EPERM && errno != ENOENT && errno != EINVAL)
-                    return false;
-                direct = false;
-            }
-            const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-            return ::linkat(AT_FDCWD, self.c_str(), m_folder, name, AT_SYMLINK_FOLLOW) == 0;
-        };
-        // Where the target exists, a temporary name that is then renamed over it.
-        if (!link(m_name.c_str())) {
-            if (errno != EEXIST) {
-                error = lastError();
-            } else {
-                error = {EEXIST, std::system_category()};
-                for (int attempt = 0; attempt < 100 && error.value() == EEXIST; ++attempt) {
-                    const std::string temporary = temporaryName();
-                    if (link(temporary.c_str())) {
-                        m_temporary = temporary;
-                        error.clear();
-                    } else {
-                        error = lastError();
-                    }
-                }
-            }
+    if (!m_temporary.empty()) {
+        // Closed first: the file takes the target's name only once the close has succeeded.
+        std::error_code error = closeReporting(std::exchange(m_fd, -1));
+        if (!error)
+            error = renameTemporary();
+        if (error)
+            discard();
+        return error;
+    }
+
+    // An unnamed file is linked in by its descriptor, so it is still open then. The file
+    // system's flush runs at the close of any descriptor of the file: closing a second one
+    // first reports a late write error while nothing has been named yet.
+    const int second = ::dup(m_fd);
+    std::error_code error = second < 0 ? lastError() : closeReporting(second);
+    if (error) {
+        discard();
+        return error;
+    }
+    if (linkIn(m_fd, m_folder, m_name.c_str())) {
+        // The flush has run: a close that still fails leaves no file rather than a doubtful one.
+        if ((error = closeReporting(std::exchange(m_fd, -1))))
+            ::unlinkat(m_folder, m_name.c_str(), 0);
+        return error;
+    }
+    if (errno != EEXIST) {
+        error = lastError();
+        discard();
+        return error;
+    }
+    // The target exists: a temporary name, which is then renamed over it.
+    error = {EEXIST, std::system_category()};
+    for (int attempt = 0; attempt < 100 && error.value() == EEXIST; ++attempt) {
+        const std::string temporary = temporaryName();
+        if (linkIn(m_fd, m_folder, temporary.c_str())) {
+            m_temporary = temporary;
+            error.clear();
+        } else {
+            error = lastError();
         }
     }
-    if (!error && !m_temporary.empty()) {
-        if (FileTesting::beforeRename)
-            FileTesting::beforeRename();
-        if (::renameat(m_folder, m_temporary.c_str(), m_folder, m_name.c_str()) != 0)
-            error = lastError();
-        else
-            m_temporary.clear();
-    }
-    if (::close(std::exchange(m_fd, -1)) != 0 && !error)
-        error = lastError();
+    if (!error)
+        error = closeReporting(std::exchange(m_fd, -1));
+    if (!error)
+        error = renameTemporary();
     if (error)
         discard();
     return error;
+}
+
+std::error_code SaveFile::renameTemporary()
+{
+    if (FileTesting::beforeRename)
+        FileTesting::beforeRename();
+    if (::renameat(m_folder, m_temporary.c_str(), m_folder, m_name.c_str()) != 0)
+        return lastError();
+    m_temporary.clear();
+    return {};
 }
 
 void SaveFile::discard()

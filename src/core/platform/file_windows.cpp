@@ -82,12 +82,14 @@ std::int64_t fileTime(const FILETIME &time)
 std::error_code stampOf(HANDLE handle, FileStamp &stamp)
 {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(handle, &info))
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandle(handle, &info)
+        || !::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
         return lastError();
     stamp = {info.dwVolumeSerialNumber,
              (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
              (std::int64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
-             fileTime(info.ftLastWriteTime)};
+             fileTime(info.ftLastWriteTime), basic.ChangeTime.QuadPart};
     return {};
 }
 
@@ -274,6 +276,21 @@ Folder::Child Folder::openChild(const std::filesystem::path &name, Folder &child
 std::error_code Folder::stamp(FileStamp &stamp) const
 {
     return stampOf(handleOf(m_handle), stamp);
+}
+
+std::optional<FileStamp> Folder::childStamp(const std::filesystem::path &name) const
+{
+    HANDLE handle = nullptr;
+    if (!NT_SUCCESS(openIn(handleOf(m_handle), name.native(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+                           FILE_OPEN_REPARSE_POINT, handle)))
+        return std::nullopt;
+    FileStamp stamp;
+    const std::error_code error = stampOf(handle, stamp);
+    ::CloseHandle(handle);
+    if (error)
+        return std::nullopt;
+    return stamp;
 }
 
 void Folder::removeStaleTemporaries() const

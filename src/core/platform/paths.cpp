@@ -44,6 +44,17 @@ std::filesystem::path fileSystemName(const QString &name)
 #endif
 }
 
+bool isExactFileSystemName(const QString &name)
+{
+#ifdef Q_OS_WIN
+    // The system takes UTF-16 as it is.
+    Q_UNUSED(name);
+    return true;
+#else
+    return QFile::decodeName(QFile::encodeName(name)) == name;
+#endif
+}
+
 QString programDirectory()
 {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());

@@ -12,5 +12,10 @@ std::filesystem::path fileSystemPath(const QString &path);
 // One name in a folder, the part of a path between two separators, for the file system.
 std::filesystem::path fileSystemName(const QString &name);
 
+// Whether fileSystemName(name) hands the system name itself, not another text: off Windows a
+// character that the file names' encoding cannot hold (a lone surrogate) would arrive as
+// another.
+bool isExactFileSystemName(const QString &name);
+
 // The directory of the running executable, with backslashes on Windows.
 QString programDirectory();

@@ -5,3 +5,16 @@
 // What a detail field keeps of a text put into it: everything before the first NUL character.
 // The field's widget and the load's capture both go through this one rule.
 QString textBeforeNul(QString text);
+
+// Whether c is a control character: below U+0020, or U+007F.
+constexpr bool isControlCharacter(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
+
+// The code of a character as a message names it: "U+0009".
+QString characterCode(QChar c);
+
+// text as a message quotes it: each control character written as its code in brackets
+// ("[U+0009]"), so that a tab, a bell or a NUL in a name shows instead of acting.
+QString shownText(const QString &text);
