@@ -148,17 +148,20 @@ Sandbox &sandbox()
     return instance;
 }
 
-// Whether relative, below the program directory, is a place the tool loads plugins or settings
-// from, as a file system that ignores case and drops trailing dots would take it.
-bool isOwnPlace(const fs::path &relative)
+// Whether relative, a folder or file (folder) directly in the program directory, is a place the
+// tool loads plugins or settings from, as a file system that ignores case and drops trailing
+// dots would take it.
+bool isOwnPlace(const fs::path &relative, bool folder)
 {
-    QString first = QFile::decodeName(relative.begin()->c_str()).toLower();
-    while (first.endsWith(u'.') || first.endsWith(u' '))
-        first.chop(1);
-    static const QStringList own = {u"platforms"_s, u"imageformats"_s, u"styles"_s,
-                                    u"platformthemes"_s, u"iconengines"_s, u"qt.conf"_s,
-                                    u"qt6.conf"_s};
-    return own.contains(first);
+    if (std::distance(relative.begin(), relative.end()) != 1)
+        return false;
+    QString name = QFile::decodeName(relative.c_str()).toLower();
+    while (name.endsWith(u'.') || name.endsWith(u' '))
+        name.chop(1);
+    static const QStringList plugins = {u"platforms"_s, u"imageformats"_s, u"styles"_s,
+                                        u"platformthemes"_s, u"iconengines"_s};
+    static const QStringList settings = {u"qt.conf"_s, u"qt6.conf"_s};
+    return (folder ? plugins : settings).contains(name);
 }
 
 // The name's folders and file below the program directory, as the file system spells them.
@@ -222,7 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool linkToFolderKept = false;
     for (const fs::directory_entry &entry : fs::recursive_directory_iterator(box.program)) {
         const fs::path relative = entry.path().lexically_relative(box.program);
-        require(!isOwnPlace(relative), "one of the tool's own places made:", relative);
+        require(!isOwnPlace(relative, entry.is_directory()),
+                "one of the tool's own places made:", relative);
         if (entry.is_symlink()) {
             require(relative == LinkToFolder || relative == LinkToFile, "a link made:", relative);
             linkToFolderKept = linkToFolderKept || relative == LinkToFolder;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cstdint>
+
 // What a test finds on disk afterwards.
 
 // Every file and folder below root, as sorted relative paths with "/"; folders end in "/",
@@ -33,3 +35,7 @@ inline QByteArray fileContents(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<missing>");
 }
+
+// Sets the time of the last change of the bytes of the file at path to modified, in the unit of
+// FileStamp::modified, as "touch -r" puts a time back; false when it cannot.
+bool setModified(const QString &path, std::int64_t modified);

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -327,17 +326,16 @@ void tst_Containment::extracts()
     case RewrittenKeepingItsTime: {
         // As a later save would: the same file and length, another time of last change, or,
         // as "touch -r" puts it back, the very same time again.
-        const std::filesystem::path path = archive.toStdU16String();
-        const auto modified = std::filesystem::last_write_time(path);
         archiveAfter.replace(archiveAfter.size() - 4, 4, "NEW!");
         QFile file(archive);
         QVERIFY(file.open(QIODevice::ReadWrite) && file.write(archiveAfter) == archiveAfter.size());
         file.close();
-        std::filesystem::last_write_time(
-                path, change == RewrittenInPlace ? modified + std::chrono::seconds(2) : modified);
+        // Two seconds later in either unit, 100 ns or 1 ns.
+        QVERIFY(setModified(archive, load.archive->modified
+                                             + (change == RewrittenInPlace ? 2'000'000'000 : 0)));
         InputFile rewritten;
         FileStamp stamp;
-        QVERIFY(!rewritten.open(path) && !rewritten.stamp(stamp));
+        QVERIFY(!rewritten.open(fileSystemPath(archive)) && !rewritten.stamp(stamp));
         QCOMPARE(stamp.modified == load.archive->modified, change == RewrittenKeepingItsTime);
         break;
     }

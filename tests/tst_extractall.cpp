@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <filesystem>
-
 using namespace Qt::StringLiterals;
 
 // "Extract all" on disk: every entry by the rules of a single extraction, failures gathered
@@ -183,16 +181,15 @@ void tst_ExtractAll::archiveChangedDuringTheRunStopsTheEntriesAfter()
     ExtractionPlaces listedPlaces = places();
     listedPlaces.listedArchive = stamp;
 
-    const std::filesystem::path path = m_archive.toStdU16String();
     bool rewritten = false;
     const ExtractAllResult result = extractAll(listedPlaces, entries, [&](int entry, qint64, qint64) {
         if (entry == 1 && !std::exchange(rewritten, true)) {
-            const auto modified = std::filesystem::last_write_time(path);
             QFile file(m_archive);
             if (!file.open(QIODevice::ReadWrite) || !file.seek(file.size() - 1) || file.write("D") != 1)
                 qFatal("cannot rewrite the archive");
             file.close();
-            std::filesystem::last_write_time(path, modified);
+            if (!setModified(m_archive, stamp.modified))
+                qFatal("cannot put the archive's time back");
         }
         return true;
     });
