@@ -100,6 +100,7 @@ private:
     // system does not tell; the device still tells another file system apart.
     std::uint64_t m_mount = 0;
     std::uint64_t m_device = 0;
+    bool m_closeMayFail = true;  // the file system may report a write error only at a close
 #endif
 };
 
@@ -150,6 +151,7 @@ private:
 #else
     int m_fd = -1;
     int m_folder = -1;
+    bool m_closeMayFail = true;
 #endif
 };
 

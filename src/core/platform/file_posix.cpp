@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -53,6 +54,18 @@ std::optional<Mount> mountOf(int fd)
         mount.id = status.stx_mnt_id;
     mount.device = makedev(status.stx_dev_major, status.stx_dev_minor);
     return mount;
+}
+
+// Whether closing a file in the folder open as fd may report a write error: network and user
+// space file systems write at the close; these local ones have nothing left to do then.
+bool closeMayFail(int fd)
+{
+    constexpr long Ext = 0xEF53, Tmpfs = 0x01021994, Xfs = 0x58465342, Btrfs = 0x9123683E;
+    struct statfs status {};
+    if (::fstatfs(fd, &status) != 0)
+        return true;
+    const long type = long(status.f_type);
+    return type != Ext && type != Tmpfs && type != Xfs && type != Btrfs;
 }
 
 // Linking by the descriptor itself spares the walk through /proc; kernels allow it only to
@@ -153,6 +166,7 @@ Folder::Folder(Folder &&other) noexcept
     : m_fd(std::exchange(other.m_fd, -1))
     , m_mount(other.m_mount)
     , m_device(other.m_device)
+    , m_closeMayFail(other.m_closeMayFail)
 {
 }
 
@@ -163,6 +177,7 @@ Folder &Folder::operator=(Folder &&other) noexcept
         m_fd = std::exchange(other.m_fd, -1);
         m_mount = other.m_mount;
         m_device = other.m_device;
+        m_closeMayFail = other.m_closeMayFail;
     }
     return *this;
 }
@@ -181,6 +196,7 @@ std::error_code Folder::open(const std::filesystem::path &path)
     }
     m_mount = mount->id;
     m_device = mount->device;
+    m_closeMayFail = closeMayFail(m_fd);
     return {};
 }
 
@@ -222,6 +238,8 @@ Folder::Child Folder::openChild(const std::filesystem::path &name, Folder &child
     child.m_fd = fd;
     child.m_mount = mount->id;
     child.m_device = mount->device;
+    // The same mount: the same file system.
+    child.m_closeMayFail = m_closeMayFail;
     return Child::Opened;
 }
 
@@ -271,6 +289,7 @@ std::error_code SaveFile::open(const Folder &folder, const std::filesystem::path
 {
     discard();
     m_folder = folder.m_fd;
+    m_closeMayFail = folder.m_closeMayFail;
     m_name = name;
     m_former.reset();
 
@@ -343,14 +362,16 @@ std::error_code SaveFile::commit()
         return error;
     }
 
-    // An unnamed file is linked in by its descriptor, so it is still open then. The file
-    // system's flush runs at the close of any descriptor of the file: closing a second one
-    // first reports a late write error while nothing has been named yet.
-    const int second = ::dup(m_fd);
-    std::error_code error = second < 0 ? lastError() : closeReporting(second);
-    if (error) {
-        discard();
-        return error;
+    // An unnamed file is linked in by its descriptor, so it is still open then. Where the file
+    // system writes at the close, it does so at the close of any descriptor of the file:
+    // closing a second one first reports a late write error while nothing has been named yet.
+    std::error_code error;
+    if (m_closeMayFail) {
+        const int second = ::dup(m_fd);
+        if ((error = second < 0 ? lastError() : closeReporting(second))) {
+            discard();
+            return error;
+        }
     }
     if (linkIn(m_fd, m_folder, m_name.c_str())) {
         // The flush has run: a close that still fails leaves no file rather than a doubtful one.
