@@ -7,7 +7,7 @@
 // The archive is made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
 #include "benchmain.h"
-#include "extract/extraction.h"
+#include "extract/extractor.h"
 #include "extract/extractionjob.h"
 #include "window/extractionprogress.h"
 
@@ -115,21 +115,20 @@ void BM_CopyFileRangeBaseline(benchmark::State &state)
 BENCHMARK(BM_CopyFileRangeBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
-const ExtractRequest &request()
+const ExtractionPlaces &places()
 {
-    static const ExtractRequest request{.places = {.archivePath = fixture().archive,
-                                                   .outputFolder = fixture().program,
-                                                   .programFolder = fixture().program},
-                                        .fileNameText = u"\\big.bin"_s,
-                                        .offsetText = u"88"_s,
-                                        .sizeText = QString::number(EntrySize)};
-    return request;
+    static const ExtractionPlaces places{.archivePath = fixture().archive,
+                                         .outputFolder = fixture().program,
+                                         .programFolder = fixture().program};
+    return places;
 }
+
+const EntryTexts Entry{u"\\big.bin"_s, u"88"_s, QString::number(EntrySize)};
 
 void BM_ExtractEntry(benchmark::State &state)
 {
     for (auto _ : state) {
-        const ExtractOutcome outcome = extractEntry(request());
+        const ExtractOutcome outcome = Extractor(places()).extract(Entry);
         if (const Failure *failure = std::get_if<Failure>(&outcome))
             state.SkipWithError(qPrintable(failureMessage(*failure)));
         state.PauseTiming();
@@ -147,20 +146,18 @@ BENCHMARK(BM_ExtractEntry)
 // and moves the progress dialog on, which shows after its half second.
 void BM_ExtractEntryWithProgress(benchmark::State &state)
 {
-    const ExtractRequest &entry = request();
     QWidget window;
     for (auto _ : state) {
-        const auto progress = ExtractionProgress::forEntry(&window, entry.fileNameText,
+        const auto progress = ExtractionProgress::forEntry(&window, Entry.fileNameText,
                                                            std::chrono::milliseconds(500));
-        ExtractionJob job(entry.places,
-                          {{entry.fileNameText, entry.offsetText, entry.sizeText}});
+        ExtractionJob job(places(), {Entry});
         QEventLoop loop;
         QObject::connect(&job, &ExtractionJob::progressed, &job,
                          [&](int index, const QString &name, qint64 copied, qint64 size) {
                              progress->update(index, name, copied, size);
                          });
-        ExtractAllResult result;
-        QObject::connect(&job, &ExtractionJob::finished, &loop, [&](const ExtractAllResult &ended) {
+        ExtractionResult result;
+        QObject::connect(&job, &ExtractionJob::finished, &loop, [&](const ExtractionResult &ended) {
             result = ended;
             loop.quit();
         });

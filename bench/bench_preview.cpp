@@ -7,7 +7,7 @@
 // The archive is made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
 #include "benchmain.h"
-#include "platform/file.h"
+#include "platform/inputfile.h"
 #include "platform/paths.h"
 #include "preview/entrydevice.h"
 #include "testservices.h"

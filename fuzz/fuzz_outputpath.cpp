@@ -13,7 +13,7 @@
 // program directory, in any case. The sandbox lies on tmpfs where there is one.
 #include "archive/arcindex.h"
 #include "archive/detailfields.h"
-#include "extract/extraction.h"
+#include "extract/extractor.h"
 #include "platform/ansitext.h"
 #include "text/fieldtext.h"
 
@@ -206,13 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     static const QString program = QFile::decodeName(box.program.c_str());
-    const ExtractOutcome outcome = extractEntry(
-            {.places = {.archivePath = QFile::decodeName(box.archive.c_str()),
-                        .outputFolder = program,
-                        .programFolder = program},
-             .fileNameText = name,
-             .offsetText = offsetText,
-             .sizeText = sizeText});
+    const ExtractOutcome outcome = Extractor({.archivePath = QFile::decodeName(box.archive.c_str()),
+                                              .outputFolder = program,
+                                              .programFolder = program})
+                                           .extract({name, offsetText, sizeText});
     const bool failed = !std::holds_alternative<Extracted>(outcome);
 
     for (const Watched &watch : box.watched)

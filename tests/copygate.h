@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extract/extractionjob.h"
+#include "extract/copyprogress.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -8,17 +8,9 @@
 
 // Holds a copy up on its thread at a point the test chooses, until the test releases it or the
 // copy is stopped.
-class CopyGate final
+class CopyGate final : public CopySink
 {
 public:
-    // Where the copy was held up last.
-    struct Held
-    {
-        int entry = 0;
-        qint64 copied = 0;
-        qint64 size = 0;
-    };
-
     // Holds the copy at the first report of entry (counted from 0) with at least copied bytes.
     void holdAt(int entry, qint64 copied)
     {
@@ -34,10 +26,18 @@ public:
         return m_holding;
     }
 
-    std::optional<Held> held() const
+    // Where the copy was held up last.
+    std::optional<CopyPosition> held() const
     {
         const std::lock_guard lock(m_mutex);
         return m_held;
+    }
+
+    // How many reports came once the copy was to stop.
+    int reportsAfterStop() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_reportsAfterStop;
     }
 
     void release()
@@ -47,20 +47,19 @@ public:
         m_wake.notify_all();
     }
 
-    // The watch of a job, or the window's watchCopy service, answered by this.
-    CopyWatch service()
+    void reached(const CopyPosition &position, const std::stop_token &stop) override
     {
-        return [this](int entry, qint64 copied, qint64 size, std::stop_token stop) {
-            std::unique_lock lock(m_mutex);
-            if (entry != m_holdEntry || copied < m_holdCopied)
-                return;
+        std::unique_lock lock(m_mutex);
+        if (position.entry == m_holdEntry && position.copied >= m_holdCopied) {
             m_holdEntry = -1;
             m_holding = true;
-            m_held = Held{entry, copied, size};
+            m_held = position;
             m_wake.wait(lock, stop, [this] { return m_released; });
             m_holding = false;
             m_released = false;
-        };
+        }
+        if (stop.stop_requested())
+            ++m_reportsAfterStop;
     }
 
 private:
@@ -70,5 +69,6 @@ private:
     qint64 m_holdCopied = 0;
     bool m_holding = false;
     bool m_released = false;
-    std::optional<Held> m_held;
+    int m_reportsAfterStop = 0;
+    std::optional<CopyPosition> m_held;
 };

@@ -7,7 +7,7 @@
 // and waits until its standard input ends: a test can kill it there, at no race.
 // --named-temporary writes under a temporary name as where the system has no unnamed files.
 // Exits 0 once the file is written; otherwise prints the message and exits 1.
-#include "extract/extraction.h"
+#include "extract/extractor.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -40,7 +40,8 @@ int main(int argc, char *argv[])
     QStringList args = app.arguments();
     const bool pauseMidCopy = args.removeAll(QStringLiteral("--pause-mid-copy")) > 0;
     const bool pauseBeforeRename = args.removeAll(QStringLiteral("--pause-before-rename")) > 0;
-    FileTesting::namedTemporaryOnly = args.removeAll(QStringLiteral("--named-temporary")) > 0;
+    ExtractionOptions options;
+    options.save.namedTemporaryOnly = args.removeAll(QStringLiteral("--named-temporary")) > 0;
     if (args.size() != 6) {
         QTextStream(stderr) << "usage: extract_helper <archive> <name> <offset> <size> "
                                "<program dir> [--pause-mid-copy | --pause-before-rename] "
@@ -48,19 +49,21 @@ int main(int argc, char *argv[])
         return 2;
     }
     if (pauseBeforeRename)
-        FileTesting::beforeRename = pauseHere;
-    bool paused = false;
-    const CopyProgress progress = [&](qint64, qint64) {
-        if (pauseMidCopy && !std::exchange(paused, true))
-            pauseHere();
-        return true;
-    };
-    const ExtractOutcome outcome = extractEntry(
-            {.places = {.archivePath = args[1], .outputFolder = args[5], .programFolder = args[5]},
-             .fileNameText = args[2],
-             .offsetText = args[3],
-             .sizeText = args[4]},
-            progress);
+        options.save.beforeRename = pauseHere;
+    // Pauses once the first bytes are copied.
+    struct PauseMidCopy final : CopySink
+    {
+        bool paused = false;
+        void reached(const CopyPosition &position, const std::stop_token &) override
+        {
+            if (position.copied > 0 && !std::exchange(paused, true))
+                pauseHere();
+        }
+    } pause;
+    const ExtractOutcome outcome =
+            Extractor({.archivePath = args[1], .outputFolder = args[5], .programFolder = args[5]},
+                      options)
+                    .extract({args[2], args[3], args[4]}, {.sink = pauseMidCopy ? &pause : nullptr});
     if (const Failure *failure = std::get_if<Failure>(&outcome)) {
         QTextStream(stderr) << failureMessage(*failure) << '\n';
         return 1;

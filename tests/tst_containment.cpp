@@ -1,8 +1,8 @@
 #include "archive/indexload.h"
 #include "arcwriter.h"
-#include "extract/extraction.h"
 #include "ondisk.h"
-#include "outcometext.h"
+#include "extractone.h"
+#include "messages.h"
 #include "platform/paths.h"
 #include "platform/temporaryname.h"
 
@@ -115,11 +115,8 @@ ExtractOutcome tst_Containment::extractOnly(const QString &program, const QStrin
     const QString archive = root(u"game.arc"_s);
     if (!ArcWriter().entry("x", EntryBytes).writeTo(archive))
         qFatal("cannot write the archive");
-    return extractEntry(
-            {.places = {.archivePath = archive, .outputFolder = program, .programFolder = program},
-             .fileNameText = name,
-             .offsetText = QString::number(OnlyEntryOffset),
-             .sizeText = QString::number(size)});
+    return extractOne({.archivePath = archive, .outputFolder = program, .programFolder = program},
+                      {name, QString::number(OnlyEntryOffset), QString::number(size)});
 }
 
 // Steps: "dir:P" makes a folder, "file:P" a former file, "link:P>T" a symbolic link to T,
@@ -184,7 +181,7 @@ void tst_Containment::extracts_data()
     QTest::addColumn<QStringList>("after");    // the whole sandbox afterwards
 
     const QStringList nothingMade = {u"game.arc"_s, u"outside/"_s, u"program/"_s};
-    const QString linkRefused = u"is a link, which could lead out of the folder it is extracted to"_s;
+    const QString linkRefused = Says::IsALink;
     QTest::newRow("a link to a folder outside, first")
             << QByteArray("dir\\x.bin") << QStringList{u"link:program/dir>outside"_s} << Unchanged
             << int(LinkRefused) << linkRefused
@@ -216,23 +213,23 @@ void tst_Containment::extracts_data()
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/game"_s};
     QTest::newRow("a hard link to the archive is the archive")
             << QByteArray("hard.arc") << QStringList{u"hard:program/hard.arc>game.arc"_s}
-            << Unchanged << int(OutputIsArchive) << u"over the archive it is read from"_s
+            << Unchanged << int(OutputIsArchive) << Says::OverTheArchive
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/hard.arc"_s};
     QTest::newRow("the running executable under another name")
             << QByteArray("veltrane") << QStringList{u"exe:program/veltrane"_s} << Unchanged
-            << int(OwnFileRefused) << u"one of the tool's own files"_s
+            << int(OwnFileRefused) << Says::OwnFile
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/veltrane"_s};
     QTest::newRow("a plugin folder of the program folder")
             << QByteArray("platforms\\libqxcb.so") << QStringList() << Unchanged
-            << int(OwnFileRefused) << u"loads plugins from \"platforms\""_s
+            << int(OwnFileRefused) << Says::LoadsPlugins + u" \"platforms\""_s
             << nothingMade;
     QTest::newRow("a plugin folder that exists already")
             << QByteArray("imageformats\\x.so") << QStringList{u"dir:program/imageformats"_s}
-            << Unchanged << int(OwnFileRefused) << u"loads plugins from \"imageformats\""_s
+            << Unchanged << int(OwnFileRefused) << Says::LoadsPlugins + u" \"imageformats\""_s
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/imageformats/"_s};
     QTest::newRow("a folder mounted below the output folder")
             << QByteArray("bound\\evil") << QStringList{u"bind:program/bound>outside"_s}
-            << Unchanged << int(LinkRefused) << u"is a mount point"_s
+            << Unchanged << int(LinkRefused) << Says::IsAMountPoint
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/bound/"_s};
     QTest::newRow("a plugin folder's name deeper down is an ordinary folder")
             << QByteArray("data\\platforms\\x.bin") << QStringList() << Unchanged << 0 << QString()
@@ -241,19 +238,19 @@ void tst_Containment::extracts_data()
 #ifdef Q_OS_WIN
     // Windows would read these names as other ones, or as devices.
     QTest::newRow("a device name") << QByteArray("data\\con.txt") << QStringList() << Unchanged
-            << int(NameRefused) << u"is the name of a device on Windows"_s
+            << int(NameRefused) << Says::DeviceName
             << nothingMade;
     QTest::newRow("a stream of the archive") << QByteArray("game.arc:x") << QStringList()
-            << Unchanged << int(NameRefused) << u"hidden stream"_s
+            << Unchanged << int(NameRefused) << Says::HiddenStream
             << nothingMade;
     QTest::newRow("a trailing dot") << QByteArray("a.\\b") << QStringList() << Unchanged
-            << int(NameRefused) << u"dot or space at the end"_s
+            << int(NameRefused) << Says::TrailingDotOrSpace
             << nothingMade;
     QTest::newRow("a library in the program folder") << QByteArray("Qt6Core.DLL") << QStringList()
-            << Unchanged << int(OwnFileRefused) << u"programs and libraries it runs"_s
+            << Unchanged << int(OwnFileRefused) << Says::ProgramsAndLibraries
             << nothingMade;
     QTest::newRow("a program in the program folder") << QByteArray("veltrane.exe") << QStringList()
-            << Unchanged << int(OwnFileRefused) << u"programs and libraries it runs"_s
+            << Unchanged << int(OwnFileRefused) << Says::ProgramsAndLibraries
             << nothingMade;
     QTest::newRow("a library deeper down is an ordinary file") << QByteArray("mods\\x.dll")
             << QStringList() << Unchanged << 0 << QString()
@@ -265,7 +262,7 @@ void tst_Containment::extracts_data()
             << u"\"qt.conf\""_s << nothingMade;
 
     const QStringList notWritten = {u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/e.bin"_s};
-    const QString changed = u"has changed since it was listed: open it again"_s;
+    const QString changed = Says::ChangedSinceListed;
     QTest::newRow("the archive replaced by another after the load")
             << QByteArray("e.bin") << QStringList{u"file:program/e.bin"_s} << ReplacedByAnother
             << int(ArchiveChanged) << changed << notWritten;
@@ -342,14 +339,11 @@ void tst_Containment::extracts()
     }
 
     const QString program = root(u"program"_s);
-    const ExtractOutcome outcome = extractEntry(
-            {.places = {.archivePath = archive,
-                        .listedArchive = load.archive,
-                        .outputFolder = program,
-                        .programFolder = program},
-             .fileNameText = texts[FileNameField],
-             .offsetText = texts[OffsetField],
-             .sizeText = texts[SizeField]});
+    const ExtractOutcome outcome = extractOne({.archivePath = archive,
+                                               .listedArchive = load.archive,
+                                               .outputFolder = program,
+                                               .programFolder = program},
+                                              {texts[FileNameField], texts[OffsetField], texts[SizeField]});
 
     if (error) {
         const Failure *failure = std::get_if<Failure>(&outcome);
@@ -379,8 +373,8 @@ void tst_Containment::ownPlacesInAnySpelling_data()
     QTest::addColumn<bool>("fromAbove");  // extracted to the folder that holds the program folder
     QTest::addColumn<QString>("says");
 
-    const QString plugins = u"loads plugins from"_s;
-    const QString settings = u"where to load plugins from"_s;
+    const QString plugins = Says::LoadsPlugins;
+    const QString settings = Says::PluginSettings;
     QTest::newRow("qt.conf") << u"\\qt.conf"_s << false << settings;
     QTest::newRow("qt6.conf, which Qt reads first") << u"\\qt6.conf"_s << false << settings;
     QTest::newRow("QT.CONF") << u"\\QT.CONF"_s << false << settings;
@@ -406,13 +400,11 @@ void tst_Containment::ownPlacesInAnySpelling()
     const QString archive = root(u"game.arc"_s);
     QVERIFY(ArcWriter().entry("x", EntryBytes).writeTo(archive));
     const QString program = root(u"program"_s);
-    const ExtractOutcome outcome = extractEntry(
-            {.places = {.archivePath = archive,
-                        .outputFolder = fromAbove ? m_root->path() : program,
-                        .programFolder = program},
-             .fileNameText = name,
-             .offsetText = QString::number(OnlyEntryOffset),
-             .sizeText = QString::number(EntryBytes.size())});
+    const ExtractOutcome outcome = extractOne({.archivePath = archive,
+                                               .outputFolder = fromAbove ? m_root->path() : program,
+                                               .programFolder = program},
+                                              {name, QString::number(OnlyEntryOffset),
+                                               QString::number(EntryBytes.size())});
     const Failure *failure = std::get_if<Failure>(&outcome);
     QVERIFY2(failure, qPrintable(outcomeText(outcome)));
     QCOMPARE(failure->number, int(OwnFileRefused));

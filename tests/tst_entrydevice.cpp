@@ -1,5 +1,5 @@
 #include "arcwriter.h"
-#include "extract/extraction.h"
+#include "extractone.h"
 #include "platform/paths.h"
 #include "preview/entrydevice.h"
 
@@ -103,14 +103,9 @@ void tst_EntryDevice::refusedAsExtractRefuses()
 
     const QString output = m_dir->filePath(u"out"_s);
     QVERIFY(QDir().mkpath(output));
-    const ExtractOutcome extracted = extractEntry(
-            {.places = {.archivePath = path,
-                        .listedArchive = listed,
-                        .outputFolder = output,
-                        .programFolder = output},
-             .fileNameText = u"\\b.txt"_s,
-             .offsetText = offset,
-             .sizeText = size});
+    const ExtractOutcome extracted = extractOne(
+            {.archivePath = path, .listedArchive = listed, .outputFolder = output, .programFolder = output},
+            {u"\\b.txt"_s, offset, size});
     QVERIFY(std::holds_alternative<Failure>(extracted));
     QCOMPARE(failureMessage(failure), failureMessage(std::get<Failure>(extracted)));
 }

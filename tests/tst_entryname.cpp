@@ -1,4 +1,5 @@
 #include "extract/entryname.h"
+#include "messages.h"
 #include "text/fieldtext.h"
 
 #include <QTest>
@@ -21,45 +22,54 @@ private slots:
 void tst_EntryName::parts_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("parts");  // empty: refused
+    QTest::addColumn<QStringList>("parts");  // the folders, then the file; empty: refused
     QTest::addColumn<QString>("says");
 
-    const QString leadsOut = u"would lead out of the folder it is extracted to"_s;
-    const QString namesFolder = u"names a folder, not a file"_s;
-    QTest::newRow("one file") << u"\\a.bin"_s << QStringList{u"a.bin"_s} << QString();
-    QTest::newRow("folders, then the file") << u"\\a\\b/c.bin"_s
-                                            << QStringList{u"a"_s, u"b"_s, u"c.bin"_s} << QString();
-    QTest::newRow("empty and dot parts name the folder they stand in")
-            << u"\\\\a\\.\\\\b"_s << QStringList{u"a"_s, u"b"_s} << QString();
-    QTest::newRow("dots that are no parent") << u"\\.x\\..x"_s
-                                             << QStringList{u".x"_s, u"..x"_s} << QString();
-    QTest::newRow("a parent anywhere") << u"\\a\\..\\b"_s << QStringList() << leadsOut;
-    QTest::newRow("a parent last") << u"\\a\\.."_s << QStringList() << leadsOut;
-    QTest::newRow("a parent after a folder name ending in a slash") << u"\\a/..\\b"_s
-                                                                     << QStringList() << leadsOut;
-    QTest::newRow("nothing after the last separator") << u"\\a\\"_s << QStringList() << namesFolder;
-    QTest::newRow("a dot last") << u"\\a\\."_s << QStringList() << namesFolder;
-    QTest::newRow("empty") << QString() << QStringList() << namesFolder;
+    const auto named = [](const char *row, const QString &name, const QStringList &parts) {
+        QTest::newRow(row) << name << parts << QString();
+    };
+    named("one file", u"\\a.bin"_s, {u"a.bin"_s});
+    named("no leading backslash", u"lead.bin"_s, {u"lead.bin"_s});
+    named("a leading slash", u"/lead.bin"_s, {u"lead.bin"_s});
+    named("folders, then the file", u"\\a\\b/c.bin"_s, {u"a"_s, u"b"_s, u"c.bin"_s});
+    named("a slash in the middle", u"\\a/b.bin"_s, {u"a"_s, u"b.bin"_s});
+    named("empty and dot parts name the folder they stand in", u"\\\\a\\.\\\\b"_s,
+          {u"a"_s, u"b"_s});
+    named("dots that are no parent", u"\\.x\\..x"_s, {u".x"_s, u"..x"_s});
+    named("spaces stay", u"\\  spaced \\ b "_s, {u"  spaced "_s, u" b "_s});
+    named("64 characters", u"\\d\\"_s + QString(62, u'x'), {u"d"_s, QString(62, u'x')});
+    named("a character no control", u"\\a\u00A0b"_s, {u"a\u00A0b"_s});
+
+    const auto refused = [](const char *row, const QString &name, const QString &says) {
+        QTest::newRow(row) << name << QStringList() << says;
+    };
+    refused("a parent alone", u"\\.."_s, Says::LeadsOut);
+    refused("a parent first, without a leading backslash", u"..\\x"_s, Says::LeadsOut);
+    refused("a parent first", u"\\..\\escape.bin"_s, Says::LeadsOut);
+    refused("a parent after a leading slash", u"/../escape.bin"_s, Says::LeadsOut);
+    refused("a parent in the middle", u"\\a\\..\\..\\escape.bin"_s, Says::LeadsOut);
+    refused("a parent between slashes", u"\\a/../../escape.bin"_s, Says::LeadsOut);
+    refused("a parent between a slash and a backslash", u"\\a/..\\../escape.bin"_s, Says::LeadsOut);
+    refused("a parent last", u"\\a\\.."_s, Says::LeadsOut);
+    refused("a parent last after a slash", u"\\a/.."_s, Says::LeadsOut);
+    refused("a parent first in 64 characters", u"\\..\\"_s + QString(61, u'x'), Says::LeadsOut);
+    refused("nothing after the last backslash", u"\\a\\"_s, Says::NamesAFolder);
+    refused("nothing after the last slash", u"\\a/"_s, Says::NamesAFolder);
+    refused("a dot last", u"\\a\\."_s, Says::NamesAFolder);
+    refused("a backslash only: the folder itself", u"\\"_s, Says::NamesAFolder);
+    refused("a slash only", u"/"_s, Says::NamesAFolder);
+    refused("empty", QString(), Says::NamesAFolder);
 
     // The system would see the name only up to a NUL: "\..", here.
-    const QString control = u"the \"Filename:\" field holds the control character "_s;
-    QTest::newRow("a NUL before a parent") << u"\\..\u0000\\escaped.txt"_s << QStringList()
-                                           << control + u"U+0000"_s;
-    QTest::newRow("a NUL at a part's start") << u"\\\u0000platforms\\x.so"_s << QStringList()
-                                             << control + u"U+0000"_s;
-    QTest::newRow("a NUL at the end") << u"\\a.txt\u0000"_s << QStringList() << control + u"U+0000"_s;
-    QTest::newRow("a tab in the middle of a part") << u"\\a\tb.txt"_s << QStringList()
-                                                   << control + u"U+0009"_s;
-    QTest::newRow("a bell at a part's end") << u"\\a\u0007\\b.txt"_s << QStringList()
-                                            << control + u"U+0007"_s;
-    QTest::newRow("a delete") << u"\\a\u007Fb"_s << QStringList() << control + u"U+007F"_s;
-    QTest::newRow("a character below controls' reach is ordinary") << u"\\a\u00A0b"_s
-                                                                   << QStringList{u"a\u00A0b"_s}
-                                                                   << QString();
+    refused("a NUL before a parent", u"\\..\u0000\\escaped.txt"_s, Says::ControlCharacter + u"U+0000"_s);
+    refused("a NUL at a part's start", u"\\\u0000platforms\\x.so"_s, Says::ControlCharacter + u"U+0000"_s);
+    refused("a NUL at the end", u"\\a.txt\u0000"_s, Says::ControlCharacter + u"U+0000"_s);
+    refused("a tab in the middle of a part", u"\\a\tb.txt"_s, Says::ControlCharacter + u"U+0009"_s);
+    refused("a bell at a part's end", u"\\a\u0007\\b.txt"_s, Says::ControlCharacter + u"U+0007"_s);
+    refused("a delete", u"\\a\u007Fb"_s, Says::ControlCharacter + u"U+007F"_s);
 #ifndef Q_OS_WIN
     // UTF-8 cannot hold a lone surrogate: the system would be handed another name.
-    QTest::newRow("a lone surrogate") << u"\\a"_s + QChar(0xD800) + u"b"_s << QStringList()
-                                      << u"another name than"_s;
+    refused("a lone surrogate", u"\\a"_s + QChar(0xD800) + u"b"_s, Says::OtherName);
 #endif
 }
 
@@ -68,7 +78,7 @@ void tst_EntryName::parts()
     QFETCH(QString, name);
     QFETCH(QStringList, parts);
     QFETCH(QString, says);
-    const std::variant<QStringList, Failure> result = entryParts(name);
+    const std::variant<EntryPath, Failure> result = entryPath(name);
     if (parts.isEmpty()) {
         QVERIFY(std::holds_alternative<Failure>(result));
         const Failure &failure = std::get<Failure>(result);
@@ -77,7 +87,10 @@ void tst_EntryName::parts()
         QVERIFY2(failure.description.contains(u'"' + shownText(name) + u'"'),
                  qPrintable(failure.description));
     } else {
-        QCOMPARE(std::get<QStringList>(result), parts);
+        const Failure *failure = std::get_if<Failure>(&result);
+        QVERIFY2(!failure, failure ? qPrintable(failure->description) : "");
+        const EntryPath &path = std::get<EntryPath>(result);
+        QCOMPARE(path.folders + QStringList{path.file}, parts);
     }
 }
 
@@ -86,7 +99,7 @@ void tst_EntryName::windowsNames_data()
     QTest::addColumn<QString>("part");
     QTest::addColumn<QString>("says");  // empty: Windows takes the name as it is
 
-    const QString device = u"is the name of a device on Windows"_s;
+    const QString device = Says::DeviceName;
     QTest::newRow("plain") << u"level1.map"_s << QString();
     QTest::newRow("a device name") << u"CON"_s << device;
     QTest::newRow("a device name in lower case") << u"nul"_s << device;
@@ -99,9 +112,9 @@ void tst_EntryName::windowsNames_data()
     QTest::newRow("port 0 is no device") << u"COM0"_s << QString();
     QTest::newRow("a device name inside a longer name") << u"CONSOLE"_s << QString();
     QTest::newRow("a device name after the first dot") << u"x.con"_s << QString();
-    QTest::newRow("a stream") << u"game.arc:x"_s << u"hidden stream"_s;
-    QTest::newRow("a trailing dot") << u"a."_s << u"dot or space at the end"_s;
-    QTest::newRow("a trailing space") << u"a "_s << u"dot or space at the end"_s;
+    QTest::newRow("a stream") << u"game.arc:x"_s << Says::HiddenStream;
+    QTest::newRow("a trailing dot") << u"a."_s << Says::TrailingDotOrSpace;
+    QTest::newRow("a trailing space") << u"a "_s << Says::TrailingDotOrSpace;
     QTest::newRow("a leading space is kept") << u" a"_s << QString();
     QTest::newRow("a question mark") << u"what?"_s << u"\"?\""_s;
     QTest::newRow("a pipe") << u"a|b"_s << u"\"|\""_s;

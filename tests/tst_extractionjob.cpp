@@ -22,12 +22,12 @@ private slots:
     void init();
 
     void reportsWhereTheCopyIsAndFinishesOnce();
-    void cancelStopsWithinOneBuffer();
+    void cancelStopsWithinOneStep();
     void destroyedJobStopsItsCopyAndReportsNothing();
 
 private:
     // A job over the three entries, held up at the first buffer of the second.
-    std::unique_ptr<ExtractionJob> heldJob(const CopyWatch &watch);
+    std::unique_ptr<ExtractionJob> heldJob();
     QString program(const QString &relative = QString()) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -66,32 +66,32 @@ QString tst_ExtractionJob::program(const QString &relative) const
     return m_dir->filePath(u"program/"_s + relative);
 }
 
-std::unique_ptr<ExtractionJob> tst_ExtractionJob::heldJob(const CopyWatch &watch)
+std::unique_ptr<ExtractionJob> tst_ExtractionJob::heldJob()
 {
     m_gate->holdAt(1, 1);
     const ExtractionPlaces places{.archivePath = m_dir->filePath(u"game.arc"_s),
                                   .outputFolder = program(),
                                   .programFolder = program()};
-    auto job = std::make_unique<ExtractionJob>(places, m_entries, watch);
+    auto job = std::make_unique<ExtractionJob>(places, m_entries, m_gate.get());
     job->start();
     return job;
 }
 
 void tst_ExtractionJob::reportsWhereTheCopyIsAndFinishesOnce()
 {
-    const std::unique_ptr<ExtractionJob> job = heldJob(m_gate->service());
+    const std::unique_ptr<ExtractionJob> job = heldJob();
     QList<QVariantList> reports;
-    std::vector<ExtractAllResult> results;
+    std::vector<ExtractionResult> results;
     connect(job.get(), &ExtractionJob::progressed, this,
             [&](int entry, const QString &name, qint64 copied, qint64 size) {
                 QVERIFY(results.empty());
                 reports.push_back({entry, name, copied, size});
             });
     connect(job.get(), &ExtractionJob::finished, this,
-            [&](const ExtractAllResult &result) { results.push_back(result); });
+            [&](const ExtractionResult &result) { results.push_back(result); });
     QTRY_VERIFY(m_gate->holding());
 
-    const CopyGate::Held held = *m_gate->held();
+    const CopyPosition held = *m_gate->held();
     QCOMPARE(held.size, EntrySize);
     QVERIFY(held.copied > 0);
     QTRY_COMPARE(reports.value(reports.size() - 1),
@@ -107,35 +107,28 @@ void tst_ExtractionJob::reportsWhereTheCopyIsAndFinishesOnce()
     QCOMPARE(fileContents(program(u"part2.bin"_s)), QByteArray(EntrySize, 'c'));
 }
 
-void tst_ExtractionJob::cancelStopsWithinOneBuffer()
+void tst_ExtractionJob::cancelStopsWithinOneStep()
 {
-    int watchedAfterCancel = 0;
-    const CopyWatch gate = m_gate->service();
-    const std::unique_ptr<ExtractionJob> job =
-            heldJob([&](int entry, qint64 copied, qint64 size, std::stop_token stop) {
-                gate(entry, copied, size, stop);
-                if (stop.stop_requested())
-                    ++watchedAfterCancel;
-            });
-    std::optional<ExtractAllResult> result;
+    const std::unique_ptr<ExtractionJob> job = heldJob();
+    std::optional<ExtractionResult> result;
     connect(job.get(), &ExtractionJob::finished, this,
-            [&](const ExtractAllResult &ended) { result = ended; });
+            [&](const ExtractionResult &ended) { result = ended; });
     QTRY_VERIFY(m_gate->holding());
 
     job->cancel();
     QTRY_VERIFY(result);
-    // The buffer held up is the last one copied.
-    QCOMPARE(watchedAfterCancel, 1);
+    // The step held up is the last one copied.
+    QCOMPARE(m_gate->reportsAfterStop(), 1);
     QVERIFY(result->cancelled);
     QCOMPARE(result->writtenCount, 1);
-    QCOMPARE(result->failedCount, 0);
+    QVERIFY(result->failures.empty());
     QCOMPARE(dirListing(program()), (QStringList{u"part0.bin"_s, u"part1.bin"_s}));
     QCOMPARE(fileContents(program(u"part1.bin"_s)), Former);
 }
 
 void tst_ExtractionJob::destroyedJobStopsItsCopyAndReportsNothing()
 {
-    std::unique_ptr<ExtractionJob> job = heldJob(m_gate->service());
+    std::unique_ptr<ExtractionJob> job = heldJob();
     bool reported = false;
     connect(job.get(), &ExtractionJob::progressed, this, [&] { reported = true; });
     connect(job.get(), &ExtractionJob::finished, this, [&] { reported = true; });

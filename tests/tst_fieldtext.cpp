@@ -1,11 +1,10 @@
-#include "archive/detailfields.h"
 #include "text/fieldtext.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-// The detail-field rules on texts: what a field keeps, and what a capture stores.
+// What a detail field keeps of a text, and how a message quotes one.
 class tst_FieldText final : public QObject
 {
     Q_OBJECT
@@ -13,8 +12,8 @@ class tst_FieldText final : public QObject
 private slots:
     void beforeNul_data();
     void beforeNul();
-    void captured_data();
-    void captured();
+    void shown_data();
+    void shown();
 };
 
 void tst_FieldText::beforeNul_data()
@@ -36,25 +35,22 @@ void tst_FieldText::beforeNul()
     QCOMPARE(textBeforeNul(text), kept);
 }
 
-void tst_FieldText::captured_data()
+void tst_FieldText::shown_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("stored");
-    QTest::newRow("plain") << u"\\data\\a.bin"_s << u"\\data\\a.bin"_s;
-    QTest::newRow("trailing spaces before NULs") << u"\\abc  \0\0\0"_s << u"\\abc"_s;
-    QTest::newRow("backslash shields leading spaces") << u"\\  abc"_s << u"\\  abc"_s;
-    QTest::newRow("spaces at both ends") << u"  12  "_s << u"12"_s;
-    QTest::newRow("only spaces") << u"   "_s << QString();
-    QTest::newRow("only code 32 is trimmed") << u"\tabc\t"_s << u"\tabc\t"_s;
-    QTest::newRow("no-break space stays") << u"abc\u00A0"_s << u"abc\u00A0"_s;
-    QTest::newRow("spaces after NUL never count") << u"ab\0  "_s << u"ab"_s;
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no control character") << u"\\a\\b.txt"_s << u"\\a\\b.txt"_s;
+    QTest::newRow("a NUL") << u"\\..\u0000\\x"_s << u"\\..[U+0000]\\x"_s;
+    QTest::newRow("a tab and a bell") << u"a\tb\u0007"_s << u"a[U+0009]b[U+0007]"_s;
+    QTest::newRow("a delete") << u"\u007F"_s << u"[U+007F]"_s;
+    QTest::newRow("no-break space and letters beyond ASCII stay") << u"\u00A0Müll"_s << u"\u00A0Müll"_s;
 }
 
-void tst_FieldText::captured()
+void tst_FieldText::shown()
 {
     QFETCH(QString, text);
-    QFETCH(QString, stored);
-    QCOMPARE(capturedText(text), stored);
+    QFETCH(QString, shown);
+    QCOMPARE(shownText(text), shown);
 }
 
 QTEST_GUILESS_MAIN(tst_FieldText)

@@ -1,5 +1,6 @@
 #include "arcwriter.h"
 #include "ondisk.h"
+#include "messages.h"
 #include "systemerrors.h"
 #include "text/fieldtext.h"
 #include "windowfixture.h"
@@ -334,79 +335,33 @@ void tst_Hostile::extracts_data()
     QTest::addColumn<QStringList>("after");   // everything below the root afterwards
     QTest::addColumn<QString>("written");     // the file holding the entry when extracted
 
+    // Which names and ranges are refused is tst_EntryName's and tst_EntryRange's; here one row
+    // of each kind shows the window's message and that nothing is made or changed.
     const QStringList onlyProgram = {u"program/"_s};
     const QStringList escapeUntouched = {u"escape.bin"_s, u"program/"_s};
-    const QString leadsOut = u"would lead out of the folder it is extracted to"_s;
-    const QString namesFolder = u"names a folder, not a file"_s;
-    const auto refused = [&](const char *row, const QByteArray &name, const QString &former,
-                             const QString &says, const QStringList &after) {
-        QTest::newRow(row) << entryArchive(name) << Nothing << former << int(NameRefused) << says
-                           << after << QString();
-    };
-    refused("\"..\" alone", "..", QString(), leadsOut, onlyProgram);
-    refused("\"..\" first", "..\\escape.bin", u"escape.bin"_s, leadsOut, escapeUntouched);
-    refused("\"..\" after a leading backslash", "\\..\\escape.bin", u"escape.bin"_s, leadsOut,
-            escapeUntouched);
-    refused("\"..\" after a leading slash", "/../escape.bin", u"escape.bin"_s, leadsOut,
-            escapeUntouched);
-    refused("\"..\" in the middle", "a\\..\\..\\escape.bin", u"escape.bin"_s, leadsOut,
-            escapeUntouched);
-    refused("\"..\" between slashes", "a/../../escape.bin", u"escape.bin"_s, leadsOut,
-            escapeUntouched);
-    refused("\"..\" between a slash and a backslash", "a/..\\../escape.bin", u"escape.bin"_s,
-            leadsOut, escapeUntouched);
-    refused("\"..\" last", "a\\..", QString(), leadsOut, onlyProgram);
-    refused("\"..\" last after a slash", "a/..", QString(), leadsOut, onlyProgram);
-    refused("\"..\" first in 64 characters without NUL", "..\\" + QByteArray(61, 'x'),
-            QString(61, u'x'), leadsOut, (QStringList{u"program/"_s, QString(61, u'x')}));
-    refused("name that is only a backslash", "\\", QString(), namesFolder, onlyProgram);
-    refused("name that is only a slash", "/", QString(), namesFolder, onlyProgram);
-    refused("empty name", "", QString(), namesFolder, onlyProgram);
-    refused("trailing backslash", "dir\\", QString(), namesFolder, onlyProgram);
-    refused("trailing slash", "dir/", QString(), namesFolder, onlyProgram);
-    refused("trailing dot", "dir\\.", QString(), namesFolder, onlyProgram);
+    QTest::newRow("a name that leads out")
+            << entryArchive("..\\escape.bin") << Nothing << u"escape.bin"_s << int(NameRefused)
+            << Says::LeadsOut << escapeUntouched << QString();
+    QTest::newRow("a name that names a folder")
+            << entryArchive("dir\\") << Nothing << QString() << int(NameRefused)
+            << Says::NamesAFolder << onlyProgram << QString();
 
     const auto extracted = [](const char *row, const QByteArray &name, const QStringList &after) {
         QTest::newRow(row) << entryArchive(name) << Nothing << after.last() << 0 << QString()
                            << after << after.last();
     };
-    extracted("leading backslash", "\\lead.bin", {u"program/"_s, u"program/lead.bin"_s});
-    extracted("leading slash", "/lead.bin", {u"program/"_s, u"program/lead.bin"_s});
-    extracted("doubled backslash", "a\\\\b.bin",
-              {u"program/"_s, u"program/a/"_s, u"program/a/b.bin"_s});
-    extracted("slash in the middle", "a/b.bin",
-              {u"program/"_s, u"program/a/"_s, u"program/a/b.bin"_s});
-    extracted("slash and backslash", "a\\b/c.bin",
-              {u"program/"_s, u"program/a/"_s, u"program/a/b/"_s, u"program/a/b/c.bin"_s});
-    extracted("dots that are no parent", ".x\\..y",
-              {u"program/"_s, u"program/.x/"_s, u"program/.x/..y"_s});
     extracted("spaces before the name stay, after it go", "  spaced  ",
               {u"program/"_s, u"program/  spaced"_s});
-    extracted("64 characters without NUL", "d\\" + QByteArray(62, 'x'),
-              {u"program/"_s, u"program/d/"_s, u"program/d/"_s + QString(62, u'x')});
 #ifndef Q_OS_WIN
     extracted("name bytes that are not ASCII", "M\xFC" "ll\\\x80.bin",
               {u"program/"_s, u"program/Müll/"_s, u"program/Müll/€.bin"_s});
 #endif
 
     const QStringList rangeAfter = {u"program/"_s, u"program/r.bin"_s};
-    const auto range = [&](const char *row, qint32 offset, qint32 size, ToolError error,
-                           const QString &says) {
-        QTest::newRow(row) << rangeArchive(offset, size) << Nothing << u"program/r.bin"_s
-                           << int(error) << says << rangeAfter << QString();
-    };
-    range("size of 2 GiB in a file of 1 KiB", 88, 0x7FFFFFFF, RangePastEnd,
-          u"offset 88 and size 2147483647 end at byte 2147483735, but the archive holds 1024 bytes"_s);
-    range("size -1", 88, -1, FieldNegative, u"The \"Size:\" field is negative: \"-1\""_s);
-    range("size 0x80000000 is negative", 88, qint32(0x80000000), FieldNegative,
-          u"The \"Size:\" field is negative: \"-2147483648\""_s);
-    range("offset -1", -1, 10, FieldNegative, u"The \"Offset:\" field is negative: \"-1\""_s);
-    range("offset 0x80000000 is negative", qint32(0x80000000), 10, FieldNegative,
-          u"The \"Offset:\" field is negative: \"-2147483648\""_s);
-    range("offset past the end", 5000, 1, RangePastEnd, u"the archive holds 1024 bytes"_s);
-    range("range one byte past the end", 1000, 25, RangePastEnd, u"end at byte 1025"_s);
-    range("largest offset", 0x7FFFFFFF, 0, RangePastEnd,
-          u"offset 2147483647 and size 0 end at byte 2147483647, but the archive holds 1024 bytes"_s);
+    QTest::newRow("a range past the end") << rangeArchive(88, 0x7FFFFFFF) << Nothing
+            << u"program/r.bin"_s << int(RangePastEnd) << Says::PastTheEnd << rangeAfter << QString();
+    QTest::newRow("a negative size") << rangeArchive(88, -1) << Nothing << u"program/r.bin"_s
+            << int(FieldNegative) << u"The \"Size:\" "_s + Says::Negative << rangeAfter << QString();
 
     const QByteArray out = entryArchive("dir\\out.bin");
     const QString target = u"program/dir/out.bin"_s;
@@ -416,7 +371,7 @@ void tst_Hostile::extracts_data()
             << systemText(SystemError::NoSuchFile) << targetAfter << QString();
     QTest::newRow("archive replaced by a shorter file after the load")
             << out << ArchiveShortened << target << int(ArchiveChanged)
-            << u"has changed since it was listed"_s << targetAfter << QString();
+            << Says::ChangedSinceListed << targetAfter << QString();
     QTest::newRow("a folder on the path is a regular file")
             << out << Nothing << u"program/dir"_s << SystemError::FileInTheWay
             << systemText(SystemError::FileInTheWay)
@@ -593,8 +548,7 @@ void tst_Hostile::controlCharactersTypedIntoTheName()
     QCOMPARE(f->messages.failures.size(), 1u);
     const Failure &failure = f->messages.failures[0];
     QCOMPARE(failure.number, int(NameRefused));
-    QVERIFY2(failure.description.contains(u"the \"Filename:\" field holds the control character "_s
-                                          + code),
+    QVERIFY2(failure.description.contains(Says::ControlCharacter + code),
              qPrintable(failure.description));
     // The name is quoted with the character's code in its place.
     QVERIFY2(std::none_of(failure.description.cbegin(), failure.description.cend(),

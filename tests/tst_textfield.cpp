@@ -4,36 +4,39 @@
 
 using namespace Qt::StringLiterals;
 
-// The field widget keeps exactly what the field rule keeps, and hands it back unchanged.
+// The field widget: what it keeps of a text set into it (the rule itself is tst_FieldText's),
+// of a text pasted into it, and where a long text shows from.
 class tst_TextField final : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void keepsTextBeforeNul_data();
     void keepsTextBeforeNul();
+    void keepsWhatIsPasted();
+    void showsALongTextFromItsStart();
 };
-
-void tst_TextField::keepsTextBeforeNul_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("kept");
-    QTest::newRow("plain") << u"\\data\\a.bin"_s << u"\\data\\a.bin"_s;
-    QTest::newRow("NUL filling") << u"\\abc\0\0\0"_s << u"\\abc"_s;
-    QTest::newRow("NUL first") << u"\0abc"_s << QString();
-    QTest::newRow("spaces are not trimmed by the field") << u"  a  "_s << u"  a  "_s;
-    QTest::newRow("control characters stay") << u"\x01\t\r\n\x7F"_s << u"\x01\t\r\n\x7F"_s;
-    QTest::newRow("65 characters") << u"\\"_s + QString(64, u'x') << u"\\"_s + QString(64, u'x');
-    QTest::newRow("non-ASCII") << u"\\Müll€\u0081"_s << u"\\Müll€\u0081"_s;
-}
 
 void tst_TextField::keepsTextBeforeNul()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, kept);
     TextField field;
-    field.setFieldText(text);
-    QCOMPARE(field.fieldText(), kept);
+    field.setFieldText(u"\\abc\0\0\0"_s);
+    QCOMPARE(field.fieldText(), u"\\abc"_s);
+}
+
+// A NUL pasted in stays: it is Extract that refuses such a name, saying why.
+void tst_TextField::keepsWhatIsPasted()
+{
+    TextField field;
+    field.insert(u"\\..\0\\x"_s);
+    QCOMPARE(field.fieldText(), u"\\..\0\\x"_s);
+}
+
+void tst_TextField::showsALongTextFromItsStart()
+{
+    TextField field;
+    field.resize(60, field.sizeHint().height());
+    field.setFieldText(u"\\"_s + QString(64, u'x'));
+    QCOMPARE(field.cursorPosition(), 0);
 }
 
 QTEST_MAIN(tst_TextField)

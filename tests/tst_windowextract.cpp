@@ -1,4 +1,5 @@
 #include "arcwriter.h"
+#include "extract/extractionreport.h"
 #include "ondisk.h"
 #include "windowfixture.h"
 #include "window/preview/previewwindow.h"

@@ -52,7 +52,7 @@ struct WindowFixture
                 .programDirectory = programDirectory.isEmpty() ? dir.path() : programDirectory,
                 .chooseFolder = folders.service(),
                 .progressDelay = std::chrono::milliseconds(0),
-                .watchCopy = copy.service(),
+                .watchCopy = &copy,
         }))
     {
         cmdOpen = window->findChild<QPushButton *>(QStringLiteral("cmdOpen"));

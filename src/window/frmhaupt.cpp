@@ -1,8 +1,7 @@
 #include "frmhaupt.h"
 
 #include "archive/indexload.h"
-#include "extract/extractall.h"
-#include "extract/extraction.h"
+#include "extract/extractionreport.h"
 #include "extractionprogress.h"
 #include "listbox.h"
 #include "messagebox.h"
@@ -263,10 +262,10 @@ void frmHaupt::extractShown(const QString &folder)
     auto progress =
             ExtractionProgress::forEntry(this, entry.fileNameText, m_services.progressDelay);
     startCopy(folder, {std::move(entry)}, std::move(progress),
-              [this](const ExtractAllResult &result) {
+              [this](const ExtractionResult &result) {
                   // A success shows nothing.
-                  if (!result.firstFailures.empty())
-                      m_services.messageBox.showFailure(this, result.firstFailures.front().failure);
+                  if (!result.failures.empty())
+                      m_services.messageBox.showFailure(this, result.failures.front().failure);
                   else if (result.setupFailure)
                       m_services.messageBox.showFailure(this, *result.setupFailure);
               });
@@ -283,8 +282,8 @@ void frmHaupt::extractListed(const QString &folder)
     const int total = int(entries.size());
     startCopy(folder, std::move(entries),
               ExtractionProgress::forEntries(this, total, m_services.progressDelay),
-              [this, folder, total](const ExtractAllResult &result) {
-                  const std::optional<Failure> failure = extractAllFailure(result, total, folder);
+              [this, folder, total](const ExtractionResult &result) {
+                  const std::optional<Failure> failure = extractionFailure(result, total, folder);
                   if (failure)
                       m_services.messageBox.showFailure(this, *failure);
                   else if (!result.cancelled)
@@ -295,7 +294,7 @@ void frmHaupt::extractListed(const QString &folder)
 
 void frmHaupt::startCopy(const QString &folder, std::vector<EntryTexts> entries,
                          std::unique_ptr<ExtractionProgress> progress,
-                         std::function<void(const ExtractAllResult &)> report)
+                         std::function<void(const ExtractionResult &)> report)
 {
     setBusy(true);
     m_progress = std::move(progress);
@@ -307,7 +306,7 @@ void frmHaupt::startCopy(const QString &folder, std::vector<EntryTexts> entries,
             });
     m_progress->onCancel(m_job.get(), [this] { m_job->cancel(); });
     connect(m_job.get(), &ExtractionJob::finished, this,
-            [this, report = std::move(report)](const ExtractAllResult &result) {
+            [this, report = std::move(report)](const ExtractionResult &result) {
                 m_progress.reset();
                 // Goes once this signal is delivered: the job is emitting it.
                 m_job.release()->deleteLater();

@@ -41,7 +41,7 @@ struct WindowServices
     // How long a copy runs before its progress dialog shows; tests shorten it.
     std::chrono::milliseconds progressDelay{500};
     // Tests watch or hold up the copy here, on its thread; none in the tool.
-    CopyWatch watchCopy{};
+    CopySink *watchCopy = nullptr;
 };
 
 // The tool's only window. It owns all state of the run: the controls, sTable and the
@@ -87,7 +87,7 @@ private:
     // has ended, the progress is gone and the window is ready again, report is told the result.
     void startCopy(const QString &folder, std::vector<EntryTexts> entries,
                    std::unique_ptr<ExtractionProgress> progress,
-                   std::function<void(const ExtractAllResult &)> report);
+                   std::function<void(const ExtractionResult &)> report);
     // The folder dialog of "Extract to…", starting in the folder chosen last.
     std::optional<QString> chooseOutputFolder();
 

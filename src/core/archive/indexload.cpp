@@ -1,7 +1,7 @@
 #include "indexload.h"
 
 #include "platform/ansitext.h"
-#include "platform/file.h"
+#include "platform/inputfile.h"
 #include "platform/paths.h"
 #include "text/numbertext.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "entrytable.h"
-#include "platform/file.h"
-#include "text/failure.h"
+#include "platform/filestamp.h"
+#include "failure.h"
 
 #include <QString>
 

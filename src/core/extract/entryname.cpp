@@ -50,7 +50,7 @@ QString windowsNameProblem(const QString &part)
     return QString();
 }
 
-std::variant<QStringList, Failure> entryParts(const QString &fileNameText)
+std::variant<EntryPath, Failure> entryPath(const QString &fileNameText)
 {
     const auto refused = [&](const QString &why) {
         return Failure{NameRefused,
@@ -90,5 +90,8 @@ std::variant<QStringList, Failure> entryParts(const QString &fileNameText)
                 return refused(problem);
         }
     }
-    return parts;
+    EntryPath path;
+    path.file = parts.takeLast();
+    path.folders = std::move(parts);
+    return path;
 }

@@ -1,19 +1,27 @@
 #pragma once
 
-#include "text/failure.h"
+#include "failure.h"
 
 #include <QStringList>
 
 #include <variant>
 
+// Where an entry's file goes below the folder it is extracted to: its folders, outermost
+// first, and the file's own name.
+struct EntryPath
+{
+    QStringList folders;
+    QString file;
+};
+
 // The folders and the file that an entry's "Filename:" text names below the folder it is
-// extracted to, outermost first, the file last. The parts lie between separators, "\" or "/"
+// extracted to. The parts lie between separators, "\" or "/"
 // (which Windows takes alike); empty and "." parts name the folder they stand in and are left
 // out. Refused before anything is made: a control character anywhere (a NUL would end the name
 // the system sees); a ".." part, which would lead out of that folder; a name whose last part
 // names a folder; a part that the file system would receive as another text; on Windows, a part
 // that Windows would not take as it is (see windowsNameProblem).
-std::variant<QStringList, Failure> entryParts(const QString &fileNameText);
+std::variant<EntryPath, Failure> entryPath(const QString &fileNameText);
 
 // Why Windows would not take part as the name of a file or folder, or would take it as
 // another; empty when it takes it as it is: a device name (CON, PRN, AUX, NUL, COM1 to COM9,

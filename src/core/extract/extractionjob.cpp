@@ -10,10 +10,10 @@ constexpr std::chrono::milliseconds ReportInterval(30);
 } // namespace
 
 ExtractionJob::ExtractionJob(ExtractionPlaces places, std::vector<EntryTexts> entries,
-                             CopyWatch watch)
+                             CopySink *watch)
     : m_places(std::move(places))
     , m_entries(std::move(entries))
-    , m_watch(std::move(watch))
+    , m_watch(watch)
 {
     m_reportTimer.setInterval(ReportInterval);
     connect(&m_reportTimer, &QTimer::timeout, this, &ExtractionJob::reportPosition);
@@ -31,7 +31,16 @@ ExtractionJob::~ExtractionJob()
 void ExtractionJob::start()
 {
     m_reportTimer.start();
-    m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
+    m_thread = std::jthread([this](std::stop_token stop) {
+        ExtractionResult result = extractEntries(m_places, m_entries, {.stop = stop, .sink = this});
+        QMetaObject::invokeMethod(
+                this,
+                [this, result = std::move(result)] {
+                    m_reportTimer.stop();
+                    emit finished(result);
+                },
+                Qt::QueuedConnection);
+    });
 }
 
 void ExtractionJob::cancel()
@@ -39,30 +48,19 @@ void ExtractionJob::cancel()
     m_thread.request_stop();
 }
 
-void ExtractionJob::run(const std::stop_token &stop)
+void ExtractionJob::reached(const CopyPosition &position, const std::stop_token &stop)
 {
-    ExtractAllResult result = extractAll(
-            m_places, m_entries, [&](int entry, qint64 copied, qint64 size) {
-                {
-                    const std::lock_guard lock(m_positionMutex);
-                    m_position = {entry, copied, size};
-                }
-                if (m_watch)
-                    m_watch(entry, copied, size, stop);
-                return !stop.stop_requested();
-            });
-    QMetaObject::invokeMethod(
-            this,
-            [this, result = std::move(result)] {
-                m_reportTimer.stop();
-                emit finished(result);
-            },
-            Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(m_positionMutex);
+        m_position = position;
+    }
+    if (m_watch)
+        m_watch->reached(position, stop);
 }
 
 void ExtractionJob::reportPosition()
 {
-    Position position;
+    CopyPosition position;
     {
         const std::lock_guard lock(m_positionMutex);
         position = m_position;

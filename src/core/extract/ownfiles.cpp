@@ -1,5 +1,7 @@
 #include "ownfiles.h"
 
+#include "platform/folder.h"
+#include "platform/loadedfiles.h"
 #include "platform/paths.h"
 
 #include <QStringList>
@@ -55,8 +57,10 @@ OwnFiles::OwnFiles(const QString &programFolder)
         return;
     m_programFolder = stamp;
     for (const QString &name : pluginFolders()) {
-        if (const std::optional<FileStamp> plugins = folder.childStamp(fileSystemName(name)))
-            m_pluginFolders.push_back(*plugins);
+        std::optional<Folder::Entry> plugins;
+        if (!folder.lookUp(fileSystemName(name), plugins) && plugins
+            && plugins->kind == Folder::Entry::Kind::Folder)
+            m_pluginFolders.push_back(plugins->stamp);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file.h"
+#include "platform/filestamp.h"
 
 #include <QString>
 

@@ -1,6 +1,14 @@
-#include "file.h"
+#include "rangecopier.h"
+
+#include "inputfile.h"
+#include "savefile.h"
 
 #include <algorithm>
+
+RangeCopier::RangeCopier(const RangeCopierOptions &options)
+    : m_kernelCopyCalls(options.kernelCopyCalls)
+{
+}
 
 RangeCopier::Result RangeCopier::copyThroughBuffer(const InputFile &from, std::int64_t offset,
                                                    std::int64_t count, SaveFile &to, Result result)

@@ -1,6 +1,6 @@
 #include "entrydevice.h"
 
-#include "extract/listedarchive.h"
+#include "archive/listedarchive.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "extract/entryrange.h"
-#include "platform/file.h"
-#include "text/failure.h"
+#include "archive/entryrange.h"
+#include "platform/inputfile.h"
+#include "failure.h"
 
 #include <QIODevice>
 

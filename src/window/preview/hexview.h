@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/failure.h"
+#include "failure.h"
 
 #include <QAbstractScrollArea>
 

@@ -1,4 +1,4 @@
-#include "makepath.h"
+#include "outputfolders.h"
 
 #include "platform/paths.h"
 
@@ -32,12 +32,13 @@ void OutputFolders::clean(const Opened &folder)
         folder.folder.removeStaleTemporaries();
 }
 
-std::variant<OutputFolders::Innermost, Failure> OutputFolders::MakePath(const QStringList &folders,
-                                                                        const OwnFiles &own)
+std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const EntryPath &path,
+                                                                     const OwnFiles &own)
 {
+    const QStringList &folders = path.folders;
     if (folders.isEmpty())
         return Innermost{m_root.folder, m_root.stamp};
-    if (const auto known = m_opened.find(folders.join(u'/')); known != m_opened.end())
+    if (const auto known = m_opened.find(folders); known != m_opened.end())
         return Innermost{known->second.folder, known->second.stamp};
     if (m_opened.size() + std::size_t(folders.size()) > MostOpened)
         m_opened.clear();
@@ -46,55 +47,49 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::MakePath(const QS
     const Opened *parent = &m_root;
     qsizetype depth = folders.size() - 1;
     for (; depth > 0; --depth) {
-        if (const auto known = m_opened.find(folders.first(depth).join(u'/')); known != m_opened.end()) {
+        if (const auto known = m_opened.find(folders.first(depth)); known != m_opened.end()) {
             parent = &known->second;
             break;
         }
     }
     for (; depth < folders.size(); ++depth) {
         const QString &name = folders[depth];
-        if (const std::optional<QString> why = own.refusesFolder(parent->stamp, name)) {
-            return Failure{OwnFileRefused, u"The folder \"%1\" is refused: %2."_s.arg(
-                                                   shownPath(folders, depth + 1), *why)};
-        }
+        const auto shown = [&] { return shownPath(path, depth + 1); };
+        if (const std::optional<QString> why = own.refusesFolder(parent->stamp, name))
+            return Failure{OwnFileRefused, u"The folder \"%1\" is refused: %2."_s.arg(shown(), *why)};
         Opened child;
         std::error_code error;
         switch (parent->folder.openChild(fileSystemName(name), child.folder, error)) {
         case Folder::Child::IsLink:
             return Failure{LinkRefused,
                            u"\"%1\" is a link, which could lead out of the folder it is "
-                           u"extracted to: it is not followed, and nothing was written."_s.arg(
-                                   shownPath(folders, depth + 1))};
+                           u"extracted to: it is not followed, and nothing was written."_s.arg(shown())};
         case Folder::Child::IsMountPoint:
             return Failure{LinkRefused,
                            u"\"%1\" is a mount point, where another file system or folder is "
                            u"mounted into the folder it is extracted to: it is not entered, and "
-                           u"nothing was written."_s.arg(shownPath(folders, depth + 1))};
+                           u"nothing was written."_s.arg(shown())};
         case Folder::Child::Failed:
-            return systemFailure(error, shownPath(folders, depth + 1));
+            return systemFailure(error, shown());
         case Folder::Child::Opened:
             break;
         }
         if ((error = child.folder.stamp(child.stamp)))
-            return systemFailure(error, shownPath(folders, depth + 1));
-        if (const std::optional<QString> why = own.refusesOpenedFolder(child.stamp)) {
-            return Failure{OwnFileRefused, u"The folder \"%1\" is refused: %2."_s.arg(
-                                                   shownPath(folders, depth + 1), *why)};
-        }
+            return systemFailure(error, shown());
+        if (const std::optional<QString> why = own.refusesOpenedFolder(child.stamp))
+            return Failure{OwnFileRefused, u"The folder \"%1\" is refused: %2."_s.arg(shown(), *why)};
         clean(child);
-        parent = &m_opened.insert_or_assign(folders.first(depth + 1).join(u'/'), std::move(child))
-                          .first->second;
+        parent = &m_opened.insert_or_assign(folders.first(depth + 1), std::move(child)).first->second;
     }
     return Innermost{parent->folder, parent->stamp};
 }
 
-QString OutputFolders::shownPath(const QStringList &folders, qsizetype depth,
-                                 const QString &name) const
+QString OutputFolders::shownPath(const EntryPath &path, qsizetype depth, bool withFile) const
 {
-    QString path = m_outputFolder;
+    QString shown = m_outputFolder;
     for (qsizetype i = 0; i < depth; ++i)
-        path += u'/' + folders[i];
-    if (!name.isEmpty())
-        path += u'/' + name;
-    return QDir::toNativeSeparators(path);
+        shown += u'/' + path.folders[i];
+    if (withFile)
+        shown += u'/' + path.file;
+    return QDir::toNativeSeparators(shown);
 }

@@ -1,4 +1,4 @@
-#include "extract/makepath.h"
+#include "extract/outputfolders.h"
 #include "ondisk.h"
 #include "systemerrors.h"
 
@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 // The walk below the output folder: which folders it makes, where it stops, and that it holds
 // the folders it walked open for the next entry.
-class tst_MakePath final : public QObject
+class tst_OutputFolders final : public QObject
 {
     Q_OBJECT
 
@@ -21,7 +21,7 @@ private slots:
     void outputFolderThatCannotBeOpenedIsNamed();
 };
 
-void tst_MakePath::walk_data()
+void tst_OutputFolders::walk_data()
 {
     QTest::addColumn<QStringList>("folders");  // below the output folder, outermost first
     QTest::addColumn<QStringList>("before");   // folders, files ("f:" + name), links ("l:" + name)
@@ -51,7 +51,7 @@ void tst_MakePath::walk_data()
 #endif
 }
 
-void tst_MakePath::walk()
+void tst_OutputFolders::walk()
 {
     QFETCH(QStringList, folders);
     QFETCH(QStringList, before);
@@ -76,7 +76,7 @@ void tst_MakePath::walk()
     OutputFolders output;
     QVERIFY(!output.open(dir.path()));
     const OwnFiles own(dir.path());
-    const auto walked = output.MakePath(folders, own);
+    const auto walked = output.enter({folders, u"x.bin"_s}, own);
     const Failure *failure = std::get_if<Failure>(&walked);
     QCOMPARE(failure ? failure->number : 0, error);
     if (failure) {
@@ -89,14 +89,14 @@ void tst_MakePath::walk()
 
 // A folder swapped for a link after the walk: the next entry in the same folders still goes into
 // the folder that was walked, which is held open, not through the link.
-void tst_MakePath::keepsTheFoldersWalkedOpen()
+void tst_OutputFolders::keepsTheFoldersWalkedOpen()
 {
     QTemporaryDir dir;
     QTemporaryDir outside;
     OutputFolders output;
     QVERIFY(!output.open(dir.path()));
     const OwnFiles own(dir.path());
-    const auto first = output.MakePath({u"a"_s, u"b"_s}, own);
+    const auto first = output.enter({{u"a"_s, u"b"_s}, u"x.bin"_s}, own);
     QVERIFY(std::holds_alternative<OutputFolders::Innermost>(first));
     const FileStamp walked = std::get<OutputFolders::Innermost>(first).stamp;
 
@@ -109,13 +109,13 @@ void tst_MakePath::keepsTheFoldersWalkedOpen()
 #endif
     QVERIFY(QDir(dir.path()).rename(u"a"_s, u"moved"_s));
     QVERIFY(QFile::link(outside.path(), dir.filePath(u"a"_s)));
-    const auto second = output.MakePath({u"a"_s, u"b"_s}, own);
+    const auto second = output.enter({{u"a"_s, u"b"_s}, u"x.bin"_s}, own);
     QVERIFY(std::holds_alternative<OutputFolders::Innermost>(second));
     QVERIFY(std::get<OutputFolders::Innermost>(second).stamp.isSameFile(walked));
     QCOMPARE(dirListing(outside.path()), QStringList());
 
     // A path that shares the first folder goes on from the held one.
-    QVERIFY(std::holds_alternative<OutputFolders::Innermost>(output.MakePath({u"a"_s, u"c"_s}, own)));
+    QVERIFY(std::holds_alternative<OutputFolders::Innermost>(output.enter({{u"a"_s, u"c"_s}, u"x.bin"_s}, own)));
     QCOMPARE(dirListing(outside.path()), QStringList());
     QCOMPARE(dirListing(dir.path()),
              (QStringList{u"a@"_s, u"moved/"_s, u"moved/b/"_s, u"moved/c/"_s}));
@@ -124,13 +124,13 @@ void tst_MakePath::keepsTheFoldersWalkedOpen()
     // The next extraction walks afresh: the link is met and refused.
     OutputFolders next;
     QVERIFY(!next.open(dir.path()));
-    const auto fresh = next.MakePath({u"a"_s, u"d"_s}, own);
+    const auto fresh = next.enter({{u"a"_s, u"d"_s}, u"x.bin"_s}, own);
     QVERIFY(std::holds_alternative<Failure>(fresh));
     QCOMPARE(std::get<Failure>(fresh).number, int(LinkRefused));
     QCOMPARE(dirListing(outside.path()), QStringList());
 }
 
-void tst_MakePath::outputFolderThatCannotBeOpenedIsNamed()
+void tst_OutputFolders::outputFolderThatCannotBeOpenedIsNamed()
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath(u"missing"_s);
@@ -142,5 +142,5 @@ void tst_MakePath::outputFolderThatCannotBeOpenedIsNamed()
              qPrintable(failure->description));
 }
 
-QTEST_GUILESS_MAIN(tst_MakePath)
-#include "tst_makepath.moc"
+QTEST_GUILESS_MAIN(tst_OutputFolders)
+#include "tst_outputfolders.moc"

@@ -2,7 +2,7 @@
 #include "ondisk.h"
 #include "systemerrors.h"
 #include "archive/indexload.h"
-#include "extract/extractall.h"
+#include "extract/extractionreport.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -12,9 +12,10 @@
 
 using namespace Qt::StringLiterals;
 
-// "Extract all" on disk: every entry by the rules of a single extraction, failures gathered
-// into one report, a cancel that keeps what is finished and nothing half-written.
-class tst_ExtractAll final : public QObject
+// A list of entries extracted on disk, as "Extract all" runs it: every entry by the rules of a
+// single extraction, failures gathered into one report, a cancel that keeps what is finished
+// and nothing half-written.
+class tst_ExtractEntries final : public QObject
 {
     Q_OBJECT
 
@@ -42,7 +43,7 @@ private:
     QString m_archive;
 };
 
-void tst_ExtractAll::init()
+void tst_ExtractEntries::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir(m_dir->path()).mkdir(u"program"_s));
@@ -50,7 +51,7 @@ void tst_ExtractAll::init()
     m_archive = m_dir->filePath(u"game.arc"_s);
 }
 
-std::vector<EntryTexts> tst_ExtractAll::load(const ArcWriter &writer)
+std::vector<EntryTexts> tst_ExtractEntries::load(const ArcWriter &writer)
 {
     if (!writer.writeTo(m_archive))
         qFatal("cannot write the test archive");
@@ -63,28 +64,28 @@ std::vector<EntryTexts> tst_ExtractAll::load(const ArcWriter &writer)
     return entries;
 }
 
-ExtractionPlaces tst_ExtractAll::places() const
+ExtractionPlaces tst_ExtractEntries::places() const
 {
     return {.archivePath = m_archive, .outputFolder = m_program, .programFolder = m_program};
 }
 
-QByteArray tst_ExtractAll::contents(const QString &relative) const
+QByteArray tst_ExtractEntries::contents(const QString &relative) const
 {
     return fileContents(m_program + u'/' + relative);
 }
 
-void tst_ExtractAll::writesEveryEntry()
+void tst_ExtractEntries::writesEveryEntry()
 {
     const std::vector<EntryTexts> entries = load(ArcWriter()
                                                   .entry("top.txt", "top")
                                                   .entry("a\\b\\c\\deep.bin", QByteArray(5000, 'd'))
                                                   .entry("a\\empty.dat", QByteArray())
                                                   .entry("a/slash.txt", "slash"));
-    const ExtractAllResult result = extractAll(places(), entries);
+    const ExtractionResult result = extractEntries(places(), entries);
     QCOMPARE(result.writtenCount, 4);
-    QCOMPARE(result.failedCount, 0);
+    QCOMPARE(result.failures.size(), 0u);
     QVERIFY(!result.cancelled);
-    QVERIFY(!extractAllFailure(result, 4, m_program));
+    QVERIFY(!extractionFailure(result, 4, m_program));
     QCOMPARE(dirListing(m_program),
              (QStringList{u"a/"_s, u"a/b/"_s, u"a/b/c/"_s, u"a/b/c/deep.bin"_s, u"a/empty.dat"_s,
                           u"a/slash.txt"_s, u"top.txt"_s}));
@@ -93,21 +94,21 @@ void tst_ExtractAll::writesEveryEntry()
     QCOMPARE(contents(u"a/empty.dat"_s), QByteArray());
 }
 
-void tst_ExtractAll::failingEntriesDoNotStopTheOthers()
+void tst_ExtractEntries::failingEntriesDoNotStopTheOthers()
 {
     const std::vector<EntryTexts> entries = load(ArcWriter()
                                                   .entry("first.txt", "first")
                                                   .entry("..\\escape.txt", "evil")
                                                   .record({"past.bin", 0, 1000, 0, 0, 100})
                                                   .entry("last.txt", "last"));
-    const ExtractAllResult result = extractAll(places(), entries);
+    const ExtractionResult result = extractEntries(places(), entries);
     QCOMPARE(result.writtenCount, 2);
-    QCOMPARE(result.failedCount, 2);
+    QCOMPARE(result.failures.size(), 2u);
     QCOMPARE(dirListing(m_program), (QStringList{u"first.txt"_s, u"last.txt"_s}));
     QCOMPARE(dirListing(m_dir->path()), (QStringList{u"game.arc"_s, u"program/"_s,
                                                      u"program/first.txt"_s, u"program/last.txt"_s}));
 
-    const std::optional<Failure> report = extractAllFailure(result, 4, m_program);
+    const std::optional<Failure> report = extractionFailure(result, 4, m_program);
     QVERIFY(report);
     QCOMPARE(report->number, int(EntriesNotExtracted));
     const QStringList lines = report->description.split(u"\r\n"_s);
@@ -118,23 +119,23 @@ void tst_ExtractAll::failingEntriesDoNotStopTheOthers()
     QCOMPARE(lines[3], written(2));
 }
 
-void tst_ExtractAll::reportNamesTheFirstFewAndCountsTheRest()
+void tst_ExtractEntries::reportNamesTheFirstFewAndCountsTheRest()
 {
     ArcWriter writer;
     // Names with "%" in them stay as they are in the report.
     for (int i = 0; i < 8; ++i)
         writer.record({"%2bad" + QByteArray::number(i), 0, 1, 0, 0, 1 << 20});
     const std::vector<EntryTexts> entries = load(writer);
-    const ExtractAllResult result = extractAll(places(), entries);
-    QCOMPARE(result.failedCount, 8);
-    const QStringList lines = extractAllFailure(result, 8, m_program)->description.split(u"\r\n"_s);
+    const ExtractionResult result = extractEntries(places(), entries);
+    QCOMPARE(result.failures.size(), 8u);
+    const QStringList lines = extractionFailure(result, 8, m_program)->description.split(u"\r\n"_s);
     QCOMPARE(lines.size(), 1 + 5 + 1 + 1);
     QVERIFY2(lines[1].startsWith(u"\\%2bad0: error %1, "_s.arg(int(RangePastEnd))), qPrintable(lines[1]));
     QCOMPARE(lines[6], u"... and 3 more."_s);
     QCOMPARE(lines[7], written(0));
 }
 
-void tst_ExtractAll::cancelKeepsFinishedEntriesAndNoPartialOne()
+void tst_ExtractEntries::cancelKeepsFinishedEntriesAndNoPartialOne()
 {
     ArcWriter writer;
     for (int i = 0; i < 4; ++i)
@@ -145,25 +146,32 @@ void tst_ExtractAll::cancelKeepsFinishedEntriesAndNoPartialOne()
     former.close();
 
     // Cancelled in the middle of the third entry's copy.
-    const ExtractAllResult result = extractAll(places(), entries,
-                                               [](int entry, qint64 copied, qint64) {
-                                                   return !(entry == 2 && copied > 0);
-                                               });
+    struct CancelInThird final : CopySink
+    {
+        std::stop_source stop;
+        void reached(const CopyPosition &position, const std::stop_token &) override
+        {
+            if (position.entry == 2 && position.copied > 0)
+                stop.request_stop();
+        }
+    } sink;
+    const ExtractionResult result = extractEntries(places(), entries,
+                                                   {.stop = sink.stop.get_token(), .sink = &sink});
     QVERIFY(result.cancelled);
-    QCOMPARE(result.failedCount, 0);
-    QVERIFY(!extractAllFailure(result, 4, m_program));
+    QCOMPARE(result.failures.size(), 0u);
+    QVERIFY(!extractionFailure(result, 4, m_program));
     QCOMPARE(dirListing(m_program), (QStringList{u"e0.bin"_s, u"e1.bin"_s, u"e2.bin"_s}));
     QCOMPARE(contents(u"e1.bin"_s), QByteArray(3 << 20, '1'));
     QCOMPARE(contents(u"e2.bin"_s), QByteArray("former"));
 }
 
-void tst_ExtractAll::archiveThatCannotBeOpenedIsReportedOnce()
+void tst_ExtractEntries::archiveThatCannotBeOpenedIsReportedOnce()
 {
     const std::vector<EntryTexts> entries = load(ArcWriter().entry("a.txt", "a").entry("b.txt", "b"));
     QVERIFY(QFile::remove(m_archive));
-    const ExtractAllResult result = extractAll(places(), entries);
+    const ExtractionResult result = extractEntries(places(), entries);
     QCOMPARE(result.writtenCount, 0);
-    const std::optional<Failure> report = extractAllFailure(result, 2, m_program);
+    const std::optional<Failure> report = extractionFailure(result, 2, m_program);
     QVERIFY(report);
     QCOMPARE(report->number, SystemError::NoSuchFile);
     QCOMPARE(dirListing(m_program), QStringList());
@@ -171,7 +179,7 @@ void tst_ExtractAll::archiveThatCannotBeOpenedIsReportedOnce()
 
 // Rewritten in place after the first entry, with its time of last change put back: the change
 // time still tells, and the entries after it are not read at offsets that may be stale.
-void tst_ExtractAll::archiveChangedDuringTheRunStopsTheEntriesAfter()
+void tst_ExtractEntries::archiveChangedDuringTheRunStopsTheEntriesAfter()
 {
     const std::vector<EntryTexts> entries = load(
             ArcWriter().entry("a.txt", "a").entry("b.txt", "b").entry("c.txt", "c").entry("d.txt", "d"));
@@ -181,24 +189,32 @@ void tst_ExtractAll::archiveChangedDuringTheRunStopsTheEntriesAfter()
     ExtractionPlaces listedPlaces = places();
     listedPlaces.listedArchive = stamp;
 
-    bool rewritten = false;
-    const ExtractAllResult result = extractAll(listedPlaces, entries, [&](int entry, qint64, qint64) {
-        if (entry == 1 && !std::exchange(rewritten, true)) {
-            QFile file(m_archive);
+    struct RewriteAfterFirst final : CopySink
+    {
+        QString archive;
+        std::int64_t modified = 0;
+        bool rewritten = false;
+        void reached(const CopyPosition &position, const std::stop_token &) override
+        {
+            if (position.entry != 0 || position.copied < position.size || std::exchange(rewritten, true))
+                return;
+            QFile file(archive);
             if (!file.open(QIODevice::ReadWrite) || !file.seek(file.size() - 1) || file.write("D") != 1)
                 qFatal("cannot rewrite the archive");
             file.close();
-            if (!setModified(m_archive, stamp.modified))
+            if (!setModified(archive, modified))
                 qFatal("cannot put the archive's time back");
         }
-        return true;
-    });
+    } sink;
+    sink.archive = m_archive;
+    sink.modified = stamp.modified;
+    const ExtractionResult result = extractEntries(listedPlaces, entries, {.sink = &sink});
     QCOMPARE(result.writtenCount, 1);
-    QCOMPARE(result.failedCount, 1);
+    QCOMPARE(result.failures.size(), 1u);
     QCOMPARE(result.untriedCount, 2);
     QCOMPARE(dirListing(m_program), QStringList{u"a.txt"_s});
 
-    const QStringList lines = extractAllFailure(result, 4, m_program)->description.split(u"\r\n"_s);
+    const QStringList lines = extractionFailure(result, 4, m_program)->description.split(u"\r\n"_s);
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], u"3 of 4 entries could not be extracted:"_s);
     QVERIFY2(lines[1].startsWith(u"\\b.txt: error %1, "_s.arg(int(ArchiveChanged))), qPrintable(lines[1]));
@@ -206,7 +222,7 @@ void tst_ExtractAll::archiveChangedDuringTheRunStopsTheEntriesAfter()
     QCOMPARE(lines[3], written(1));
 }
 
-void tst_ExtractAll::extractedTextSaysHowManyAndWhere_data()
+void tst_ExtractEntries::extractedTextSaysHowManyAndWhere_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("folder");
@@ -221,7 +237,7 @@ void tst_ExtractAll::extractedTextSaysHowManyAndWhere_data()
             << u"2 entries were extracted to \"%1\"."_s.arg(QDir::toNativeSeparators(u"/tmp/100%1"_s));
 }
 
-void tst_ExtractAll::extractedTextSaysHowManyAndWhere()
+void tst_ExtractEntries::extractedTextSaysHowManyAndWhere()
 {
     QFETCH(int, count);
     QFETCH(QString, folder);
@@ -229,5 +245,5 @@ void tst_ExtractAll::extractedTextSaysHowManyAndWhere()
     QCOMPARE(extractedText(count, folder), text);
 }
 
-QTEST_GUILESS_MAIN(tst_ExtractAll)
-#include "tst_extractall.moc"
+QTEST_GUILESS_MAIN(tst_ExtractEntries)
+#include "tst_extractentries.moc"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/file.h"
-#include "text/failure.h"
+#include "platform/inputfile.h"
+#include "failure.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "arcwriter.h"
-#include "extract/extraction.h"
+#include "extractone.h"
+#include "messages.h"
 #include "ondisk.h"
-#include "outcometext.h"
 #include "systemerrors.h"
 
 #include <QDir>
@@ -10,11 +10,13 @@
 #include <QTest>
 
 #include <cerrno>
+#include <functional>
+#include <stop_token>
 
 using namespace Qt::StringLiterals;
 
-// Extraction on disk: the bytes written, the folders created, and what must not happen.
-class tst_Extraction final : public QObject
+// The extractor on disk: the bytes written, the folders created, and what must not happen.
+class tst_Extractor final : public QObject
 {
     Q_OBJECT
 
@@ -32,7 +34,6 @@ public:
 
 private slots:
     void init();
-    void cleanup();
 
     void copiesTheStoredBytes_data();
     void copiesTheStoredBytes();
@@ -41,15 +42,17 @@ private slots:
     void replacesALongerFileInFull();
     void fieldsAndDisk_data();
     void fieldsAndDisk();
-    void refusedNames_data();
-    void refusedNames();
+    void refusedNameMakesNothing_data();
+    void refusedNameMakesNothing();
     void copyInSteps_data();
     void copyInSteps();
     void lateWriteErrorLeavesTheFormerFile_data();
     void lateWriteErrorLeavesTheFormerFile();
 
 private:
-    ExtractRequest request(const QString &name, qint64 offset, qint64 size) const;
+    ExtractionPlaces places() const;
+    ExtractOutcome extract(const QString &name, qint64 offset, qint64 size,
+                           const ExtractionOptions &options = {}) const;
     QByteArray contents(const QString &relative) const;
     void writeFile(const QString &relative, const QByteArray &bytes) const;
 
@@ -77,7 +80,7 @@ QByteArray pattern(qsizetype size, char seed)
 
 } // namespace
 
-void tst_Extraction::init()
+void tst_Extractor::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -89,34 +92,30 @@ void tst_Extraction::init()
     QVERIFY(writer.writeTo(m_archive));
 }
 
-void tst_Extraction::cleanup()
+ExtractionPlaces tst_Extractor::places() const
 {
-    FileTesting::kernelCopyRefusedAfter = -1;
-    FileTesting::closeFailsWith = 0;
-    FileTesting::namedTemporaryOnly = false;
+    return {.archivePath = m_archive, .outputFolder = m_program, .programFolder = m_program};
 }
 
-ExtractRequest tst_Extraction::request(const QString &name, qint64 offset, qint64 size) const
+ExtractOutcome tst_Extractor::extract(const QString &name, qint64 offset, qint64 size,
+                                      const ExtractionOptions &options) const
 {
-    return {.places = {.archivePath = m_archive, .outputFolder = m_program, .programFolder = m_program},
-            .fileNameText = name,
-            .offsetText = QString::number(offset),
-            .sizeText = QString::number(size)};
+    return extractOne(places(), {name, QString::number(offset), QString::number(size)}, options);
 }
 
-QByteArray tst_Extraction::contents(const QString &relative) const
+QByteArray tst_Extractor::contents(const QString &relative) const
 {
     return fileContents(m_program + u'/' + relative);
 }
 
-void tst_Extraction::writeFile(const QString &relative, const QByteArray &bytes) const
+void tst_Extractor::writeFile(const QString &relative, const QByteArray &bytes) const
 {
     QFile file(m_program + u'/' + relative);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write a test file");
 }
 
-void tst_Extraction::copiesTheStoredBytes_data()
+void tst_Extractor::copiesTheStoredBytes_data()
 {
     QTest::addColumn<qint64>("offset");
     QTest::addColumn<qint64>("size");
@@ -127,49 +126,49 @@ void tst_Extraction::copiesTheStoredBytes_data()
     QTest::newRow("size 0") << qint64(168) << qint64(0);
 }
 
-void tst_Extraction::copiesTheStoredBytes()
+void tst_Extractor::copiesTheStoredBytes()
 {
     QFETCH(qint64, offset);
     QFETCH(qint64, size);
     QCOMPARE(m_archiveBytes.size(), 71168);
 
-    QCOMPARE(outcomeText(extractEntry(request(u"\\out.bin"_s, offset, size))), QString());
+    QCOMPARE(outcomeText(extract(u"\\out.bin"_s, offset, size)), QString());
     QCOMPARE(contents(u"out.bin"_s), m_archiveBytes.mid(offset, size));
     QCOMPARE(dirListing(m_program), QStringList{u"out.bin"_s});
 }
 
-void tst_Extraction::createsFoldersOnFirstExtractionOnly()
+void tst_Extractor::createsFoldersOnFirstExtractionOnly()
 {
-    const ExtractRequest three = request(u"\\one\\two\\three\\deep.bin"_s, 168, 1000);
-    QCOMPARE(outcomeText(extractEntry(three)), QString());
+    const QString three = u"\\one\\two\\three\\deep.bin"_s;
+    QCOMPARE(outcomeText(extract(three, 168, 1000)), QString());
     const QStringList expected = {u"one/"_s, u"one/two/"_s, u"one/two/three/"_s,
                                   u"one/two/three/deep.bin"_s};
     QCOMPARE(dirListing(m_program), expected);
-    QCOMPARE(outcomeText(extractEntry(three)), QString());
+    QCOMPARE(outcomeText(extract(three, 168, 1000)), QString());
     QCOMPARE(dirListing(m_program), expected);
     QCOMPARE(contents(u"one/two/three/deep.bin"_s), m_archiveBytes.mid(168, 1000));
 }
 
-void tst_Extraction::sameEntryTwiceGivesTheSameBytes()
+void tst_Extractor::sameEntryTwiceGivesTheSameBytes()
 {
-    QCOMPARE(outcomeText(extractEntry(request(u"\\b.bin"_s, 1168, 70000))), QString());
+    QCOMPARE(outcomeText(extract(u"\\b.bin"_s, 1168, 70000)), QString());
     const QByteArray first = contents(u"b.bin"_s);
-    QCOMPARE(outcomeText(extractEntry(request(u"\\b.bin"_s, 1168, 70000))), QString());
+    QCOMPARE(outcomeText(extract(u"\\b.bin"_s, 1168, 70000)), QString());
     QCOMPARE(contents(u"b.bin"_s), first);
     QCOMPARE(first, m_archiveBytes.mid(1168, 70000));
 }
 
-void tst_Extraction::replacesALongerFileInFull()
+void tst_Extractor::replacesALongerFileInFull()
 {
     writeFile(u"a.bin"_s, QByteArray(5000, 'x'));
-    QCOMPARE(outcomeText(extractEntry(request(u"\\a.bin"_s, 168, 1000))), QString());
+    QCOMPARE(outcomeText(extract(u"\\a.bin"_s, 168, 1000)), QString());
     QCOMPARE(contents(u"a.bin"_s), m_archiveBytes.mid(168, 1000));
 
-    QCOMPARE(outcomeText(extractEntry(request(u"\\a.bin"_s, 168, 0))), QString());
+    QCOMPARE(outcomeText(extract(u"\\a.bin"_s, 168, 0)), QString());
     QCOMPARE(contents(u"a.bin"_s), QByteArray());
 }
 
-void tst_Extraction::fieldsAndDisk_data()
+void tst_Extractor::fieldsAndDisk_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("offsetText");
@@ -181,20 +180,14 @@ void tst_Extraction::fieldsAndDisk_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QStringList>("after");   // everything in the program directory afterwards
 
+    // How the texts become a range is tst_EntryRange's; here, that a refusal makes nothing.
     const auto extracted = [](const char *row, const QString &offsetText, const QString &sizeText,
                               qint64 offset, qint64 size) {
         QTest::newRow(row) << u"\\n.bin"_s << offsetText << sizeText << Nothing << 0 << QString()
                            << offset << size << QStringList{u"n.bin"_s};
     };
     extracted("plain", u"168"_s, u"10"_s, 168, 10);
-    extracted("spaces and plus sign", u" +168 "_s, u" 10"_s, 168, 10);
-    // The offset is rounded after 1 is added, the size as it stands: halves go to even.
     extracted("offset 2.5 is position 3.5, rounded to 4", u"2.5"_s, u"4"_s, 3, 4);
-    extracted("offset 1.5 is position 2.5, rounded to 2", u"1.5"_s, u"4"_s, 1, 4);
-    extracted("size 2.5 rounds to 2", u"0"_s, u"2.5"_s, 0, 2);
-    extracted("size 3.5 rounds to 4", u"0"_s, u"3.5"_s, 0, 4);
-    extracted("offset -0.4 is position 0.6, rounded to 1", u"-0.4"_s, u"3"_s, 0, 3);
-    extracted("size -0.4 rounds to 0", u"0"_s, u"-0.4"_s, 0, 0);
 
     const auto refused = [](const char *row, const QString &offsetText, const QString &sizeText,
                             ToolError error, const QString &says) {
@@ -202,23 +195,11 @@ void tst_Extraction::fieldsAndDisk_data()
                            << says << qint64(0) << qint64(0) << QStringList();
     };
     refused("empty offset, as right after a load", QString(), QString(), FieldNotANumber,
-            u"\"Offset:\" field"_s);
-    refused("offset with letters", u"12a"_s, u"1"_s, FieldNotANumber, u"\"12a\""_s);
-    refused("size in hexadecimal", u"0"_s, u"0x10"_s, FieldNotANumber, u"\"Size:\" field"_s);
-    refused("negative offset", u"-1"_s, u"1"_s, FieldNegative, u"\"-1\""_s);
-    refused("offset -0.6 rounds to position 0", u"-0.6"_s, u"1"_s, FieldNegative, u"\"Offset:\""_s);
-    refused("negative size", u"0"_s, u"-5"_s, FieldNegative, u"\"Size:\""_s);
-    refused("largest offset: its range runs past the end", u"2147483647"_s, u"0"_s, RangePastEnd,
-            u"offset 2147483647 and size 0 end at byte 2147483647"_s);
-    refused("offset past 32 bits", u"2147483648"_s, u"0"_s, FieldOutOfRange, u"\"Offset:\""_s);
-    refused("size past 32 bits", u"0"_s, u"2147483648"_s, FieldOutOfRange, u"\"Size:\""_s);
-    refused("size that rounds past 32 bits", u"0"_s, u"2147483647.5"_s, FieldOutOfRange, u"\"Size:\""_s);
-    refused("offset far below 32 bits", u"-99999999999"_s, u"0"_s, FieldOutOfRange, u"\"Offset:\""_s);
-    refused("more digits than a double holds", u"1"_s + QString(400, u'0'), u"0"_s, FieldOutOfRange,
-            u"\"Offset:\""_s);
+            u"\"Offset:\" "_s + Says::NotANumber);
+    refused("negative size", u"0"_s, u"-5"_s, FieldNegative, u"\"Size:\" "_s + Says::Negative);
+    refused("offset past 32 bits", u"2147483648"_s, u"0"_s, FieldOutOfRange,
+            u"\"Offset:\" "_s + Says::OutOfRange);
     refused("range one byte past the end", u"71160"_s, u"9"_s, RangePastEnd, u"end at byte 71169"_s);
-    refused("offset past the end, size 0", u"71173"_s, u"0"_s, RangePastEnd,
-            u"but the archive holds 71168 bytes"_s);
 
     const auto onDisk = [](const char *row, const QString &name, Setup setup, int error,
                            const QString &says, const QStringList &after) {
@@ -230,7 +211,7 @@ void tst_Extraction::fieldsAndDisk_data()
             << u"\\a.bin"_s << u"168"_s << u"71168"_s << FormerFile << int(RangePastEnd)
             << u"end at byte 71336"_s << qint64(0) << qint64(0) << QStringList{u"a.bin"_s};
     onDisk("the archive itself at the entry's place", u"\\game.arc"_s, ArchiveInProgram,
-           int(OutputIsArchive), u"over the archive it is read from"_s, {u"game.arc"_s});
+           int(OutputIsArchive), Says::OverTheArchive, {u"game.arc"_s});
     onDisk("the archive is missing", u"\\a.bin"_s, ArchiveMissing, SystemError::NoSuchFile,
            systemText(SystemError::NoSuchFile), {});
     // Also where the system's own text for the number does not say so.
@@ -241,7 +222,7 @@ void tst_Extraction::fieldsAndDisk_data()
            SystemError::FileInTheWay, systemText(SystemError::FileInTheWay), {u"plain"_s});
 }
 
-void tst_Extraction::fieldsAndDisk()
+void tst_Extractor::fieldsAndDisk()
 {
     QFETCH(QString, name);
     QFETCH(QString, offsetText);
@@ -276,11 +257,9 @@ void tst_Extraction::fieldsAndDisk()
         break;
     }
 
-    ExtractRequest extract = request(name, 0, 0);
-    extract.places.archivePath = archive;
-    extract.offsetText = offsetText;
-    extract.sizeText = sizeText;
-    const ExtractOutcome outcome = extractEntry(extract);
+    ExtractionPlaces at = places();
+    at.archivePath = archive;
+    const ExtractOutcome outcome = extractOne(at, {name, offsetText, sizeText});
     if (error) {
         const Failure *failure = std::get_if<Failure>(&outcome);
         QVERIFY(failure);
@@ -299,34 +278,29 @@ void tst_Extraction::fieldsAndDisk()
         QCOMPARE(fileContents(archive), m_archiveBytes);
 }
 
-void tst_Extraction::refusedNames_data()
+void tst_Extractor::refusedNameMakesNothing_data()
 {
+    // Which names are refused is tst_EntryName's; here, that a refusal makes nothing.
     QTest::addColumn<QString>("name");
-    QTest::newRow("parent only") << u"\\.."_s;
-    QTest::newRow("parent in the middle") << u"\\a\\..\\b"_s;
-    QTest::newRow("parent between slashes") << u"\\a/../b"_s;
-    QTest::newRow("parent first") << u"..\\x"_s;
-    QTest::newRow("parent first after the backslash") << u"\\..\\x"_s;
-    QTest::newRow("parent last") << u"\\a\\.."_s;
-    QTest::newRow("empty name") << QString();
-    QTest::newRow("backslash only: the program directory itself") << u"\\"_s;
-    QTest::newRow("dot: the program directory itself") << u"\\."_s;
-    QTest::newRow("trailing backslash names a folder") << u"\\a\\"_s;
-    QTest::newRow("trailing slash names a folder") << u"\\a/"_s;
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a parent") << u"\\a\\..\\b"_s << Says::LeadsOut;
+    QTest::newRow("a folder") << u"\\a\\"_s << Says::NamesAFolder;
+    QTest::newRow("a NUL") << u"\\a\u0000\\b"_s << Says::ControlCharacter;
 }
 
-void tst_Extraction::refusedNames()
+void tst_Extractor::refusedNameMakesNothing()
 {
     QFETCH(QString, name);
-    const ExtractOutcome outcome = extractEntry(request(name, 168, 10));
+    QFETCH(QString, says);
+    const ExtractOutcome outcome = extract(name, 168, 10);
     const Failure *failure = std::get_if<Failure>(&outcome);
     QVERIFY(failure);
     QCOMPARE(failure->number, int(NameRefused));
-    QVERIFY2(failure->description.contains(u'"' + name + u'"'), qPrintable(failure->description));
+    QVERIFY2(failure->description.contains(says), qPrintable(failure->description));
     QCOMPARE(dirListing(m_dir->path()), (QStringList{u"game.arc"_s, u"program/"_s}));
 }
 
-void tst_Extraction::copyInSteps_data()
+void tst_Extractor::copyInSteps_data()
 {
     QTest::addColumn<int>("kernelRefusedAfter");  // steps the kernel copies; all when negative
     QTest::addColumn<QString>("afterFirstStep");  // what happens then: "", "shrink" or "cancel"
@@ -344,7 +318,7 @@ void tst_Extraction::copyInSteps_data()
 }
 
 // An entry of several copy steps, from an offset off any page boundary, over a former file.
-void tst_Extraction::copyInSteps()
+void tst_Extractor::copyInSteps()
 {
     QFETCH(int, kernelRefusedAfter);
     QFETCH(QString, afterFirstStep);
@@ -358,21 +332,38 @@ void tst_Extraction::copyInSteps()
     QCOMPARE(offset % 4096 != 0, true);
     writeFile(u"big.bin"_s, "former");
 
-    FileTesting::kernelCopyRefusedAfter = kernelRefusedAfter;
-    int steps = 0;
-    const ExtractOutcome result = extractEntry(request(u"\\big.bin"_s, offset, Size),
-                                               [&](qint64 copied, qint64) {
-        if (++steps == 1 && afterFirstStep == u"shrink"_s)
+    // Acts after the first step of the copy, on the copying thread.
+    struct AfterFirstStep final : CopySink
+    {
+        std::function<void(qint64 copied)> act;
+        int steps = 0;
+        void reached(const CopyPosition &position, const std::stop_token &) override
+        {
+            if (position.copied > 0 && ++steps == 1)
+                act(position.copied);
+        }
+    };
+    std::stop_source stop;
+    AfterFirstStep sink;
+    sink.act = [&](qint64 copied) {
+        if (afterFirstStep == u"shrink"_s)
             QFile::resize(m_archive, offset + copied + 10);
-        return !(steps == 1 && afterFirstStep == u"cancel"_s);
-    });
+        if (afterFirstStep == u"cancel"_s)
+            stop.request_stop();
+    };
+    const ExtractionOptions options{.copy = {.kernelCopyCalls = kernelRefusedAfter}};
+    const ExtractOutcome result = Extractor(places(), options)
+                                          .extract({u"\\big.bin"_s, QString::number(offset),
+                                                    QString::number(Size)},
+                                                   {.stop = stop.get_token(), .sink = &sink});
+    const int steps = sink.steps;
     QCOMPARE(outcomeText(result).left(outcome.size()), outcome);
     QVERIFY(steps > 1 || !afterFirstStep.isEmpty());
     QCOMPARE(contents(u"big.bin"_s), outcome.isEmpty() ? data : QByteArray("former"));
     QCOMPARE(dirListing(m_program), QStringList{u"big.bin"_s});
 }
 
-void tst_Extraction::lateWriteErrorLeavesTheFormerFile_data()
+void tst_Extractor::lateWriteErrorLeavesTheFormerFile_data()
 {
     QTest::addColumn<bool>("former");
     QTest::addColumn<bool>("named");  // a temporary name, as where the system has no unnamed files
@@ -384,7 +375,7 @@ void tst_Extraction::lateWriteErrorLeavesTheFormerFile_data()
 
 // A file system that reports a write error only when the file is closed, as network file
 // systems do: the message says so, and the target is as it was.
-void tst_Extraction::lateWriteErrorLeavesTheFormerFile()
+void tst_Extractor::lateWriteErrorLeavesTheFormerFile()
 {
 #ifdef Q_OS_WIN
     QSKIP("Closing a file on Windows reports no write error: the data is in the system's hands");
@@ -393,9 +384,8 @@ void tst_Extraction::lateWriteErrorLeavesTheFormerFile()
     QFETCH(bool, named);
     if (former)
         writeFile(u"out.bin"_s, "former");
-    FileTesting::namedTemporaryOnly = named;
-    FileTesting::closeFailsWith = EIO;
-    const QString outcome = outcomeText(extractEntry(request(u"\\out.bin"_s, 168, 1000)));
+    const ExtractionOptions options{.save = {.namedTemporaryOnly = named, .closeFailsWith = EIO}};
+    const QString outcome = outcomeText(extract(u"\\out.bin"_s, 168, 1000, options));
     QCOMPARE(outcome, u"Error %1\r\n%2: %3"_s.arg(QString::number(EIO), systemText(EIO),
                                                   QDir::toNativeSeparators(m_program + u"/out.bin"_s)));
     QCOMPARE(dirListing(m_program), former ? QStringList{u"out.bin"_s} : QStringList());
@@ -403,5 +393,5 @@ void tst_Extraction::lateWriteErrorLeavesTheFormerFile()
         QCOMPARE(contents(u"out.bin"_s), QByteArray("former"));
 }
 
-QTEST_GUILESS_MAIN(tst_Extraction)
-#include "tst_extraction.moc"
+QTEST_GUILESS_MAIN(tst_Extractor)
+#include "tst_extractor.moc"

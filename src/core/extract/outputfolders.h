@@ -1,8 +1,9 @@
 #pragma once
 
+#include "entryname.h"
+#include "failure.h"
 #include "ownfiles.h"
-#include "platform/file.h"
-#include "text/failure.h"
+#include "platform/folder.h"
 
 #include <QStringList>
 
@@ -29,17 +30,21 @@ public:
         const FileStamp &stamp;
     };
 
-    // Makes sure every one of folders exists below the output folder, the outermost first,
+    // Makes sure every folder of path exists below the output folder, the outermost first,
     // making each that is missing, and opens the innermost, where the entry's file goes.
     // Refused: a folder that is a link (symbolic link, junction, any reparse point) or a mount
-    // point, and a folder the tool loads code from (own). The walk stops at the first failure, which names
-    // the folder; the folders made before it stay. A folder entered for the first time in the
-    // run is rid of the tool's stale temporary files.
-    std::variant<Innermost, Failure> MakePath(const QStringList &folders, const OwnFiles &own);
+    // point, and a folder the tool loads code from (own). The walk stops at the first failure,
+    // which names the folder; the folders made before it stay. A folder entered for the first
+    // time in the run is rid of the tool's stale temporary files.
+    std::variant<Innermost, Failure> enter(const EntryPath &path, const OwnFiles &own);
 
-    // The path of the file or folder called name in the first depth of folders below the
-    // output folder, in the system's notation, for messages.
-    QString shownPath(const QStringList &folders, qsizetype depth, const QString &name = {}) const;
+    // The path of the first depth folders of path below the output folder, and of its file
+    // when depth is all of them and withFile, in the system's notation, for messages.
+    QString shownPath(const EntryPath &path, qsizetype depth, bool withFile = false) const;
+    QString shownFile(const EntryPath &path) const
+    {
+        return shownPath(path, path.folders.size(), true);
+    }
 
 private:
     struct Opened
@@ -53,6 +58,6 @@ private:
 
     QString m_outputFolder;
     Opened m_root;
-    std::map<QString, Opened> m_opened;  // by their folders below the output folder, "/" between
+    std::map<QStringList, Opened> m_opened;  // by their folders below the output folder
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_cleaned;
 };

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <stop_token>
+
+// Where a copy is: which entry of the list (counted from 0), and how many of its bytes are
+// copied so far.
+struct CopyPosition
+{
+    int entry = -1;
+    qint64 copied = 0;
+    qint64 size = 0;
+    friend bool operator==(const CopyPosition &, const CopyPosition &) = default;
+};
+
+// Told by the copying thread where it is: as an entry's copy starts and after each step of it.
+// A sink that waits (tests hold the copy up there) must return once stop is requested.
+class CopySink
+{
+public:
+    virtual ~CopySink() = default;
+    virtual void reached(const CopyPosition &position, const std::stop_token &stop) = 0;
+};
+
+// How a copy is watched and stopped: told to sink where it is, stopped between its steps once
+// stop is requested.
+struct CopyControl
+{
+    std::stop_token stop{};
+    CopySink *sink = nullptr;
+    int entry = 0;  // the entry's place in the list, for the sink
+};

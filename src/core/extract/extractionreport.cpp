@@ -1,0 +1,49 @@
+#include "extractionreport.h"
+
+#include "text/fieldtext.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::size_t ReportedFailures = 5;
+
+} // namespace
+
+std::optional<Failure> extractionFailure(const ExtractionResult &result, int total,
+                                         const QString &outputFolder)
+{
+    if (result.setupFailure)
+        return result.setupFailure;
+    if (result.failures.empty() || result.cancelled)
+        return std::nullopt;
+    const int failed = int(result.failures.size());
+    QString description = u"%1 of %2 entries could not be extracted:"_s.arg(
+            failed + result.untriedCount).arg(total);
+    // In one pass: a name from the archive may itself hold "%2".
+    for (std::size_t i = 0; i < std::min(result.failures.size(), ReportedFailures); ++i) {
+        const EntryFailure &entry = result.failures[i];
+        description += u"\r\n%1: error %2, %3"_s.arg(shownText(entry.name),
+                                                        QString::number(entry.failure.number),
+                                                        entry.failure.description);
+    }
+    const int more = failed - int(ReportedFailures);
+    if (more > 0)
+        description += u"\r\n... and %1 more."_s.arg(more);
+    if (result.untriedCount > 0) {
+        description += u"\r\nThe last failure would meet every entry after it: the %1 after it "
+                       u"were not tried."_s.arg(result.untriedCount);
+    }
+    description += u"\r\n"_s + extractedText(result.writtenCount, outputFolder);
+    return Failure{EntriesNotExtracted, description};
+}
+
+QString extractedText(int writtenCount, const QString &outputFolder)
+{
+    const QString folder = QDir::toNativeSeparators(outputFolder);
+    if (writtenCount == 1)
+        return u"1 entry was extracted to \"%1\"."_s.arg(folder);
+    return u"%1 entries were extracted to \"%2\"."_s.arg(QString::number(writtenCount), folder);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "archive/entryrange.h"
+#include "copyprogress.h"
+#include "failure.h"
+#include "outputfolders.h"
+#include "ownfiles.h"
+#include "platform/inputfile.h"
+#include "platform/rangecopier.h"
+#include "platform/savefile.h"
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+// Where an extraction reads and writes.
+struct ExtractionPlaces
+{
+    QString archivePath;
+    std::optional<FileStamp> listedArchive = std::nullopt;  // as listed: it must still be that
+    QString outputFolder;   // where the entries go: the program folder, or another
+    QString programFolder;  // where the tool's own files are
+};
+
+// The detail-field texts of one entry that its extraction works from.
+struct EntryTexts
+{
+    QString fileNameText;  // "Filename:" a backslash and the entry's relative path
+    QString offsetText;    // "Offset:"
+    QString sizeText;      // "Size:"
+};
+
+// How one extraction ended: the file is written; the user stopped it and nothing was written;
+// or it was refused or failed, and nothing was written.
+struct Extracted
+{
+};
+struct Cancelled
+{
+};
+using ExtractOutcome = std::variant<Extracted, Cancelled, Failure>;
+
+// Ways into paths the system takes seldom, for tests; off by default.
+struct ExtractionOptions
+{
+    SaveFileOptions save{};
+    RangeCopierOptions copy{};
+};
+
+// Extracts entries of one archive into one folder, both opened once, as made, and kept open
+// from the first entry to the last. Every caller extracts through it: the window's copy, the
+// tests, the fuzz targets and the benchmarks.
+class Extractor
+{
+public:
+    explicit Extractor(const ExtractionPlaces &places, const ExtractionOptions &options = {});
+
+    // Why no entry can be extracted at all: the archive cannot be read or has changed since
+    // it was listed, or the output folder cannot be opened. extract() then returns it.
+    const std::optional<Failure> &setupFailure() const { return m_setupFailure; }
+
+    // Copies the stored bytes that entry's offset and size describe, verbatim, into the file
+    // that its "Filename:" text names below the output folder, after making its folders.
+    // A former file of that name is replaced in full, or, unless Extracted, left as it was.
+    // Refused before anything is made: a field that is not a number, negative or outside
+    // 32 bits; a name that leads out of the output folder or names no file; an archive that
+    // has changed since it was listed, checked for each entry; a range that runs past the end
+    // of the archive. Refused before the file is written: a link or mount point on the way; an
+    // output that is the archive itself or one of the tool's own files.
+    ExtractOutcome extract(const EntryTexts &entry, const CopyControl &control = {});
+
+private:
+    ExtractOutcome copyRange(const EntryRange &range, SaveFile &file, const EntryPath &path,
+                             const CopyControl &control);
+
+    const ExtractionOptions m_options;
+    InputFile m_archive;
+    FileStamp m_archiveStamp;
+    std::optional<FileStamp> m_listedArchive;
+    QString m_shownArchive;
+    OutputFolders m_folders;
+    OwnFiles m_own;
+    RangeCopier m_copier;
+    std::optional<Failure> m_setupFailure;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "filestamp.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+// A folder held open: what is made in it lands in this very folder, whatever happens to its
+// path meanwhile. Its children are opened from it without following links. Every failure is
+// the system's own error code.
+class Folder
+{
+public:
+    Folder() = default;
+    ~Folder();
+    Folder(Folder &&other) noexcept;
+    Folder &operator=(Folder &&other) noexcept;
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+
+    // Opens the folder at path, following links on the way: it is where the user put it.
+    std::error_code open(const std::filesystem::path &path);
+
+    enum class Child {
+        Opened,  // the folder existed or was made
+        IsLink,  // a symbolic link, junction or other reparse point: neither followed nor opened
+        IsMountPoint,  // another file system, or another part of one, mounted here: not entered
+        Failed,
+    };
+    // Opens the folder called name (one component) in this one, making it when missing.
+    Child openChild(const std::filesystem::path &name, Folder &child, std::error_code &error) const;
+
+    std::error_code stamp(FileStamp &stamp) const;
+
+    // What is called name (one component) in this folder, looked at without following a link.
+    struct Entry
+    {
+        enum class Kind { File, Folder, Link } kind = Kind::File;
+        FileStamp stamp;
+        // Why the file may not be opened for writing (read-only, not permitted); none when it may.
+        std::error_code writeRefused;
+    };
+    // Fills in entry, or empties it when nothing of that name is there.
+    std::error_code lookUp(const std::filesystem::path &name, std::optional<Entry> &entry) const;
+
+    // Removes this tool's own temporary files in the folder that a run before this one left
+    // (see temporaryname.h), and nothing else.
+    void removeStaleTemporaries() const;
+
+private:
+    friend class SaveFile;
+#ifdef _WIN32
+    void *m_handle = nullptr;
+    std::filesystem::path m_path;  // in its long form: where links are looked for
+#else
+    int m_fd = -1;
+    // Which mount the folder belongs to: a child on another is a mount point. Zero where the
+    // system does not tell; the device still tells another file system apart.
+    std::uint64_t m_mount = 0;
+    std::uint64_t m_device = 0;
+    bool m_closeMayFail = true;  // its file system may report a write error only at a close
+#endif
+};

@@ -1,0 +1,184 @@
+#include "folder.h"
+
+#include "posixsupport.h"
+#include "temporaryname.h"
+
+#include <ctime>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+
+namespace {
+
+// Temporary files made before this moment belong to an earlier run.
+const std::int64_t RunStart = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+}();
+
+struct Mount
+{
+    std::uint64_t id = 0;  // zero where the kernel does not tell (before Linux 5.8)
+    std::uint64_t device = 0;
+};
+
+// Which mount the folder open as fd belongs to. A bind mount of a folder of the same file
+// system has the same device, but a mount ID of its own.
+std::optional<Mount> mountOf(int fd)
+{
+    struct statx status {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &status) != 0)
+        return std::nullopt;
+    Mount mount;
+    if (status.stx_mask & STATX_MNT_ID)
+        mount.id = status.stx_mnt_id;
+    mount.device = makedev(status.stx_dev_major, status.stx_dev_minor);
+    return mount;
+}
+
+// Whether closing a file in the folder open as fd may report a write error: network and user
+// space file systems write at the close; these local ones have nothing left to do then.
+bool closeMayFail(int fd)
+{
+    constexpr long Ext = 0xEF53, Tmpfs = 0x01021994, Xfs = 0x58465342, Btrfs = 0x9123683E;
+    struct statfs status {};
+    if (::fstatfs(fd, &status) != 0)
+        return true;
+    const long type = long(status.f_type);
+    return type != Ext && type != Tmpfs && type != Xfs && type != Btrfs;
+}
+
+} // namespace
+
+Folder::~Folder()
+{
+    closeIfOpen(m_fd);
+}
+
+Folder::Folder(Folder &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_mount(other.m_mount)
+    , m_device(other.m_device)
+    , m_closeMayFail(other.m_closeMayFail)
+{
+}
+
+Folder &Folder::operator=(Folder &&other) noexcept
+{
+    if (this != &other) {
+        closeIfOpen(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_mount = other.m_mount;
+        m_device = other.m_device;
+        m_closeMayFail = other.m_closeMayFail;
+    }
+    return *this;
+}
+
+std::error_code Folder::open(const std::filesystem::path &path)
+{
+    closeIfOpen(m_fd);
+    m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        return lastError();
+    const std::optional<Mount> mount = mountOf(m_fd);
+    if (!mount) {
+        const std::error_code error = lastError();
+        closeIfOpen(m_fd);
+        return error;
+    }
+    m_mount = mount->id;
+    m_device = mount->device;
+    m_closeMayFail = closeMayFail(m_fd);
+    return {};
+}
+
+Folder::Child Folder::openChild(const std::filesystem::path &name, Folder &child,
+                                std::error_code &error) const
+{
+    // Not following a link in the last component, the open fails on one; opened by its handle,
+    // the folder cannot be swapped for a link between a check and its use.
+    constexpr int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(m_fd, name.c_str(), Flags);
+    if (fd < 0 && errno == ENOENT) {
+        if (::mkdirat(m_fd, name.c_str(), 0777) != 0 && errno != EEXIST) {
+            error = lastError();
+            return Child::Failed;
+        }
+        fd = ::openat(m_fd, name.c_str(), Flags);
+    }
+    if (fd < 0) {
+        error = lastError();
+        // A link to a folder fails as not a folder, one to anything else as a link.
+        struct stat status {};
+        if ((errno == ELOOP || errno == ENOTDIR)
+            && ::fstatat(m_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(status.st_mode))
+            return Child::IsLink;
+        return Child::Failed;
+    }
+    const std::optional<Mount> mount = mountOf(fd);
+    if (!mount) {
+        error = lastError();
+        ::close(fd);
+        return Child::Failed;
+    }
+    if (mount->device != m_device || (mount->id && m_mount && mount->id != m_mount)) {
+        ::close(fd);
+        return Child::IsMountPoint;
+    }
+    closeIfOpen(child.m_fd);
+    child.m_fd = fd;
+    child.m_mount = mount->id;
+    child.m_device = mount->device;
+    // The same mount: the same file system.
+    child.m_closeMayFail = m_closeMayFail;
+    return Child::Opened;
+}
+
+std::error_code Folder::stamp(FileStamp &stamp) const
+{
+    return stampOf(m_fd, stamp);
+}
+
+std::error_code Folder::lookUp(const std::filesystem::path &name, std::optional<Entry> &entry) const
+{
+    entry.reset();
+    struct stat status {};
+    if (::fstatat(m_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? std::error_code() : lastError();
+    Entry found;
+    found.stamp = stampOf(status);
+    if (S_ISDIR(status.st_mode)) {
+        found.kind = Entry::Kind::Folder;
+    } else if (S_ISLNK(status.st_mode)) {
+        found.kind = Entry::Kind::Link;
+    } else if (::faccessat(m_fd, name.c_str(), W_OK, 0) != 0) {
+        found.writeRefused = lastError();
+    }
+    entry = found;
+    return {};
+}
+
+void Folder::removeStaleTemporaries() const
+{
+    const int listing = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        struct stat status {};
+        if (::fstatat(m_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(status.st_mode) && nanoseconds(status.st_mtim) < RunStart)
+            ::unlinkat(m_fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}

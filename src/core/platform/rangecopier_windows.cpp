@@ -1,0 +1,8 @@
+#include "rangecopier.h"
+
+// Through the buffer: Windows has no copy between files in the kernel that starts anywhere.
+RangeCopier::Result RangeCopier::copy(const InputFile &from, std::int64_t offset,
+                                      std::int64_t count, SaveFile &to)
+{
+    return copyThroughBuffer(from, offset, count, to, {});
+}
