@@ -381,6 +381,13 @@ void tst_Containment::ownPlacesInAnySpelling_data()
     QTest::newRow("Qt6.Conf") << u"\\Qt6.Conf"_s << false << settings;
     QTest::newRow("ImageFormats") << u"\\ImageFormats\\libx.so"_s << false << plugins;
     QTest::newRow("PLATFORMS") << u"\\PLATFORMS\\x.so"_s << false << plugins;
+    const QString qtSettings = u"Qt reads its settings from"_s;
+    QTest::newRow("QtProject") << u"\\QtProject\\qtlogging.ini"_s << false << qtSettings;
+    QTest::newRow("QtProject in the data folder") << u"\\data\\qtproject\\qtlogging.ini"_s
+                                                  << false << qtSettings;
+#ifdef Q_OS_WIN
+    QTest::newRow("a printer driver") << u"\\WinSpool.DRV"_s << false << Says::ProgramsAndLibraries;
+#endif
     QTest::newRow("qt6.conf from above") << u"\\program\\qt6.conf"_s << true << settings;
     QTest::newRow("PLATFORMS from above") << u"\\program\\PLATFORMS\\x.so"_s << true << plugins;
 #ifndef Q_OS_WIN
@@ -409,7 +416,10 @@ void tst_Containment::ownPlacesInAnySpelling()
     QVERIFY2(failure, qPrintable(outcomeText(outcome)));
     QCOMPARE(failure->number, int(OwnFileRefused));
     QVERIFY2(failure->description.contains(says), qPrintable(failure->description));
-    QCOMPARE(dirListing(m_root->path()), (QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s}));
+    QStringList made = {u"game.arc"_s, u"outside/"_s, u"program/"_s};
+    if (name.contains(u"\\data\\"_s))
+        made << u"program/data/"_s;
+    QCOMPARE(dirListing(m_root->path()), made);
 }
 
 // A plugin folder that is there is known by the folder it is: where a file system also takes

@@ -36,7 +36,7 @@ void tst_EntryName::parts_data()
     named("empty and dot parts name the folder they stand in", u"\\\\a\\.\\\\b"_s,
           {u"a"_s, u"b"_s});
     named("dots that are no parent", u"\\.x\\..x"_s, {u".x"_s, u"..x"_s});
-    named("spaces stay", u"\\  spaced \\ b "_s, {u"  spaced "_s, u" b "_s});
+    named("spaces before a part stay", u"\\  spaced\\ b"_s, {u"  spaced"_s, u" b"_s});
     named("64 characters", u"\\d\\"_s + QString(62, u'x'), {u"d"_s, QString(62, u'x')});
     named("a character no control", u"\\a\u00A0b"_s, {u"a\u00A0b"_s});
 

@@ -8,6 +8,7 @@
 #endif
 
 #include <QApplication>
+#include <QLibraryInfo>
 
 int main(int argc, char *argv[])
 {
@@ -16,6 +17,15 @@ int main(int argc, char *argv[])
     const std::error_code unrestricted = restrictLibrarySearch();
 #endif
     QApplication app(argc, argv);
+    // Making the application object, Qt adds the program folder to the plugin search and looks
+    // there for the platform, its theme and the style, folders that extraction refuses there.
+    // From here on it searches the one folder its plugins are in, as the embedded qt.conf
+    // says: Qt's own, or on Windows the program folder, where the zip puts them.
+#ifdef Q_OS_WIN
+    QCoreApplication::setLibraryPaths({QCoreApplication::applicationDirPath()});
+#else
+    QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
+#endif
 
     WindowMessageBox messageBox;
 #ifdef Q_OS_WIN

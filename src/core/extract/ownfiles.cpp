@@ -50,6 +50,7 @@ bool isPluginFolder(const QString &name)
 } // namespace
 
 OwnFiles::OwnFiles(const QString &programFolder)
+    : m_programFolderPath(programFolder)
 {
     Folder folder;
     FileStamp stamp;
@@ -69,10 +70,24 @@ bool OwnFiles::isProgramFolder(const FileStamp &folder) const
     return m_programFolder && m_programFolder->isSameFile(folder);
 }
 
+bool OwnFiles::isProgramDataFolder(const FileStamp &folder) const
+{
+    // Looked up when asked, seldom: the walk may just have made it.
+    Folder program;
+    std::optional<Folder::Entry> data;
+    return m_programFolder && !program.open(fileSystemPath(m_programFolderPath))
+            && !program.lookUp(fileSystemName(u"data"_s), data) && data
+            && data->stamp.isSameFile(folder);
+}
+
 std::optional<QString> OwnFiles::refusesFolder(const FileStamp &parent, const QString &child) const
 {
     if (isProgramFolder(parent) && isPluginFolder(child))
         return u"the tool loads plugins from \"%1\" in its own folder"_s.arg(child);
+    // Qt on Windows reads settings, its logging rules among them, from QtProject in the folders
+    // it takes for configuration: the program folder and its "data" folder.
+    if (isOwnName(child, u"QtProject") && (isProgramFolder(parent) || isProgramDataFolder(parent)))
+        return u"Qt reads its settings from \"%1\" there"_s.arg(child);
     return std::nullopt;
 }
 
@@ -103,9 +118,12 @@ std::optional<QString> OwnFiles::refusesFile(const FileStamp &folder, const QStr
         }
     }
 #ifdef Q_OS_WIN
-    // The program folder is the first place Windows looks for the libraries a program needs.
-    if (name.endsWith(u".exe"_s, Qt::CaseInsensitive) || name.endsWith(u".dll"_s, Qt::CaseInsensitive))
-        return u"the tool's own folder holds the programs and libraries it runs"_s;
+    // The program folder is the first place Windows looks for the libraries a program needs,
+    // printer drivers (winspool.drv) among them.
+    for (const QStringView extension : {u".exe", u".dll", u".drv"}) {
+        if (name.endsWith(extension, Qt::CaseInsensitive))
+            return u"the tool's own folder holds the programs and libraries it runs"_s;
+    }
 #endif
     return std::nullopt;
 }
