@@ -4,9 +4,15 @@
 // last. Run with the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen bench_preview --benchmark_repetitions=20
 //       --benchmark_enable_random_interleaving=true
-// The archive is made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
+// The same for the image tab: the time from "Preview" until the image tab has its result, and the
+// peak resident memory's growth meanwhile, for 2 GiB entries that start with the headers whose
+// readers read on to their end (tests/imageheaders.h), beside a small PNG:
+//   QT_QPA_PLATFORM=offscreen bench_preview --benchmark_filter=ImageResult
+//       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// The archives are made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
 #include "benchmain.h"
+#include "imageheaders.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "preview/entrydevice.h"
@@ -14,8 +20,12 @@
 #include "window/preview/hexview.h"
 #include "window/preview/previewwindow.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -29,11 +39,16 @@ namespace {
 constexpr qint32 EntrySize = 0x7FFFFFFF;
 constexpr qint64 EntryOffset = 88;
 
-const QString &archive()
+QTemporaryDir &benchDir()
 {
     static QTemporaryDir dir(benchFolderPattern(u"bench_preview"_s));
+    return dir;
+}
+
+const QString &archive()
+{
     static const QString path = [] {
-        const QString file = dir.filePath(u"big.arc"_s);
+        const QString file = benchDir().filePath(u"big.arc"_s);
         if (!writeSparseArchive(file, "big.bin", EntrySize, {{EntrySize - 7, "the end"}}))
             qFatal("cannot write the benchmark archive");
         return file;
@@ -58,10 +73,11 @@ protected:
 
 // A preview window as "Preview" opens it, shown; null, with the benchmark skipped, when the
 // entry cannot be opened.
-PreviewWindow *openPreview(benchmark::State &state, MessageBox &messages, QWidget &parent)
+PreviewWindow *openPreview(benchmark::State &state, MessageBox &messages, QWidget &parent,
+                           const QString &path = archive(), qint64 size = EntrySize)
 {
-    auto entry = EntryDevice::openEntry(archive(), std::nullopt, QString::number(EntryOffset),
-                                        QString::number(EntrySize));
+    auto entry = EntryDevice::openEntry(path, std::nullopt, QString::number(EntryOffset),
+                                        QString::number(size));
     if (const Failure *failure = std::get_if<Failure>(&entry)) {
         state.SkipWithError(qPrintable(failureMessage(*failure)));
         return nullptr;
@@ -171,6 +187,75 @@ void BM_ScrollPeakMemory(benchmark::State &state)
     delete window;
 }
 BENCHMARK(BM_ScrollPeakMemory)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Row 0 is a PNG of 37 × 23 pixels, the rest the worst headers, each at the start of a 2 GiB
+// entry.
+struct ImageEntry
+{
+    std::string name;
+    QByteArray format;
+    QString path;
+    qint64 size = 0;
+};
+
+const std::vector<ImageEntry> &imageEntries()
+{
+    static const std::vector<ImageEntry> entries = [] {
+        std::vector<ImageEntry> made;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(37, 23, QImage::Format_RGB32).save(&buffer, "PNG");
+        const QString small = benchDir().filePath(u"small.arc"_s);
+        if (!ArcWriter().entry("small.png", png).writeTo(small))
+            qFatal("cannot write the benchmark archive");
+        made.push_back({"PNG 37x23", "png", small, png.size()});
+        for (const ImageHeader &header : worstImageHeaders()) {
+            const QString path = benchDir().filePath(header.name + u".arc"_s);
+            if (!writeSparseArchive(path, "worst", EntrySize, {{0, header.bytes}}))
+                qFatal("cannot write the benchmark archive");
+            made.push_back({header.name.toStdString() + " + 2 GiB", header.format, path, EntrySize});
+        }
+        return made;
+    }();
+    return entries;
+}
+
+// From "Preview" until the image tab has its result, whether that is read in the window's
+// constructor or on a thread of the pool and handed to the window after.
+void BM_ImageResult(benchmark::State &state)
+{
+    const ImageEntry &entry = imageEntries()[std::size_t(state.range(0))];
+    state.SetLabel(entry.name);
+    if (!QImageReader::supportedImageFormats().contains(entry.format)) {
+        state.SkipWithError("no reader for the format");
+        return;
+    }
+    RecordingMessageBox messages;
+    QWidget parent;
+    qint64 growthKiB = 0;
+    for (auto _ : state) {
+        resetPeakResident();
+        const qint64 before = statusKiB("VmRSS");
+        PreviewWindow *window = openPreview(state, messages, parent, entry.path, entry.size);
+        if (!window)
+            break;
+        do
+            QCoreApplication::processEvents();
+        while (!QThreadPool::globalInstance()->waitForDone(1));
+        QCoreApplication::processEvents();
+        growthKiB = std::max(growthKiB, statusKiB("VmHWM") - before);
+
+        state.PauseTiming();
+        delete window;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["peak_growth_MiB"] = double(growthKiB) / 1024;
+    if (!messages.failures.empty())
+        state.SkipWithError(qPrintable(failureMessage(messages.failures.front())));
+}
+BENCHMARK(BM_ImageResult)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 #endif
 
 } // namespace
