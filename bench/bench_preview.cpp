@@ -6,24 +6,23 @@
 //       --benchmark_enable_random_interleaving=true
 // The same for the image tab: the time from "Preview" until the image tab has its result, and the
 // peak resident memory's growth meanwhile, for 2 GiB entries that start with the headers whose
-// readers read on to their end (tests/imageheaders.h), beside a small PNG:
+// readers read on to their end (tests/testimages.h), beside a small PNG:
 //   QT_QPA_PLATFORM=offscreen bench_preview --benchmark_filter=ImageResult
 //       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // The archives are made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
 #include "benchmain.h"
-#include "imageheaders.h"
+#include "testimages.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "preview/entrydevice.h"
 #include "testservices.h"
 #include "window/preview/hexview.h"
+#include "window/preview/imagereading.h"
 #include "window/preview/previewwindow.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QScrollBar>
 #include <QThreadPool>
 #include <QTemporaryDir>
@@ -202,10 +201,9 @@ const std::vector<ImageEntry> &imageEntries()
 {
     static const std::vector<ImageEntry> entries = [] {
         std::vector<ImageEntry> made;
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImage(37, 23, QImage::Format_RGB32).save(&buffer, "PNG");
+        QImage image(37, 23, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QByteArray png = encodedImage(image, "PNG");
         const QString small = benchDir().filePath(u"small.arc"_s);
         if (!ArcWriter().entry("small.png", png).writeTo(small))
             qFatal("cannot write the benchmark archive");
@@ -227,7 +225,7 @@ void BM_ImageResult(benchmark::State &state)
 {
     const ImageEntry &entry = imageEntries()[std::size_t(state.range(0))];
     state.SetLabel(entry.name);
-    if (!QImageReader::supportedImageFormats().contains(entry.format)) {
+    if (!readerIsHere(entry.format)) {
         state.SkipWithError("no reader for the format");
         return;
     }
@@ -242,7 +240,7 @@ void BM_ImageResult(benchmark::State &state)
             break;
         do
             QCoreApplication::processEvents();
-        while (!QThreadPool::globalInstance()->waitForDone(1));
+        while (!ImageReading::threads().waitForDone(1));
         QCoreApplication::processEvents();
         growthKiB = std::max(growthKiB, statusKiB("VmHWM") - before);
 

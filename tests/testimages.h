@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
+#include <QImageReader>
 #include <QString>
 
 #include <vector>
+
+// Images for the tests and benchmarks of the image preview.
 
 // The starts of images whose readers, given an entry that goes on with zeros, read on to its end:
 // the worst inputs of the image preview. Each is a header alone, as an image reader recognises it.
@@ -28,4 +33,20 @@ inline std::vector<ImageHeader> worstImageHeaders()
             // Zeros after the screen descriptor are empty blocks, skipped one by one.
             {u"GIF"_s, "gif", QByteArray("GIF89a\x08\x00\x08\x00\x00\x00\x00", 13)},
     };
+}
+
+// Whether a reader of format is here: on Windows only some of Qt's plugins are shipped.
+inline bool readerIsHere(const QByteArray &format)
+{
+    return QImageReader::supportedImageFormats().contains(format);
+}
+
+// image in format, as a file of it holds it.
+inline QByteArray encodedImage(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
