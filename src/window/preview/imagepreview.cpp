@@ -26,6 +26,13 @@ void limitAllocations()
     Q_UNUSED(limited)
 }
 
+// Readers that take a length from the bytes and allocate that much before they read: a few
+// bytes make them take gigabytes, the read limit notwithstanding. Apple's icons do.
+bool allocatesAsTold(const QByteArray &format)
+{
+    return format == "icns";
+}
+
 } // namespace
 
 ImagePreview unreadableImage(ImagePreview told, const Failure &failure)
@@ -47,6 +54,8 @@ std::optional<ImagePreview> readImagePreview(BoundedEntryDevice &entry,
     if (reader.canRead()) {
         // The format first: a reader that fails to tell the size may forget it.
         preview.format = reader.format();
+        if (allocatesAsTold(preview.format))
+            return std::nullopt;
         preview.size = reader.size();
     }
     if (entry.stopRequested())
@@ -69,16 +78,20 @@ std::optional<ImagePreview> readImagePreview(BoundedEntryDevice &entry,
     if (recognised)
         recognised(preview);
 
-    const bool read = reader.read(&preview.image);
+    // Some readers report success with no image.
+    const bool read = reader.read(&preview.image) && !preview.image.isNull();
     if (entry.stopRequested())
         return std::nullopt;
     if (entry.failure())
         return unreadableImage(std::move(preview), *entry.failure());
-    if (!read && entry.limitReached())
-        preview.problem = tooLargeToRead();
-    else if (!read)
-        preview.problem = u"The image cannot be read: %1."_s.arg(reader.errorString());
-    else if (!preview.size.isValid())
-        preview.size = preview.image.size();
+    if (read) {
+        if (!preview.size.isValid())
+            preview.size = preview.image.size();
+        return preview;
+    }
+    // A reader may leave part of an image behind.
+    preview.image = QImage();
+    preview.problem = entry.limitReached() ? tooLargeToRead()
+                                           : u"The image cannot be read: %1."_s.arg(reader.errorString());
     return preview;
 }
