@@ -125,6 +125,57 @@ void BM_OpenPreview(benchmark::State &state)
 }
 BENCHMARK(BM_OpenPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The text probe and the text view work on the window's thread: the time from "Preview" until
+// the text view has painted, for 2 GiB entries that start with 1 MiB of text the view finds
+// hard, beside the 4 KiB read.
+const QString &textArchive(int kind)
+{
+    static const std::vector<QString> paths = [] {
+        const std::vector<QByteArray> starts = {QByteArray(1 << 20, 'x'), QByteArray(1 << 20, '\n'),
+                                                QByteArray("\xC3\xBC").repeated(1 << 19),
+                                                QByteArray(1 << 20, '\r'),
+                                                QByteArray("\xE2\x80\xA9").repeated(349525),
+                                                QByteArray("\xE2\x80\xA8").repeated(349525)};
+        std::vector<QString> made;
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            made.push_back(benchDir().filePath(u"text%1.arc"_s.arg(i)));
+            if (!writeSparseArchive(made.back(), "text", EntrySize, {{0, starts[i]}}))
+                qFatal("cannot write the benchmark archive");
+        }
+        return made;
+    }();
+    return paths[std::size_t(kind)];
+}
+
+void BM_OpenTextPreview(benchmark::State &state)
+{
+    static const char *const names[] = {"one line",    "line feeds", "two-byte characters",
+                                        "carriage returns", "U+2029",   "U+2028"};
+    state.SetLabel(names[state.range(0)]);
+    RecordingMessageBox messages;
+    QWidget parent;
+    for (auto _ : state) {
+        PreviewWindow *window = openPreview(state, messages, parent, textArchive(int(state.range(0))));
+        if (!window)
+            break;
+        auto *text = window->findChild<QWidget *>(u"textView"_s);
+        if (!text) {
+            state.SkipWithError("no text view");
+            break;
+        }
+        PaintWatch watch;
+        text->findChild<QWidget *>(u"qt_scrollarea_viewport"_s)->installEventFilter(&watch);
+        while (watch.paints == 0)
+            QCoreApplication::processEvents();
+
+        state.PauseTiming();
+        delete window;
+        ImageReading::threads().waitForDone();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenTextPreview)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 #ifdef Q_OS_LINUX
 // A field of /proc/self/status, in KiB.
 qint64 statusKiB(const QByteArray &field)
