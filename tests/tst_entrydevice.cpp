@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <filesystem>
-
 using namespace Qt::StringLiterals;
 
 // The entry as a preview reads it: the range the fields describe, refused where Extract
@@ -174,7 +172,7 @@ void tst_EntryDevice::openedAgainOnlyWhileTheArchiveIsTheSame_data()
 {
     QTest::addColumn<QByteArray>("rewrittenWith");  // empty: left alone
     QTest::newRow("the same archive") << QByteArray();
-    QTest::newRow("another file of the same length saved over it")
+    QTest::newRow("rewritten since, to the same length")
             << ArcWriter().entry("a.txt", "FIRST").entry("b.txt", "SECOND ENTRY").bytes();
 }
 
@@ -185,14 +183,12 @@ void tst_EntryDevice::openedAgainOnlyWhileTheArchiveIsTheSame()
     const std::unique_ptr<EntryDevice> entry = open(u"173"_s, u"12"_s);
     QVERIFY(entry);
     if (!rewrittenWith.isEmpty()) {
-        const QString saved = m_dir->filePath(u"saved.arc"_s);
-        QFile file(saved);
-        QVERIFY(file.open(QIODevice::WriteOnly));
+        QFile file(m_archive);
+        QVERIFY(file.open(QIODevice::ReadWrite));
         QCOMPARE(file.write(rewrittenWith), 185);
-        file.close();
-        std::error_code error;
-        std::filesystem::rename(fileSystemPath(saved), fileSystemPath(m_archive), error);
-        QVERIFY2(!error, error.message().c_str());
+        // Seen by the stamp even where the file system's clock is coarse.
+        QVERIFY(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(5),
+                                 QFileDevice::FileModificationTime));
     }
 
     auto again = EntryDevice::openAgain(entry->place());

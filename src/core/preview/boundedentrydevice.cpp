@@ -3,6 +3,7 @@
 #include "entrydevice.h"
 
 #include <algorithm>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -46,7 +47,8 @@ qint64 BoundedEntryDevice::readData(char *data, qint64 maxSize)
         }
         const qint64 want = std::min({maxSize - done, m_readLimit - m_bytesRead, ChunkBytes});
         std::size_t count = 0;
-        if (std::error_code error = m_entry->readAt(position + done, {data + done, std::size_t(want)}, count)) {
+        const std::span<char> into(data + done, std::size_t(want));
+        if (std::error_code error = m_entry->readAt(position + done, into, count)) {
             if (!m_failure)
                 m_failure = systemFailure(error, m_entry->shownArchive());
             setErrorString(m_failure->description);

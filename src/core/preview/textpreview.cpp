@@ -41,7 +41,8 @@ qsizetype shownLinesEnd(QByteArrayView bytes)
             end = i + 1;
         else if (bytes[i] == '\r')
             end = bytes.sliced(i).startsWith("\r\n") ? i + 2 : i + 1;
-        else if (bytes[i] == ParagraphSeparator[0] && bytes.sliced(i).startsWith(ParagraphSeparator))
+        else if (bytes[i] == ParagraphSeparator[0]
+                 && bytes.sliced(i).startsWith(ParagraphSeparator))
             end = i + ParagraphSeparator.size();
         if (end < 0)
             continue;

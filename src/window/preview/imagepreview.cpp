@@ -43,8 +43,9 @@ ImagePreview unreadableImage(ImagePreview told, const Failure &failure)
     return told;
 }
 
-std::optional<ImagePreview> readImagePreview(BoundedEntryDevice &entry,
-                                             const std::function<void(const ImagePreview &)> &recognised)
+std::optional<ImagePreview>
+readImagePreview(BoundedEntryDevice &entry,
+                 const std::function<void(const ImagePreview &)> &recognised)
 {
     limitAllocations();
     if (!entry.seek(0))
@@ -70,9 +71,11 @@ std::optional<ImagePreview> readImagePreview(BoundedEntryDevice &entry,
     if (preview.format.isEmpty())
         return std::nullopt;
     // Four bytes a pixel, as the reader's own limit counts them.
-    if (preview.size.isValid() && qint64(preview.size.width()) * preview.size.height() * 4 > ImageByteLimit) {
-        preview.problem = u"The image is too large to show: its pixels would take more than %1 MiB."_s
-                                  .arg(ImageByteLimit >> 20);
+    const QSize size = preview.size;
+    if (size.isValid() && qint64(size.width()) * size.height() * 4 > ImageByteLimit) {
+        preview.problem =
+                u"The image is too large to show: its pixels would take more than %1 MiB."_s.arg(
+                        ImageByteLimit >> 20);
         return preview;
     }
     if (recognised)
@@ -91,7 +94,8 @@ std::optional<ImagePreview> readImagePreview(BoundedEntryDevice &entry,
     }
     // A reader may leave part of an image behind.
     preview.image = QImage();
-    preview.problem = entry.limitReached() ? tooLargeToRead()
-                                           : u"The image cannot be read: %1."_s.arg(reader.errorString());
+    preview.problem = entry.limitReached()
+            ? tooLargeToRead()
+            : u"The image cannot be read: %1."_s.arg(reader.errorString());
     return preview;
 }

@@ -34,8 +34,8 @@ void ImageReading::run()
         emit read(unreadableImage({}, *failure));
         return;
     }
-    BoundedEntryDevice device(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)), ImageReadLimit,
-                              m_stop);
+    BoundedEntryDevice device(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)),
+                              ImageReadLimit, m_stop);
     const std::optional<ImagePreview> image =
             readImagePreview(device, [this](const ImagePreview &told) { emit recognised(told); });
     if (image)

@@ -136,8 +136,10 @@ void PreviewWindow::addTextTab()
 void PreviewWindow::startImagePreview()
 {
     auto *reading = new ImageReading(m_entry->place(), m_stopImage.get_token());
-    connect(reading, &ImageReading::recognised, this, [this](const ImagePreview &image) { showImage(image, false); });
-    connect(reading, &ImageReading::read, this, [this](const ImagePreview &image) { showImage(image, true); });
+    connect(reading, &ImageReading::recognised, this,
+            [this](const ImagePreview &image) { showImage(image, false); });
+    connect(reading, &ImageReading::read, this,
+            [this](const ImagePreview &image) { showImage(image, true); });
     reading->start();
 }
 

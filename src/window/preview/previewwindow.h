@@ -18,10 +18,10 @@ struct ImagePreview;
 // tabs, Ctrl+G goes to an offset in the hex view.
 //
 // Hex and Text are there at once, and the window starts on the last of them. The image is
-// recognised and read apart from the window's thread (ImageReading): its tab comes when a reader has recognised the entry,
-// saying "Decoding…" until the pixels are read, and becomes the current one, with the focus,
-// unless a tab was chosen before. Closing the window stops the reading at its next read of
-// the archive.
+// recognised and read apart from the window's thread (ImageReading): its tab comes when a
+// reader has recognised the entry, saying "Decoding…" until the pixels are read, and becomes
+// the current one, with the focus, unless a tab was chosen before. Closing the window stops
+// the reading at its next read of the archive.
 //
 // A child of parent's window that stands as a window of its own, not modal: it is deleted when
 // it closes, and closes when that window closes.
