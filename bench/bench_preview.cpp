@@ -4,18 +4,27 @@
 // last. Run with the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen bench_preview --benchmark_repetitions=20
 //       --benchmark_enable_random_interleaving=true
-// The archive is made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
+// The same for the image tab: the time from "Preview" until the image tab has its result, and the
+// peak resident memory's growth meanwhile, for 2 GiB entries that start with the headers whose
+// readers read on to their end (tests/testimages.h), beside a small PNG:
+//   QT_QPA_PLATFORM=offscreen bench_preview --benchmark_filter=ImageResult
+//       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// The archives are made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
 #include "benchmain.h"
 #include "platform/inputfile.h"
+#include "testimages.h"
 #include "platform/paths.h"
 #include "preview/entrydevice.h"
 #include "testservices.h"
 #include "window/preview/hexview.h"
+#include "window/preview/imagereading.h"
 #include "window/preview/previewwindow.h"
 
 #include <QFile>
+#include <QImage>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -29,11 +38,16 @@ namespace {
 constexpr qint32 EntrySize = 0x7FFFFFFF;
 constexpr qint64 EntryOffset = 88;
 
-const QString &archive()
+QTemporaryDir &benchDir()
 {
     static QTemporaryDir dir(benchFolderPattern(u"bench_preview"_s));
+    return dir;
+}
+
+const QString &archive()
+{
     static const QString path = [] {
-        const QString file = dir.filePath(u"big.arc"_s);
+        const QString file = benchDir().filePath(u"big.arc"_s);
         if (!writeSparseArchive(file, "big.bin", EntrySize, {{EntrySize - 7, "the end"}}))
             qFatal("cannot write the benchmark archive");
         return file;
@@ -58,10 +72,11 @@ protected:
 
 // A preview window as "Preview" opens it, shown; null, with the benchmark skipped, when the
 // entry cannot be opened.
-PreviewWindow *openPreview(benchmark::State &state, MessageBox &messages, QWidget &parent)
+PreviewWindow *openPreview(benchmark::State &state, MessageBox &messages, QWidget &parent,
+                           const QString &path = archive(), qint64 size = EntrySize)
 {
-    auto entry = EntryDevice::openEntry(archive(), std::nullopt, QString::number(EntryOffset),
-                                        QString::number(EntrySize));
+    auto entry = EntryDevice::openEntry(path, std::nullopt, QString::number(EntryOffset),
+                                        QString::number(size));
     if (const Failure *failure = std::get_if<Failure>(&entry)) {
         state.SkipWithError(qPrintable(failureMessage(*failure)));
         return nullptr;
@@ -109,6 +124,57 @@ void BM_OpenPreview(benchmark::State &state)
         state.SkipWithError(qPrintable(failureMessage(messages.failures.front())));
 }
 BENCHMARK(BM_OpenPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The text probe and the text view work on the window's thread: the time from "Preview" until
+// the text view has painted, for 2 GiB entries that start with 1 MiB of text the view finds
+// hard, beside the 4 KiB read.
+const QString &textArchive(int kind)
+{
+    static const std::vector<QString> paths = [] {
+        const std::vector<QByteArray> starts = {QByteArray(1 << 20, 'x'), QByteArray(1 << 20, '\n'),
+                                                QByteArray("\xC3\xBC").repeated(1 << 19),
+                                                QByteArray(1 << 20, '\r'),
+                                                QByteArray("\xE2\x80\xA9").repeated(349525),
+                                                QByteArray("\xE2\x80\xA8").repeated(349525)};
+        std::vector<QString> made;
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            made.push_back(benchDir().filePath(u"text%1.arc"_s.arg(i)));
+            if (!writeSparseArchive(made.back(), "text", EntrySize, {{0, starts[i]}}))
+                qFatal("cannot write the benchmark archive");
+        }
+        return made;
+    }();
+    return paths[std::size_t(kind)];
+}
+
+void BM_OpenTextPreview(benchmark::State &state)
+{
+    static const char *const names[] = {"one line",    "line feeds", "two-byte characters",
+                                        "carriage returns", "U+2029",   "U+2028"};
+    state.SetLabel(names[state.range(0)]);
+    RecordingMessageBox messages;
+    QWidget parent;
+    for (auto _ : state) {
+        PreviewWindow *window = openPreview(state, messages, parent, textArchive(int(state.range(0))));
+        if (!window)
+            break;
+        auto *text = window->findChild<QWidget *>(u"textView"_s);
+        if (!text) {
+            state.SkipWithError("no text view");
+            break;
+        }
+        PaintWatch watch;
+        text->findChild<QWidget *>(u"qt_scrollarea_viewport"_s)->installEventFilter(&watch);
+        while (watch.paints == 0)
+            QCoreApplication::processEvents();
+
+        state.PauseTiming();
+        delete window;
+        ImageReading::threads().waitForDone();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenTextPreview)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef Q_OS_LINUX
 // A field of /proc/self/status, in KiB.
@@ -171,6 +237,74 @@ void BM_ScrollPeakMemory(benchmark::State &state)
     delete window;
 }
 BENCHMARK(BM_ScrollPeakMemory)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Row 0 is a PNG of 37 × 23 pixels, the rest the worst headers, each at the start of a 2 GiB
+// entry.
+struct ImageEntry
+{
+    std::string name;
+    QByteArray format;
+    QString path;
+    qint64 size = 0;
+};
+
+const std::vector<ImageEntry> &imageEntries()
+{
+    static const std::vector<ImageEntry> entries = [] {
+        std::vector<ImageEntry> made;
+        QImage image(37, 23, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QByteArray png = encodedImage(image, "PNG");
+        const QString small = benchDir().filePath(u"small.arc"_s);
+        if (!ArcWriter().entry("small.png", png).writeTo(small))
+            qFatal("cannot write the benchmark archive");
+        made.push_back({"PNG 37x23", "png", small, png.size()});
+        for (const ImageHeader &header : worstImageHeaders()) {
+            const QString path = benchDir().filePath(header.name + u".arc"_s);
+            if (!writeSparseArchive(path, "worst", EntrySize, {{0, header.bytes}}))
+                qFatal("cannot write the benchmark archive");
+            made.push_back({header.name.toStdString() + " + 2 GiB", header.format, path, EntrySize});
+        }
+        return made;
+    }();
+    return entries;
+}
+
+// From "Preview" until the image tab has its result, whether that is read in the window's
+// constructor or on a thread of the pool and handed to the window after.
+void BM_ImageResult(benchmark::State &state)
+{
+    const ImageEntry &entry = imageEntries()[std::size_t(state.range(0))];
+    state.SetLabel(entry.name);
+    if (!readerIsHere(entry.format)) {
+        state.SkipWithError("no reader for the format");
+        return;
+    }
+    RecordingMessageBox messages;
+    QWidget parent;
+    qint64 growthKiB = 0;
+    for (auto _ : state) {
+        resetPeakResident();
+        const qint64 before = statusKiB("VmRSS");
+        PreviewWindow *window = openPreview(state, messages, parent, entry.path, entry.size);
+        if (!window)
+            break;
+        do
+            QCoreApplication::processEvents();
+        while (!ImageReading::threads().waitForDone(1));
+        QCoreApplication::processEvents();
+        growthKiB = std::max(growthKiB, statusKiB("VmHWM") - before);
+
+        state.PauseTiming();
+        delete window;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["peak_growth_MiB"] = double(growthKiB) / 1024;
+    if (!messages.failures.empty())
+        state.SkipWithError(qPrintable(failureMessage(messages.failures.front())));
+}
+BENCHMARK(BM_ImageResult)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 #endif
 
 } // namespace

@@ -2,12 +2,17 @@
 //   make_fuzz_corpus <folder>
 // <folder>/index holds archives for fuzz_index; <folder>/outputpath holds inputs for
 // fuzz_outputpath: a record's 64-byte name field (or, after the mark byte 0x01, a "Filename:"
-// text as typed), the "Offset:" text, a NUL, the "Size:" text.
+// text as typed), the "Offset:" text, a NUL, the "Size:" text; <folder>/preview holds entries
+// for fuzz_preview: small images of each format Qt reads here, the worst images' headers, and
+// texts.
 #include "arcwriter.h"
+#include "testimages.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
+#include <QPainter>
 #include <QTextStream>
 
 #include <utility>
@@ -93,6 +98,36 @@ std::vector<std::pair<QString, QByteArray>> outputSeeds()
     };
 }
 
+// 12 × 7 pixels, some of them transparent, in every format Qt writes here, and the formats it
+// only reads, made by hand.
+std::vector<std::pair<QString, QByteArray>> previewSeeds()
+{
+    QImage image(12, 7, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(2, 1, 8, 5, Qt::darkCyan);
+    std::vector<std::pair<QString, QByteArray>> seeds;
+    for (const QByteArray &format : QImageWriter::supportedImageFormats()) {
+        const QByteArray bytes = encodedImage(image, format.constData());
+        if (!bytes.isEmpty())
+            seeds.emplace_back(u"image."_s + QString::fromLatin1(format), bytes);
+    }
+    // The smallest GIF: one transparent pixel.
+    seeds.emplace_back(u"image.gif"_s, QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00"
+                                                  "!\xF9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00"
+                                                  "\x01\x00\x00\x02\x02" "D\x01\x00;",
+                                                  43));
+    // An uncompressed TGA of 2 × 2 pixels, 24 bits each.
+    seeds.emplace_back(u"image.tga"_s,
+                       QByteArray("\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x02\x00\x18\x00", 18)
+                               + QByteArray("\x00\x00\xFF\x00\xFF\x00\xFF\x00\x00\xFF\xFF\xFF", 12));
+    for (const ImageHeader &header : worstImageHeaders())
+        seeds.emplace_back(u"worst."_s + QString::fromLatin1(header.format), header.bytes);
+    seeds.emplace_back(u"text-utf8"_s, QByteArray("Gr\xC3\xBC\xC3\x9F aus Veltrane.\r\nZeile 2\n"));
+    seeds.emplace_back(u"text-windows-1252"_s, QByteArray("Gr\xFC\xDF aus Veltrane.\r\n\x80 5\n"));
+    seeds.emplace_back(u"text-marked"_s, QByteArray("\xEF\xBB\xBFmarked \xFF\n"));
+    return seeds;
+}
+
 bool writeSeeds(const QDir &folder, const std::vector<std::pair<QString, QByteArray>> &seeds)
 {
     if (!folder.mkpath(u"."_s))
@@ -109,6 +144,7 @@ bool writeSeeds(const QDir &folder, const std::vector<std::pair<QString, QByteAr
 
 int main(int argc, char *argv[])
 {
+    // The image writers' plugins are found as in the tool.
     QCoreApplication app(argc, argv);
     if (app.arguments().size() != 2) {
         QTextStream(stderr) << "usage: make_fuzz_corpus <folder>\n";
@@ -116,7 +152,8 @@ int main(int argc, char *argv[])
     }
     const QDir folder(app.arguments()[1]);
     if (!writeSeeds(QDir(folder.filePath(u"index"_s)), indexSeeds())
-        || !writeSeeds(QDir(folder.filePath(u"outputpath"_s)), outputSeeds())) {
+        || !writeSeeds(QDir(folder.filePath(u"outputpath"_s)), outputSeeds())
+        || !writeSeeds(QDir(folder.filePath(u"preview"_s)), previewSeeds())) {
         QTextStream(stderr) << "cannot write the seed corpus in " << folder.path() << '\n';
         return 1;
     }

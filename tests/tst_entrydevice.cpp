@@ -1,6 +1,7 @@
 #include "arcwriter.h"
 #include "extractone.h"
 #include "platform/paths.h"
+#include "preview/boundedentrydevice.h"
 #include "preview/entrydevice.h"
 
 #include <QDir>
@@ -12,7 +13,7 @@
 using namespace Qt::StringLiterals;
 
 // The entry as a preview reads it: the range the fields describe, refused where Extract
-// refuses it, and read from the archive on demand.
+// refuses it, and read from the archive on demand; and as an image reader reads it, bounded.
 class tst_EntryDevice final : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,13 @@ private slots:
     void readsTheEntryAndNothingAround();
     void emptyEntryAtTheArchivesEnd();
     void archiveThatShrinksEndsTheEntryEarly();
+    void openedAgainOnlyWhileTheArchiveIsTheSame_data();
+    void openedAgainOnlyWhileTheArchiveIsTheSame();
+
+    void boundedReadsTheArchiveABufferAtATime();
+    void boundedFailsPastTheLimitSeeksBackIncluded_data();
+    void boundedFailsPastTheLimitSeeksBackIncluded();
+    void boundedFailsOnceStopIsRequested();
 
 private:
     std::unique_ptr<EntryDevice> open(const QString &offset, const QString &size);
@@ -153,6 +161,126 @@ void tst_EntryDevice::archiveThatShrinksEndsTheEntryEarly()
     QCOMPARE(QByteArray(bytes, qsizetype(got)), "second");
     QCOMPARE(entry->size(), 12);
     QCOMPARE(entry->readAll(), "second");
+}
+
+void tst_EntryDevice::openedAgainOnlyWhileTheArchiveIsTheSame_data()
+{
+    QTest::addColumn<QByteArray>("rewrittenWith");  // empty: left alone
+    QTest::newRow("the same archive") << QByteArray();
+    QTest::newRow("rewritten since, to the same length")
+            << ArcWriter().entry("a.txt", "FIRST").entry("b.txt", "SECOND ENTRY").bytes();
+}
+
+void tst_EntryDevice::openedAgainOnlyWhileTheArchiveIsTheSame()
+{
+    QFETCH(QByteArray, rewrittenWith);
+
+    const std::unique_ptr<EntryDevice> entry = open(u"173"_s, u"12"_s);
+    QVERIFY(entry);
+    if (!rewrittenWith.isEmpty()) {
+        QFile file(m_archive);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(rewrittenWith), 185);
+        // Seen by the stamp even where the file system's clock is coarse.
+        QVERIFY(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(5),
+                                 QFileDevice::FileModificationTime));
+    }
+
+    auto again = EntryDevice::openAgain(entry->place());
+    if (!rewrittenWith.isEmpty()) {
+        QVERIFY(std::holds_alternative<Failure>(again));
+        QCOMPARE(std::get<Failure>(again).number, int(ArchiveChanged));
+        return;
+    }
+    QVERIFY(std::holds_alternative<std::unique_ptr<EntryDevice>>(again));
+    EntryDevice &other = *std::get<std::unique_ptr<EntryDevice>>(again);
+    QCOMPARE(other.archiveOffset(), 173);
+    QVERIFY(entry->seek(7));
+    QCOMPARE(other.readAll(), "second entry");
+    QCOMPARE(entry->read(5), "entry");
+}
+
+namespace {
+
+// The entry at offset 88 of a sparse archive of 1 MiB of zeros, bounded.
+std::unique_ptr<BoundedEntryDevice> bounded(const QTemporaryDir &dir, qint64 limit,
+                                            std::stop_token stop = {})
+{
+    const QString path = dir.filePath(u"zeros.arc"_s);
+    if (!writeSparseArchive(path, "zeros", 1 << 20))
+        return nullptr;
+    auto opened = EntryDevice::openEntry(path, std::nullopt, u"88"_s, QString::number(1 << 20));
+    if (!std::holds_alternative<std::unique_ptr<EntryDevice>>(opened))
+        return nullptr;
+    return std::make_unique<BoundedEntryDevice>(
+            std::move(std::get<std::unique_ptr<EntryDevice>>(opened)), limit, std::move(stop));
+}
+
+} // namespace
+
+// A reader that takes a byte or a line at a time does not read the archive for each.
+void tst_EntryDevice::boundedReadsTheArchiveABufferAtATime()
+{
+    const auto entry = bounded(*m_dir, qint64(1) << 30);
+    QVERIFY(entry);
+    QCOMPARE(entry->size(), 1 << 20);
+    char byte = 1;
+    for (int i = 0; i < 1000; ++i)
+        QVERIFY(entry->getChar(&byte) && byte == 0);
+    char line[300];
+    QCOMPARE(entry->readLine(line, sizeof line), qint64(sizeof line - 1));
+    QVERIFY(entry->bytesRead() >= 1299);
+    QVERIFY(entry->bytesRead() <= 64 << 10);
+    QVERIFY(!entry->limitReached());
+}
+
+void tst_EntryDevice::boundedFailsPastTheLimitSeeksBackIncluded_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<qint64>("firstRead");
+    QTest::addColumn<qint64>("afterSeekBack");  // -1: fails
+    QTest::newRow("one read to the limit, then nothing more") << qint64(5000) << qint64(5000) << qint64(-1);
+    QTest::newRow("all of it in one read: cut at the limit")
+            << qint64(300000) << qint64(300000) << qint64(-1);
+    QTest::newRow("within the limit twice") << qint64(3 << 20) << qint64(1 << 20) << qint64(1 << 20);
+}
+
+void tst_EntryDevice::boundedFailsPastTheLimitSeeksBackIncluded()
+{
+    QFETCH(qint64, limit);
+    QFETCH(qint64, firstRead);
+    QFETCH(qint64, afterSeekBack);
+
+    const auto entry = bounded(*m_dir, limit);
+    QVERIFY(entry);
+    QCOMPARE(entry->readAll().size(), firstRead);
+    QCOMPARE(entry->bytesRead(), firstRead);
+    QVERIFY(entry->seek(0));
+    QCOMPARE(entry->read(1 << 20).size(), std::max<qint64>(0, afterSeekBack));
+    QCOMPARE(entry->limitReached(), afterSeekBack < 0);
+    QVERIFY(entry->bytesRead() <= limit);
+    if (afterSeekBack < 0) {
+        char byte;
+        QVERIFY(!entry->getChar(&byte));
+    }
+}
+
+void tst_EntryDevice::boundedFailsOnceStopIsRequested()
+{
+    std::stop_source stop;
+    const auto entry = bounded(*m_dir, qint64(1) << 30, stop.get_token());
+    QVERIFY(entry);
+    char byte;
+    QVERIFY(entry->getChar(&byte));
+    const qint64 buffered = entry->bytesRead();
+    stop.request_stop();
+    QVERIFY(entry->stopRequested());
+    QVERIFY(entry->seek(buffered));
+    QCOMPARE(entry->read(16), QByteArray());
+    QCOMPARE(entry->readAll(), QByteArray());
+    QCOMPARE(entry->bytesRead(), buffered);
+    QVERIFY(!entry->limitReached());
+    QVERIFY(!entry->failure());
 }
 
 QTEST_GUILESS_MAIN(tst_EntryDevice)

@@ -1,15 +1,16 @@
 #include "arcwriter.h"
+#include "testimagerows.h"
 #include "ondisk.h"
 #include "windowfixture.h"
 #include "window/preview/gotooffsetdialog.h"
 #include "window/preview/hexview.h"
+#include "window/preview/imagereading.h"
 #include "window/preview/imageview.h"
 #include "window/preview/previewwindow.h"
 #include "preview/hexrow.h"
 #include "preview/textpreview.h"
 
 #include <QAccessible>
-#include <QBuffer>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
@@ -17,7 +18,9 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QtEndian>
 
 using namespace Qt::StringLiterals;
@@ -38,15 +41,6 @@ QImage testImage()
             image.setPixel(x, y, qRgb(x * 6, y * 11, 128));
     }
     return image;
-}
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
 }
 
 // The headers of a 24-bit BMP of 10000 × 10000 pixels, 286 MiB of them, and no pixels.
@@ -74,6 +68,44 @@ QByteArray hugeBmpHeader()
 // Just over 1 MiB of short lines.
 const QByteArray LongText =
         QByteArray("The quick brown fox jumps over the lazy dog.\n").repeated(TextShownBytes / 45 + 1);
+
+// Whether an image is still being read for a preview, or waits to be.
+bool imageJobsBusy()
+{
+    return !ImageReading::threads().waitForDone(0);
+}
+
+// Until the images being read are read and handed to their windows.
+void settleImages()
+{
+    ImageReading::threads().waitForDone();
+    QCoreApplication::processEvents();
+}
+
+// Keeps the pool's only thread busy until it goes: image jobs started meanwhile wait.
+class HeldPool
+{
+public:
+    HeldPool()
+        : m_threads(ImageReading::threads().maxThreadCount())
+    {
+        settleImages();
+        ImageReading::threads().setMaxThreadCount(1);
+        ImageReading::threads().start([this] { m_held.acquire(); });
+    }
+    ~HeldPool()
+    {
+        m_held.release();
+        settleImages();
+        ImageReading::threads().setMaxThreadCount(m_threads);
+    }
+    HeldPool(const HeldPool &) = delete;
+    HeldPool &operator=(const HeldPool &) = delete;
+
+private:
+    int m_threads;
+    QSemaphore m_held;
+};
 
 // A style that takes a single click on an item as its activation, as some systems do.
 class ActivateOnSingleClick final : public QProxyStyle
@@ -105,6 +137,11 @@ private slots:
     void imagesAreRecognisedWithTheirSize_data();
     void imagesAreRecognisedWithTheirSize();
     void tooLargeAnImageIsNotRead();
+    void imageTabComesAfterHexAndText_data();
+    void imageTabComesAfterHexAndText();
+    void worstImagesLeaveTheWindowAnswering_data();
+    void worstImagesLeaveTheWindowAnswering();
+    void closedWhileTheImageIsReadGetsNothing();
     void textViewSaysWhenItIsCut_data();
     void textViewSaysWhenItIsCut();
     void refusedWithExtractsMessagesOpensNothing_data();
@@ -124,6 +161,8 @@ private slots:
 
 private:
     PreviewWindow *preview(int row);
+    PreviewWindow *previewUnsettled(int row);
+    void openSparse(const QByteArray &start);
     QList<PreviewWindow *> previews() const;
     static QStringList tabTexts(const PreviewWindow *window);
     static QString info(const QWidget *tab);
@@ -142,8 +181,8 @@ void tst_PreviewWindow::init()
     const QImage image = testImage();
     const ArcWriter writer = ArcWriter()
                                      .entry("docs\\readme.txt", "Hello, modders.\n")
-                                     .entry("logo.png", encoded(image, "PNG"))
-                                     .entry("logo.bmp", encoded(image, "BMP"))
+                                     .entry("logo.png", encodedImage(image, "PNG"))
+                                     .entry("logo.bmp", encodedImage(image, "BMP"))
                                      .entry("data.bin", QByteArray("\x00\x01\x02\x03", 4).repeated(100))
                                      .entry("empty.dat", QByteArray())
                                      .entry("huge.bmp", hugeBmpHeader())
@@ -159,14 +198,31 @@ void tst_PreviewWindow::cleanup()
     f.reset();
 }
 
-// Shows row's entry and chooses "Preview"; the window it opened, or null.
+// Shows row's entry and chooses "Preview"; the window it opened, or null, once its image, if
+// any, is read.
 PreviewWindow *tst_PreviewWindow::preview(int row)
+{
+    PreviewWindow *window = previewUnsettled(row);
+    settleImages();
+    return window;
+}
+
+// The same, while its image may still be read.
+PreviewWindow *tst_PreviewWindow::previewUnsettled(int row)
 {
     f->clickRow(row);
     const QList<PreviewWindow *> before = previews();
     f->mnuPreview->trigger();
     const QList<PreviewWindow *> after = previews();
     return after.size() == before.size() + 1 ? after.last() : nullptr;
+}
+
+// Opens an archive of one 2 GiB entry that starts with start and goes on with zeros.
+void tst_PreviewWindow::openSparse(const QByteArray &start)
+{
+    QVERIFY(writeSparseArchive(f->path(u"big.arc"_s), "big.bin", TwoGiB, {{0, start}}));
+    f->open(f->path(u"big.arc"_s));
+    QCOMPARE(f->lstObjekte->count(), 1);
 }
 
 QList<PreviewWindow *> tst_PreviewWindow::previews() const
@@ -283,6 +339,106 @@ void tst_PreviewWindow::tooLargeAnImageIsNotRead()
     QCOMPARE(info(view->parentWidget()),
              u"10000 × 10000 pixels, BMP. The image is too large to show: its pixels would take "
              u"more than 256 MiB."_s);
+}
+
+void tst_PreviewWindow::imageTabComesAfterHexAndText_data()
+{
+    QTest::addColumn<bool>("tabChosenBefore");
+    QTest::addColumn<QString>("current");
+    QTest::newRow("nothing chosen: the image becomes current") << false << u"Image"_s;
+    QTest::newRow("a tab chosen before: it stays") << true << u"Hex"_s;
+}
+
+void tst_PreviewWindow::imageTabComesAfterHexAndText()
+{
+    QFETCH(bool, tabChosenBefore);
+    QFETCH(QString, current);
+    if (!readerIsHere("xpm"))
+        QSKIP("no XPM reader here");
+
+    // XPM is text as well as an image.
+    const QByteArray xpm = encodedImage(testImage(), "XPM");
+    QVERIFY(ArcWriter().entry("logo.xpm", xpm).writeTo(f->path(u"xpm.arc"_s)));
+    f->open(f->path(u"xpm.arc"_s));
+    PreviewWindow *window = nullptr;
+    {
+        HeldPool held;
+        window = previewUnsettled(0);
+        QVERIFY(window);
+        QCOMPARE(tabTexts(window), (QStringList{u"Hex"_s, u"Text"_s}));
+        auto *tabs = window->findChild<QTabWidget *>();
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), u"Text"_s);
+        QTRY_VERIFY(window->isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), window->findChild<QPlainTextEdit *>());
+        if (tabChosenBefore)
+            QTest::keyClick(window->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+    }
+    QCOMPARE(tabTexts(window), (QStringList{u"Hex"_s, u"Text"_s, u"Image"_s}));
+    auto *tabs = window->findChild<QTabWidget *>();
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), current);
+    const QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QVERIFY(tabs->currentWidget()->isAncestorOf(focused));
+    const auto *view = window->findChild<ImageView *>();
+    QCOMPARE(view->image().convertToFormat(QImage::Format_RGB32), testImage());
+    QCOMPARE(info(view->parentWidget()), u"37 × 23 pixels, XPM"_s);
+}
+
+// While the worst inputs are read, up to the read limit, the window goes on answering.
+void tst_PreviewWindow::worstImagesLeaveTheWindowAnswering_data()
+{
+    addWorstImageHeaderRows();
+}
+
+void tst_PreviewWindow::worstImagesLeaveTheWindowAnswering()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, format);
+    if (!readerIsHere(format))
+        QSKIP("no reader for the format here");
+
+    openSparse(header);
+    settleImages();
+    PreviewWindow *window = previewUnsettled(0);
+    QVERIFY(window);
+    int answeredWhileReading = 0;
+    while (imageJobsBusy()) {
+        bool answered = false;
+        QMetaObject::invokeMethod(window, [&answered] { answered = true; }, Qt::QueuedConnection);
+        QVERIFY2(QTest::qWaitFor([&answered] { return answered; }, 100),
+                 "the window did not answer within 100 ms");
+        ++answeredWhileReading;
+    }
+    QVERIFY(answeredWhileReading > 0);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(tabTexts(window).last(), u"Image"_s);
+    const auto *view = window->findChild<ImageView *>();
+    QVERIFY(view->image().isNull());
+    QVERIFY2(info(view->parentWidget()).endsWith(u"The image is larger than 256 MiB and is not shown."_s),
+             qPrintable(info(view->parentWidget())));
+    QVERIFY(f->messages.failures.empty());
+}
+
+void tst_PreviewWindow::closedWhileTheImageIsReadGetsNothing()
+{
+    if (!readerIsHere("xpm"))
+        QSKIP("no XPM reader here");
+    const std::vector<ImageHeader> headers = worstImageHeaders();
+    const auto xpm = std::find_if(headers.begin(), headers.end(),
+                                  [](const ImageHeader &header) { return header.format == "xpm"; });
+    QVERIFY(xpm != headers.end());
+    openSparse(xpm->bytes);
+    settleImages();
+    QPointer<PreviewWindow> window = previewUnsettled(0);
+    QVERIFY(window);
+    QVERIFY(imageJobsBusy());
+    window->close();
+    QTRY_VERIFY(window.isNull());
+    QTRY_VERIFY(!imageJobsBusy());
+    QCoreApplication::processEvents();
+    QVERIFY(f->messages.failures.empty());
+    QVERIFY(f->window->isVisible());
 }
 
 void tst_PreviewWindow::textViewSaysWhenItIsCut_data()

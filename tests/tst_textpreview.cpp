@@ -150,6 +150,14 @@ void tst_TextPreview::readTextPreview_data()
             << false << false;
     QTest::newRow("1 MiB on one line: broken")
             << QByteArray(TextShownBytes, 'x') << true << TextShownBytes << false << true;
+    QTest::newRow("more lines than shown: cut after the last shown")
+            << QByteArray(TextShownLines + 5, '\n') << true << qint64(TextShownLines) << true << false;
+    QTest::newRow("CR LF ends one line, a CR alone another")
+            << QByteArray("a\r\nb\r").repeated(TextShownLines) << true << qint64(TextShownLines / 2 * 5)
+            << true << false;
+    QTest::newRow("paragraph separators end lines")
+            << QByteArray("\xE2\x80\xA9").repeated(TextShownLines + 1) << true << qint64(3 * TextShownLines)
+            << true << false;
     QTest::newRow("a NUL within the first 64 KiB: binary")
             << lines(TextSampleBytes - 1) + '\0' << false << qint64(0) << false << false;
     QTest::newRow("empty: no text view") << QByteArray() << false << qint64(0) << false << false;
@@ -174,7 +182,7 @@ void tst_TextPreview::readTextPreview()
     QCOMPARE(preview->shownBytes, shown);
     QCOMPARE(preview->cut, cut);
     QCOMPARE(preview->linesBroken, linesBroken);
-    QCOMPARE(preview->decoded.text, ::breakLongLines(QString::fromLatin1(entry.left(shown))));
+    QCOMPARE(preview->decoded.text, ::breakLongLines(QString::fromUtf8(entry.left(shown))));
 }
 
 QTEST_GUILESS_MAIN(tst_TextPreview)

@@ -13,13 +13,25 @@ EntryDevice::openEntry(const QString &archivePath, const std::optional<FileStamp
     const std::variant<EntryRange, Failure> range = entryRange(offsetText, sizeText);
     if (const Failure *failure = std::get_if<Failure>(&range))
         return *failure;
+    return openRange(archivePath, listed, std::get<EntryRange>(range));
+}
 
-    std::unique_ptr<EntryDevice> device(new EntryDevice(std::get<EntryRange>(range)));
-    FileStamp stamp;
-    if (auto failure = openListedArchive(archivePath, listed, device->m_archive, stamp))
+std::variant<std::unique_ptr<EntryDevice>, Failure> EntryDevice::openAgain(const Place &place)
+{
+    return openRange(place.archivePath, place.archive, place.range);
+}
+
+std::variant<std::unique_ptr<EntryDevice>, Failure>
+EntryDevice::openRange(const QString &archivePath, const std::optional<FileStamp> &listed,
+                       const EntryRange &range)
+{
+    std::unique_ptr<EntryDevice> device(new EntryDevice(range));
+    Place &place = device->m_place;
+    if (auto failure = openListedArchive(archivePath, listed, device->m_archive, place.archive))
         return *failure;
+    place.archivePath = archivePath;
     device->m_shownArchive = QDir::toNativeSeparators(archivePath);
-    if (auto failure = rangePastEnd(device->m_range, stamp.size))
+    if (auto failure = rangePastEnd(range, place.archive.size))
         return *failure;
 
     device->QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -27,19 +39,20 @@ EntryDevice::openEntry(const QString &archivePath, const std::optional<FileStamp
 }
 
 EntryDevice::EntryDevice(const EntryRange &range)
-    : m_range(range)
 {
+    m_place.range = range;
 }
 
 std::error_code EntryDevice::readAt(qint64 position, std::span<char> buffer,
                                     std::size_t &count) const
 {
     count = 0;
-    const qint64 left = std::max<qint64>(0, m_range.size - position);
+    const EntryRange &range = m_place.range;
+    const qint64 left = std::max<qint64>(0, range.size - position);
     const std::size_t want = std::size_t(std::min<qint64>(qint64(buffer.size()), left));
     if (want == 0)
         return {};
-    return m_archive.readAt(m_range.offset + position, buffer.first(want), count);
+    return m_archive.readAt(range.offset + position, buffer.first(want), count);
 }
 
 qint64 EntryDevice::readData(char *data, qint64 maxSize)

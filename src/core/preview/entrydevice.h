@@ -30,13 +30,28 @@ public:
     openEntry(const QString &archivePath, const std::optional<FileStamp> &listed,
               const QString &offsetText, const QString &sizeText);
 
+    // What another device needs to open the same entry: the archive's path, the file that was
+    // opened there, and the range.
+    struct Place
+    {
+        QString archivePath;
+        FileStamp archive;
+        EntryRange range;
+    };
+    const Place &place() const { return m_place; }
+
+    // The entry at place on a device of its own, for another thread: a device is used by one
+    // thread at a time. Refused as openEntry() refuses, and when the archive is no longer the
+    // file place names, or has changed since (ArchiveChanged).
+    static std::variant<std::unique_ptr<EntryDevice>, Failure> openAgain(const Place &place);
+
     // The archive's path, as the system spells it, for messages.
     const QString &shownArchive() const { return m_shownArchive; }
 
     // Where the entry starts in the archive.
-    qint64 archiveOffset() const { return m_range.offset; }
+    qint64 archiveOffset() const { return m_place.range.offset; }
 
-    qint64 size() const override { return m_range.size; }
+    qint64 size() const override { return m_place.range.size; }
     bool isSequential() const override { return false; }
 
     // Reads up to buffer.size() bytes at position of the entry into buffer, without moving the
@@ -49,9 +64,12 @@ protected:
     qint64 writeData(const char *data, qint64 size) override;
 
 private:
+    static std::variant<std::unique_ptr<EntryDevice>, Failure>
+    openRange(const QString &archivePath, const std::optional<FileStamp> &listed,
+              const EntryRange &range);
     explicit EntryDevice(const EntryRange &range);
 
-    EntryRange m_range;
+    Place m_place;
     InputFile m_archive;
     QString m_shownArchive;
 };

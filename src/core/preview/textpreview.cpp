@@ -30,6 +30,29 @@ std::optional<QByteArray> readStart(QIODevice &entry, qint64 count)
     return bytes;
 }
 
+// How many of bytes hold their first TextShownLines lines.
+qsizetype shownLinesEnd(QByteArrayView bytes)
+{
+    constexpr QByteArrayView ParagraphSeparator("\xE2\x80\xA9");
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        qsizetype end = -1;
+        if (bytes[i] == '\n')
+            end = i + 1;
+        else if (bytes[i] == '\r')
+            end = bytes.sliced(i).startsWith("\r\n") ? i + 2 : i + 1;
+        else if (bytes[i] == ParagraphSeparator[0]
+                 && bytes.sliced(i).startsWith(ParagraphSeparator))
+            end = i + ParagraphSeparator.size();
+        if (end < 0)
+            continue;
+        if (++lines == TextShownLines)
+            return end;
+        i = end - 1;
+    }
+    return bytes.size();
+}
+
 } // namespace
 
 bool looksLikeText(QByteArrayView start)
@@ -65,7 +88,7 @@ QString breakLongLines(const QString &text)
     qsizetype copied = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c == u'\n' || c == u'\r') {
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator) {
             lineStart = i + 1;
         } else if (i - lineStart >= TextLineLimit && !c.isLowSurrogate()) {
             broken += QStringView(text).sliced(copied, i - copied);
@@ -86,14 +109,14 @@ std::optional<TextPreview> readTextPreview(QIODevice &entry)
     if (!sample || !looksLikeText(*sample))
         return std::nullopt;
     const qint64 shown = std::min(size, TextShownBytes);
-    const std::optional<QByteArray> bytes =
-            shown == sample->size() ? sample : readStart(entry, shown);
+    std::optional<QByteArray> bytes = shown == sample->size() ? sample : readStart(entry, shown);
     if (!bytes)
         return std::nullopt;
-    const bool cut = shown < size;
+    bytes->truncate(shownLinesEnd(*bytes));
+    const bool cut = bytes->size() < size;
     DecodedText decoded = decodeText(*bytes, cut);
     const qsizetype decodedSize = decoded.text.size();
     decoded.text = breakLongLines(decoded.text);
     const bool linesBroken = decoded.text.size() != decodedSize;
-    return TextPreview{std::move(decoded), shown, cut, linesBroken};
+    return TextPreview{std::move(decoded), bytes->size(), cut, linesBroken};
 }

@@ -9,9 +9,12 @@ class QIODevice;
 
 // What the text view shows of an entry that looks like text.
 
-// How much of an entry the decision looks at, and how much of a text entry is shown.
+// How much of an entry the decision looks at, and how much of a text entry is shown: its first
+// megabyte, of that no more than TextShownLines lines. The text view lays out every line on the
+// window's thread: a megabyte of line breaks takes it 2.4 s.
 constexpr qint64 TextSampleBytes = qint64(64) << 10;
 constexpr qint64 TextShownBytes = qint64(1) << 20;
+constexpr qsizetype TextShownLines = 32768;
 
 // Whether start, the first bytes of an entry, looks like text: not empty, no NUL byte, and at
 // most one byte in a hundred a control character other than tab, line feed, vertical tab,
@@ -37,7 +40,7 @@ DecodedText decodeText(QByteArrayView bytes, bool cut);
 constexpr qsizetype TextLineLimit = 4096;
 
 // text with a line break after every TextLineLimit characters of a longer line; a character
-// of two UTF-16 units is not split.
+// of two UTF-16 units is not split. Lines end as for readTextPreview().
 QString breakLongLines(const QString &text);
 
 struct TextPreview
@@ -49,5 +52,7 @@ struct TextPreview
 };
 
 // Reads the first TextShownBytes of entry, from its start, when its first TextSampleBytes look
-// like text; none when they do not or cannot be read.
+// like text, and keeps the first TextShownLines lines of them; none when they do not or cannot
+// be read. A line ends, as the text view ends it, with a line feed, a carriage return, both,
+// or a paragraph separator (U+2029, in UTF-8).
 std::optional<TextPreview> readTextPreview(QIODevice &entry);

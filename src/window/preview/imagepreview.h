@@ -1,27 +1,49 @@
 #pragma once
 
+#include "failure.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
-class QIODevice;
+class BoundedEntryDevice;
 
 // What the image view shows of an entry whose bytes one of Qt's image readers recognises.
 struct ImagePreview
 {
     QImage image;       // null when it was not read; problem says why
     QSize size;         // in pixels, as the reader tells; invalid where it cannot tell
-    QByteArray format;  // the reader's name for it: "png", "bmp", ...
+    QByteArray format;  // the reader's name for it: "png", "bmp", ...; empty where none took it
     QString problem;
+    std::optional<Failure> failure;  // the archive could not be read
 };
 
 // An image is read only while its pixels take at most this much memory.
 constexpr qint64 ImageByteLimit = qint64(256) << 20;
 
-// The image at the start of entry, or none when no image reader recognises its bytes. Decoded
-// from the device as the reader asks for the bytes: the entry is not read into memory first.
-// An image larger than ImageByteLimit is not read at all.
-std::optional<ImagePreview> readImagePreview(QIODevice &entry);
+// How much of an entry the image readers may read, all their reads counted: the largest image
+// the view takes, stored without compression at four bytes a pixel, with 1 MiB to spare for
+// its headers and for the readers that look at them twice.
+constexpr qint64 ImageReadLimit = ImageByteLimit + (qint64(1) << 20);
+
+// What the image view shows when the archive could not be read: the failure, with the image
+// so far told of.
+ImagePreview unreadableImage(ImagePreview told, const Failure &failure);
+
+// The image at the start of entry, or none when no image reader recognises its bytes or the
+// stop was requested. Decoded from the device as the reader asks for the bytes: the entry is
+// not read into memory first. Read on the thread that owns entry, which should be given
+// ImageReadLimit; this takes as long as the readers take for up to that many bytes, and as
+// much memory. An image larger than ImageByteLimit is not read at all; one whose reader goes
+// past the read limit is not shown. recognised, when set, is called with the format and the
+// size once a reader has taken the bytes, before it reads the pixels.
+//
+// The one place where an entry's bytes become an image: the window and the fuzz target both
+// read through it.
+std::optional<ImagePreview>
+readImagePreview(BoundedEntryDevice &entry,
+                 const std::function<void(const ImagePreview &)> &recognised = {});

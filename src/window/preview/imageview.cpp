@@ -2,11 +2,16 @@
 
 #include <QPainter>
 
-ImageView::ImageView(const QImage &image, QWidget *parent)
+ImageView::ImageView(QWidget *parent)
     : QWidget(parent)
-    , m_image(image)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void ImageView::setImage(const QImage &image)
+{
+    m_image = image;
+    update();
 }
 
 void ImageView::paintEvent(QPaintEvent *)

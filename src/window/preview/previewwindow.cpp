@@ -3,6 +3,7 @@
 #include "gotooffsetdialog.h"
 #include "hexview.h"
 #include "imagepreview.h"
+#include "imagereading.h"
 #include "imageview.h"
 #include "preview/entrydevice.h"
 #include "preview/textpreview.h"
@@ -37,6 +38,24 @@ QWidget *page(QWidget *view, const QString &line)
     return widget;
 }
 
+QLabel *infoLine(const QWidget *page)
+{
+    return page->findChild<QLabel *>(u"info"_s);
+}
+
+// The line under the image view: what the reader told, and why the image is not shown; while
+// the pixels are read, that they are.
+QString imageLine(const ImagePreview &image, bool decoded)
+{
+    QString line = QString::fromLatin1(image.format.toUpper());
+    if (image.size.isValid())
+        line = u"%1 × %2 pixels, "_s.arg(image.size.width()).arg(image.size.height()) + line;
+    const QString more = decoded ? image.problem : u"Decoding…"_s;
+    if (more.isEmpty())
+        return line;
+    return line.isEmpty() ? more : line + u". "_s + more;
+}
+
 } // namespace
 
 PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &fileNameText,
@@ -55,10 +74,10 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
     m_hexView->setAccessibleName(u"Hex view"_s);
     m_tabs->addTab(m_hexView, u"Hex"_s);
     addTextTab();
-    addImageTab();
     m_tabs->setCurrentIndex(m_tabs->count() - 1);
     // The keys scroll the view at once.
     m_tabs->currentWidget()->setFocus();
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { m_tabChosen = true; });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
@@ -81,9 +100,13 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
 
     if (parent)
         parent->window()->installEventFilter(this);
+    startImagePreview();
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow()
+{
+    m_stopImage.request_stop();
+}
 
 void PreviewWindow::addTextTab()
 {
@@ -110,21 +133,36 @@ void PreviewWindow::addTextTab()
     m_tabs->addTab(page(view, line), u"Text"_s);
 }
 
-void PreviewWindow::addImageTab()
+void PreviewWindow::startImagePreview()
 {
-    const std::optional<ImagePreview> image = readImagePreview(*m_entry);
-    if (!image)
-        return;
-    auto *view = new ImageView(image->image);
-    view->setObjectName(u"imageView"_s);
-    view->setAccessibleName(u"Image view"_s);
+    auto *reading = new ImageReading(m_entry->place(), m_stopImage.get_token());
+    connect(reading, &ImageReading::recognised, this,
+            [this](const ImagePreview &image) { showImage(image, false); });
+    connect(reading, &ImageReading::read, this,
+            [this](const ImagePreview &image) { showImage(image, true); });
+    reading->start();
+}
 
-    QString line = QString::fromLatin1(image->format.toUpper());
-    if (image->size.isValid())
-        line = u"%1 × %2 pixels, "_s.arg(image->size.width()).arg(image->size.height()) + line;
-    if (!image->problem.isEmpty())
-        line += u". "_s + image->problem;
-    m_tabs->addTab(page(view, line), u"Image"_s);
+void PreviewWindow::showImage(const ImagePreview &image, bool decoded)
+{
+    if (!m_imageView) {
+        m_imageView = new ImageView;
+        m_imageView->setObjectName(u"imageView"_s);
+        m_imageView->setAccessibleName(u"Image view"_s);
+        QWidget *imagePage = page(m_imageView, QString());
+        m_tabs->addTab(imagePage, u"Image"_s);
+        // An image is what the window shows first, unless a tab was chosen before it came.
+        if (!m_tabChosen) {
+            m_tabs->setCurrentWidget(imagePage);
+            imagePage->setFocus();
+        }
+    }
+    infoLine(m_imageView->parentWidget())->setText(imageLine(image, decoded));
+    if (!decoded)
+        return;
+    m_imageView->setImage(image.image);
+    if (image.failure)
+        m_messageBox.showFailure(this, *image.failure);
 }
 
 void PreviewWindow::switchTab(int step)
@@ -142,6 +180,7 @@ void PreviewWindow::askForOffset()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         if (const std::optional<qint64> offset = dialog->offset()) {
+            m_tabChosen = true;
             m_tabs->setCurrentWidget(m_hexView);
             m_hexView->goToOffset(*offset);
             m_hexView->setFocus();

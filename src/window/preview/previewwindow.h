@@ -3,16 +3,25 @@
 #include <QWidget>
 
 #include <memory>
+#include <stop_token>
 
 class EntryDevice;
 class HexView;
+class ImageView;
 class MessageBox;
 class QTabWidget;
+struct ImagePreview;
 
 // A window of its own that shows one entry, as Extract would copy it, in the forms that fit,
 // one tab each: "Hex" always, "Text" when the entry looks like text, "Image" when an image
-// reader recognises it; it starts on the last of them. It writes nothing. Escape closes it,
-// Ctrl+Tab and Ctrl+Shift+Tab switch tabs, Ctrl+G goes to an offset in the hex view.
+// reader recognises it. It writes nothing. Escape closes it, Ctrl+Tab and Ctrl+Shift+Tab switch
+// tabs, Ctrl+G goes to an offset in the hex view.
+//
+// Hex and Text are there at once, and the window starts on the last of them. The image is
+// recognised and read apart from the window's thread (ImageReading): its tab comes when a
+// reader has recognised the entry, saying "Decoding…" until the pixels are read, and becomes
+// the current one, with the focus, unless a tab was chosen before. Closing the window stops
+// the reading at its next read of the archive.
 //
 // A child of parent's window that stands as a window of its own, not modal: it is deleted when
 // it closes, and closes when that window closes.
@@ -34,7 +43,10 @@ protected:
 
 private:
     void addTextTab();
-    void addImageTab();
+    void startImagePreview();
+    // Adds the image tab, the first time; decoded says that image is the reader's result and
+    // not only what it recognised.
+    void showImage(const ImagePreview &image, bool decoded);
     void switchTab(int step);
     void askForOffset();
 
@@ -42,4 +54,7 @@ private:
     MessageBox &m_messageBox;
     QTabWidget *m_tabs = nullptr;
     HexView *m_hexView = nullptr;
+    ImageView *m_imageView = nullptr;
+    bool m_tabChosen = false;
+    std::stop_source m_stopImage;
 };

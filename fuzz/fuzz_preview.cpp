@@ -1,0 +1,104 @@
+// Arbitrary bytes as an entry, through the preview's probes as the window runs them: the text
+// probe on the entry's device, and the image readers on a bounded device of their own, with
+// the window's limits (ImageReadLimit, ImageByteLimit). Aborts where a result breaks what the
+// probes promise; the sanitizers, the time limit and the memory limits catch the rest.
+#include "preview/boundedentrydevice.h"
+#include "preview/entrydevice.h"
+#include "preview/textpreview.h"
+#include "window/preview/imagepreview.h"
+
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void require(bool holds, const char *what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "fuzz_preview: %s\n", what);
+        std::abort();
+    }
+}
+
+// The entry alone makes the archive: it starts at offset 0. A file in memory, named through
+// /proc, spares the disk.
+struct MemoryFile
+{
+    int fd = ::memfd_create("fuzz.arc", MFD_CLOEXEC);
+    QString path = u"/proc/self/fd/%1"_s.arg(fd);
+};
+
+const QString &writeArchive(const uint8_t *data, size_t size)
+{
+    static const MemoryFile file;
+    require(file.fd >= 0 && ::ftruncate(file.fd, 0) == 0
+                    && ::pwrite(file.fd, data, size, 0) == ssize_t(size),
+            "cannot write the archive");
+    return file.path;
+}
+
+void probeText(EntryDevice &entry)
+{
+    const std::optional<TextPreview> text = readTextPreview(entry);
+    if (!text)
+        return;
+    const qint64 size = entry.size();
+    require(text->shownBytes == std::min(size, TextShownBytes), "not the entry's start shown");
+    require(text->cut == (size > TextShownBytes), "cut where nothing is left out, or not where it is");
+}
+
+void probeImage(const EntryDevice &entry)
+{
+    auto again = EntryDevice::openAgain(entry.place());
+    require(std::holds_alternative<std::unique_ptr<EntryDevice>>(again), "the entry cannot be opened again");
+    BoundedEntryDevice device(std::move(std::get<std::unique_ptr<EntryDevice>>(again)), ImageReadLimit, {});
+    int told = 0;
+    const std::optional<ImagePreview> image = readImagePreview(device, [&told](const ImagePreview &recognised) {
+        ++told;
+        require(recognised.image.isNull() && recognised.problem.isEmpty(), "recognised with a result");
+        require(!recognised.format.isEmpty(), "recognised without a format");
+    });
+    require(device.bytesRead() <= ImageReadLimit, "read past the limit");
+    require(told <= 1, "recognised more than once");
+    if (!image) {
+        require(told == 0, "recognised, then not taken for an image");
+        require(!device.limitReached(), "given up at the limit without saying so");
+        return;
+    }
+    require(!image->failure, "the archive in memory failed to read");
+    if (image->image.isNull()) {
+        require(!image->problem.isEmpty(), "no image and no reason");
+        return;
+    }
+    require(image->problem.isEmpty(), "an image shown with a problem");
+    require(!image->format.isEmpty(), "an image of no format");
+    require(image->image.sizeInBytes() <= ImageByteLimit, "an image over the memory limit");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // The image readers' plugins are found as in the tool.
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString &path = writeArchive(data, size);
+    auto opened = EntryDevice::openEntry(path, std::nullopt, u"0"_s, QString::number(size));
+    require(std::holds_alternative<std::unique_ptr<EntryDevice>>(opened), "the entry cannot be opened");
+    EntryDevice &entry = *std::get<std::unique_ptr<EntryDevice>>(opened);
+    probeText(entry);
+    probeImage(entry);
+    return 0;
+}

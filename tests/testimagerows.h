@@ -1,0 +1,14 @@
+#pragma once
+
+#include "testimages.h"
+
+#include <QTest>
+
+// A test table of the worst image headers: their bytes as "header", their format as "format".
+inline void addWorstImageHeaderRows()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("format");
+    for (const ImageHeader &header : worstImageHeaders())
+        QTest::newRow(qPrintable(header.name)) << header.bytes << header.format;
+}
