@@ -7,8 +7,8 @@
 // The archive is made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
 #include "benchmain.h"
-#include "extract/extractor.h"
-#include "extract/extractionjob.h"
+#include "core/extract/extractor.h"
+#include "core/extract/extractionjob.h"
 #include "window/extractionprogress.h"
 
 #include <QDir>

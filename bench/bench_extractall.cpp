@@ -5,9 +5,9 @@
 // Archives and output go below the current folder (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
 #include "benchmain.h"
-#include "archive/indexload.h"
+#include "core/archive/indexload.h"
 #include "testservices.h"
-#include "window/frmhaupt.h"
+#include "window/mainwindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -114,11 +114,11 @@ void BM_ExtractAll(benchmark::State &state)
     const Archive &source = archive(int(state.range(0)), state.range(1));
     ScriptedArchiveChooser dialog;
     RecordingMessageBox messages;
-    frmHaupt window(WindowServices{dialog.service(), messages, outputDir()});
+    MainWindow window(WindowServices{dialog.service(), messages, outputDir()});
     dialog.choose(source.path);
-    QPushButton *open = window.findChild<QPushButton *>(u"cmdOpen"_s);
+    QPushButton *open = window.findChild<QPushButton *>(u"openButton"_s);
     open->click();
-    QAction *extractAll = window.findChild<QAction *>(u"mnuExtractAll"_s);
+    QAction *extractAll = window.findChild<QAction *>(u"extractAllAction"_s);
     for (auto _ : state) {
         state.PauseTiming();
         removeOutput();

@@ -3,10 +3,10 @@
 //   QT_QPA_PLATFORM=offscreen bench_load --benchmark_repetitions=10
 #include "arcwriter.h"
 #include "benchmain.h"
-#include "archive/indexload.h"
-#include "window/listbox.h"
+#include "core/archive/indexload.h"
+#include "window/entrylist.h"
 #include "testservices.h"
-#include "window/frmhaupt.h"
+#include "window/mainwindow.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -56,8 +56,8 @@ struct Window
 {
     ScriptedArchiveChooser dialog;
     RecordingMessageBox messages;
-    frmHaupt window{WindowServices{dialog.service(), messages, QString()}};
-    QPushButton *open = window.findChild<QPushButton *>(u"cmdOpen"_s);
+    MainWindow window{WindowServices{dialog.service(), messages, QString()}};
+    QPushButton *open = window.findChild<QPushButton *>(u"openButton"_s);
 
     void load()
     {
@@ -72,7 +72,7 @@ void BM_FillListBaseline(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         // The tool's own list, filled the plain way: one row after another.
-        auto list = std::make_unique<ListBox>();
+        auto list = std::make_unique<EntryList>();
         state.ResumeTiming();
         for (const ListRow &row : rows) {
             auto *item = new QListWidgetItem(row.text);

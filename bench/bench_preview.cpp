@@ -12,10 +12,10 @@
 // The archives are made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
 #include "benchmain.h"
-#include "platform/inputfile.h"
+#include "core/platform/inputfile.h"
 #include "testimages.h"
-#include "platform/paths.h"
-#include "preview/entrydevice.h"
+#include "core/platform/paths.h"
+#include "core/preview/entrydevice.h"
 #include "testservices.h"
 #include "window/preview/hexview.h"
 #include "window/preview/imagereading.h"

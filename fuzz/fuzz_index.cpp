@@ -1,11 +1,11 @@
 // Arbitrary bytes as an archive, through the load as the window runs it: the header, every
 // complete record, its six texts and its list row. Aborts where the result breaks what the
 // load promises; the sanitizers catch the rest.
-#include "archive/arcindex.h"
-#include "archive/detailfields.h"
-#include "archive/indexload.h"
-#include "platform/ansitext.h"
-#include "text/numbertext.h"
+#include "core/archive/arcindex.h"
+#include "core/archive/detailfields.h"
+#include "core/archive/indexload.h"
+#include "core/platform/ansitext.h"
+#include "core/text/numbertext.h"
 
 
 #include <algorithm>

@@ -11,11 +11,11 @@
 // directory, on any file left after a failure and on any success that is not one file, at the
 // name's place, holding a range of the archive, and on any of the tool's own places made in the
 // program directory, in any case. The sandbox lies on tmpfs where there is one.
-#include "archive/arcindex.h"
-#include "archive/detailfields.h"
-#include "extract/extractor.h"
-#include "platform/ansitext.h"
-#include "text/fieldtext.h"
+#include "core/archive/arcindex.h"
+#include "core/archive/detailfields.h"
+#include "core/extract/extractor.h"
+#include "core/platform/ansitext.h"
+#include "core/text/fieldtext.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -2,9 +2,9 @@
 // probe on the entry's device, and the image readers on a bounded device of their own, with
 // the window's limits (ImageReadLimit, ImageByteLimit). Aborts where a result breaks what the
 // probes promise; the sanitizers, the time limit and the memory limits catch the rest.
-#include "preview/boundedentrydevice.h"
-#include "preview/entrydevice.h"
-#include "preview/textpreview.h"
+#include "core/preview/boundedentrydevice.h"
+#include "core/preview/entrydevice.h"
+#include "core/preview/textpreview.h"
 #include "window/preview/imagepreview.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extract/copyprogress.h"
+#include "core/extract/copyprogress.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -7,7 +7,7 @@
 // and waits until its standard input ends: a test can kill it there, at no race.
 // --named-temporary writes under a temporary name as where the system has no unnamed files.
 // Exits 0 once the file is written; otherwise prints the message and exits 1.
-#include "extract/extractor.h"
+#include "core/extract/extractor.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extract/extractor.h"
+#include "core/extract/extractor.h"
 
 #include <QString>
 

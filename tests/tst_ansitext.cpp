@@ -1,5 +1,5 @@
-#include "platform/ansitext.h"
-#include "text/windows1252.h"
+#include "core/platform/ansitext.h"
+#include "core/text/windows1252.h"
 
 #include <QStringDecoder>
 #include <QTest>

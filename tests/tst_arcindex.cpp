@@ -1,4 +1,4 @@
-#include "archive/arcindex.h"
+#include "core/archive/arcindex.h"
 #include "arcwriter.h"
 
 #include <QTest>

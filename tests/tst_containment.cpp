@@ -1,10 +1,10 @@
-#include "archive/indexload.h"
+#include "core/archive/indexload.h"
 #include "arcwriter.h"
 #include "ondisk.h"
 #include "extractone.h"
 #include "messages.h"
-#include "platform/paths.h"
-#include "platform/temporaryname.h"
+#include "core/platform/paths.h"
+#include "core/platform/temporaryname.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "archive/detailfields.h"
+#include "core/archive/detailfields.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "arcwriter.h"
 #include "extractone.h"
-#include "platform/paths.h"
-#include "preview/boundedentrydevice.h"
-#include "preview/entrydevice.h"
+#include "core/platform/paths.h"
+#include "core/preview/boundedentrydevice.h"
+#include "core/preview/entrydevice.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "extract/entryname.h"
+#include "core/extract/entryname.h"
 #include "messages.h"
-#include "text/fieldtext.h"
+#include "core/text/fieldtext.h"
 
 #include <QTest>
 

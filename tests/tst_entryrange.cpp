@@ -1,4 +1,4 @@
-#include "archive/entryrange.h"
+#include "core/archive/entryrange.h"
 #include "messages.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "archive/entrytable.h"
+#include "core/archive/entrytable.h"
 
 #include <QTest>
 

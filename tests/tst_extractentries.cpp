@@ -1,9 +1,9 @@
 #include "arcwriter.h"
 #include "ondisk.h"
 #include "systemerrors.h"
-#include "archive/indexload.h"
-#include "extract/extractionreport.h"
-#include "platform/paths.h"
+#include "core/archive/indexload.h"
+#include "core/extract/extractionreport.h"
+#include "core/platform/paths.h"
 
 #include <QDir>
 #include <QFile>

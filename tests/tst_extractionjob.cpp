@@ -1,8 +1,8 @@
 #include "arcwriter.h"
 #include "copygate.h"
 #include "ondisk.h"
-#include "archive/indexload.h"
-#include "extract/extractionjob.h"
+#include "core/archive/indexload.h"
+#include "core/extract/extractionjob.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "text/fieldtext.h"
+#include "core/text/fieldtext.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "arcwriter.h"
-#include "preview/entrydevice.h"
-#include "preview/hexrow.h"
+#include "core/preview/entrydevice.h"
+#include "core/preview/hexrow.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "ondisk.h"
 #include "messages.h"
 #include "systemerrors.h"
-#include "text/fieldtext.h"
+#include "core/text/fieldtext.h"
 #include "windowfixture.h"
 
 #include <QDir>
@@ -242,7 +242,7 @@ void tst_Hostile::nextActionWorks()
     f->open(f->path(u"next.arc"_s));
     QCOMPARE(f->rowTexts(), QStringList{u"\\next.bin"_s});
     f->clickRow(0);
-    QVERIFY(f->run(f->mnuExtract));
+    QVERIFY(f->run(f->extractAction));
     QCOMPARE(f->messages.failures.size(), reported);
     QCOMPARE(contents(u"program/next.bin"_s), QByteArray("the next entry"));
 }
@@ -310,7 +310,7 @@ void tst_Hostile::loads()
     file.close();
     f->open(f->path(u"hostile.arc"_s));
 
-    QCOMPARE(f->lblFiles2->text(), countText);
+    QCOMPARE(f->fileCount->text(), countText);
     QCOMPARE(f->rowTexts(), rows);
     QCOMPARE(f->messages.failures.size(), std::size_t(error ? 1 : 0));
     if (error) {
@@ -430,7 +430,7 @@ void tst_Hostile::extracts()
     QCOMPARE(file.write(archive), archive.size());
     file.close();
     f->open(path);
-    QCOMPARE(f->lstObjekte->count(), 1);
+    QCOMPARE(f->entryList->count(), 1);
     f->clickRow(0);
 
     if (setup == ArchiveDeleted)
@@ -439,7 +439,7 @@ void tst_Hostile::extracts()
         QVERIFY(QFile::resize(path, 90));
     {
         const AddressSpaceCap cap;
-        QVERIFY(f->run(f->mnuExtract));
+        QVERIFY(f->run(f->extractAction));
     }
 
     if (error) {
@@ -507,7 +507,7 @@ void tst_Hostile::systemMessagesNameTheFile()
     f->clickRow(0);
     if (setup == ArchiveDeleted)
         QVERIFY(QFile::remove(path));
-    QVERIFY(f->run(all ? f->mnuExtractAll : f->mnuExtract));
+    QVERIFY(f->run(all ? f->extractAllAction : f->extractAction));
 
     QCOMPARE(f->messages.failures.size(), 1u);
     const Failure &failure = f->messages.failures[0];
@@ -541,9 +541,9 @@ void tst_Hostile::controlCharactersTypedIntoTheName()
     QVERIFY(ArcWriter().entry("e.bin", EntryBytes).writeTo(path));
     f->open(path);
     f->clickRow(0);
-    f->txtFile[FileNameField]->setText(typed);
-    QCOMPARE(f->txtFile[FileNameField]->fieldText(), typed);
-    QVERIFY(f->run(f->mnuExtract));
+    f->detailFields[FileNameField]->setText(typed);
+    QCOMPARE(f->detailFields[FileNameField]->fieldText(), typed);
+    QVERIFY(f->run(f->extractAction));
 
     QCOMPARE(f->messages.failures.size(), 1u);
     const Failure &failure = f->messages.failures[0];

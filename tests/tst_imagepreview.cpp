@@ -1,7 +1,7 @@
 #include "arcwriter.h"
 #include "testimagerows.h"
-#include "preview/boundedentrydevice.h"
-#include "preview/entrydevice.h"
+#include "core/preview/boundedentrydevice.h"
+#include "core/preview/entrydevice.h"
 #include "window/preview/imagepreview.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "archive/indexload.h"
+#include "core/archive/indexload.h"
 #include "arcwriter.h"
 #include "systemerrors.h"
 

@@ -1,6 +1,6 @@
 #include "arcwriter.h"
 #include "ondisk.h"
-#include "platform/temporaryname.h"
+#include "core/platform/temporaryname.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "extract/outputfolders.h"
+#include "core/extract/outputfolders.h"
 #include "ondisk.h"
 #include "systemerrors.h"
 

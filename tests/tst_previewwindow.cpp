@@ -7,8 +7,8 @@
 #include "window/preview/imagereading.h"
 #include "window/preview/imageview.h"
 #include "window/preview/previewwindow.h"
-#include "preview/hexrow.h"
-#include "preview/textpreview.h"
+#include "core/preview/hexrow.h"
+#include "core/preview/textpreview.h"
 
 #include <QAccessible>
 #include <QDialogButtonBox>
@@ -190,7 +190,7 @@ void tst_PreviewWindow::init()
                                      .entry("one line.txt", QByteArray(5000, 'x'));
     QVERIFY(writer.writeTo(f->path(u"game.arc"_s)));
     f->open(f->path(u"game.arc"_s));
-    QCOMPARE(f->lstObjekte->count(), 8);
+    QCOMPARE(f->entryList->count(), 8);
 }
 
 void tst_PreviewWindow::cleanup()
@@ -212,7 +212,7 @@ PreviewWindow *tst_PreviewWindow::previewUnsettled(int row)
 {
     f->clickRow(row);
     const QList<PreviewWindow *> before = previews();
-    f->mnuPreview->trigger();
+    f->previewAction->trigger();
     const QList<PreviewWindow *> after = previews();
     return after.size() == before.size() + 1 ? after.last() : nullptr;
 }
@@ -222,7 +222,7 @@ void tst_PreviewWindow::openSparse(const QByteArray &start)
 {
     QVERIFY(writeSparseArchive(f->path(u"big.arc"_s), "big.bin", TwoGiB, {{0, start}}));
     f->open(f->path(u"big.arc"_s));
-    QCOMPARE(f->lstObjekte->count(), 1);
+    QCOMPARE(f->entryList->count(), 1);
 }
 
 QList<PreviewWindow *> tst_PreviewWindow::previews() const
@@ -257,7 +257,7 @@ void tst_PreviewWindow::opensAWindowOfItsOwnAndWritesNothing()
     QVERIFY(f->messages.failures.empty());
     // The main window goes on as before.
     QCOMPARE(f->fieldTexts()[0], u"\\docs\\readme.txt"_s);
-    QCOMPARE(f->lstObjekte->selectedRow(), int(TextRow));
+    QCOMPARE(f->entryList->selectedRow(), int(TextRow));
 
     for (int row = PngRow; row <= OneLineRow; ++row)
         QVERIFY(preview(row));
@@ -489,16 +489,16 @@ void tst_PreviewWindow::refusedWithExtractsMessagesOpensNothing()
 
     f->clickRow(TextRow);
     if (!offset.isEmpty())
-        f->txtFile[OffsetField]->setFieldText(offset);
+        f->detailFields[OffsetField]->setFieldText(offset);
     if (!size.isEmpty())
-        f->txtFile[SizeField]->setFieldText(size);
-    f->mnuPreview->trigger();
+        f->detailFields[SizeField]->setFieldText(size);
+    f->previewAction->trigger();
     QVERIFY(previews().isEmpty());
     QCOMPARE(f->messages.failures.size(), 1u);
     QCOMPARE(f->messages.failures[0].number, number);
 
     // Extract says the same.
-    QVERIFY(f->run(f->mnuExtract));
+    QVERIFY(f->run(f->extractAction));
     QCOMPARE(f->messages.failures.size(), 2u);
     QCOMPARE(failureMessage(f->messages.failures[1]), failureMessage(f->messages.failures[0]));
 }
@@ -518,11 +518,11 @@ void tst_PreviewWindow::enterAndDoubleClickOpen()
     f->clickRow(PngRow);
     QVERIFY(previews().isEmpty());
     if (how == u"double click"_s) {
-        QTest::mouseDClick(f->lstObjekte->viewport(), Qt::LeftButton, {}, f->rowCenter(BmpRow));
+        QTest::mouseDClick(f->entryList->viewport(), Qt::LeftButton, {}, f->rowCenter(BmpRow));
     } else {
-        f->lstObjekte->setFocus();
-        QTest::keyClick(f->lstObjekte, Qt::Key_Down);
-        QTest::keyClick(f->lstObjekte, how == u"Enter"_s ? Qt::Key_Enter : Qt::Key_Return,
+        f->entryList->setFocus();
+        QTest::keyClick(f->entryList, Qt::Key_Down);
+        QTest::keyClick(f->entryList, how == u"Enter"_s ? Qt::Key_Enter : Qt::Key_Return,
                         how == u"Enter"_s ? Qt::KeypadModifier : Qt::NoModifier);
     }
     QCOMPARE(previews().size(), 1);
@@ -532,19 +532,19 @@ void tst_PreviewWindow::enterAndDoubleClickOpen()
 void tst_PreviewWindow::singleAndRightClicksOpenNothing()
 {
     ActivateOnSingleClick style;
-    f->lstObjekte->setStyle(&style);
+    f->entryList->setStyle(&style);
     f->clickRow(TextRow);
     f->clickRow(PngRow);
     f->clickRow(BmpRow, Qt::RightButton);
-    QTest::mouseDClick(f->lstObjekte->viewport(), Qt::RightButton, {}, f->rowCenter(BmpRow));
-    QTest::mouseDClick(f->lstObjekte->viewport(), Qt::LeftButton, {},
-                       f->lstObjekte->viewport()->rect().bottomLeft() - QPoint(-2, 2));
-    f->lstObjekte->setStyle(nullptr);
+    QTest::mouseDClick(f->entryList->viewport(), Qt::RightButton, {}, f->rowCenter(BmpRow));
+    QTest::mouseDClick(f->entryList->viewport(), Qt::LeftButton, {},
+                       f->entryList->viewport()->rect().bottomLeft() - QPoint(-2, 2));
+    f->entryList->setStyle(nullptr);
 
     QVERIFY(previews().isEmpty());
-    QCOMPARE(f->lstObjekte->selectedRow(), int(PngRow));
-    if (f->mnuMyPopUp->isVisible())
-        f->mnuMyPopUp->close();
+    QCOMPARE(f->entryList->selectedRow(), int(PngRow));
+    if (f->entryMenu->isVisible())
+        f->entryMenu->close();
 }
 
 void tst_PreviewWindow::escapeCloses()
@@ -593,7 +593,7 @@ void tst_PreviewWindow::open2GiB()
 {
     QVERIFY(writeSparseArchive(f->path(u"big.arc"_s), "big.bin", TwoGiB, {{0x7FFFFFF8, "the end"}}));
     f->open(f->path(u"big.arc"_s));
-    QCOMPARE(f->lstObjekte->count(), 1);
+    QCOMPARE(f->entryList->count(), 1);
 }
 
 void tst_PreviewWindow::hexViewScrollsThrough2GiB()
@@ -670,7 +670,7 @@ void tst_PreviewWindow::archiveThatShrinksIsReportedOnce()
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     auto *hex = window->findChild<HexView *>();
-    QVERIFY(QFile::resize(f->path(u"game.arc"_s), f->txtFile[OffsetField]->fieldText().toLongLong() + 10));
+    QVERIFY(QFile::resize(f->path(u"game.arc"_s), f->detailFields[OffsetField]->fieldText().toLongLong() + 10));
 
     hex->viewport()->repaint();
     hex->viewport()->repaint();

@@ -1,6 +1,6 @@
-#include "extract/ownfiles.h"
-#include "platform/folder.h"
-#include "platform/paths.h"
+#include "core/extract/ownfiles.h"
+#include "core/platform/folder.h"
+#include "core/platform/paths.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

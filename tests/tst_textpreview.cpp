@@ -1,4 +1,4 @@
-#include "preview/textpreview.h"
+#include "core/preview/textpreview.h"
 
 #include <QBuffer>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "arcwriter.h"
-#include "extract/extractionreport.h"
+#include "core/extract/extractionreport.h"
 #include "ondisk.h"
 #include "windowfixture.h"
 #include "window/preview/previewwindow.h"
@@ -109,7 +109,7 @@ bool tst_WindowExtract::sendDrag(const QList<QUrl> &urls, QEvent::Type type)
 {
     QMimeData data;
     data.setUrls(urls);
-    const QPoint at = f->lstObjekte->geometry().center();
+    const QPoint at = f->entryList->geometry().center();
     if (type == QEvent::DragEnter) {
         QDragEnterEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(f->window.get(), &event);
@@ -129,7 +129,7 @@ void tst_WindowExtract::extractAllWritesEveryRowAndLeavesTheWindowAlone()
     f->clickRow(1);
     const QStringList fields = f->fieldTexts();
 
-    QVERIFY(f->run(f->mnuExtractAll));
+    QVERIFY(f->run(f->extractAllAction));
     QVERIFY(f->messages.failures.empty());
     QCOMPARE(f->messages.informations, QStringList{extractedText(3, f->dir.path())});
     QCOMPARE(dirListing(f->dir.path()),
@@ -138,8 +138,8 @@ void tst_WindowExtract::extractAllWritesEveryRowAndLeavesTheWindowAlone()
     QCOMPARE(contents(u"maps/forest/deep/level.map"_s), QByteArray(70000, 'm'));
     QCOMPARE(contents(u"silence.wav"_s), QByteArray());
     QCOMPARE(f->fieldTexts(), fields);
-    QCOMPARE(f->lstObjekte->selectedRow(), 1);
-    QVERIFY(f->mnuExtract->isEnabled() && f->mnuExtractAll->isEnabled() && f->cmdOpen->isEnabled());
+    QCOMPARE(f->entryList->selectedRow(), 1);
+    QVERIFY(f->extractAction->isEnabled() && f->extractAllAction->isEnabled() && f->openButton->isEnabled());
     QVERIFY(!progressDialog());
 }
 
@@ -150,7 +150,7 @@ void tst_WindowExtract::extractAllReportsFailuresOnceAtTheEnd()
                         .entry("..\\bad.txt", "2")
                         .record({"past.bin", 0, 50, 0, 0, 1 << 20})
                         .entry("good2.txt", "3"));
-    QVERIFY(f->run(f->mnuExtractAll));
+    QVERIFY(f->run(f->extractAllAction));
     QCOMPARE(f->messages.failures.size(), 1u);
     QCOMPARE(f->messages.failures[0].number, int(EntriesNotExtracted));
     const QStringList lines = f->messages.failures[0].description.split(u"\r\n"_s);
@@ -167,7 +167,7 @@ void tst_WindowExtract::cancelStopsExtractAllAtOnce()
         writer.entry("part" + QByteArray::number(i) + ".bin", QByteArray(3 << 20, char('a' + i)));
     openArchive(writer);
     f->copy.holdAt(2, 1);
-    f->mnuExtractAll->trigger();
+    f->extractAllAction->trigger();
     QTRY_VERIFY(f->copy.holding());
     QTRY_VERIFY(progressDialog() && progressDialog()->isVisible());
     cancelProgress();
@@ -177,7 +177,7 @@ void tst_WindowExtract::cancelStopsExtractAllAtOnce()
     QVERIFY(f->messages.informations.isEmpty());
     QCOMPARE(dirListing(f->dir.path()), (QStringList{u"game.arc"_s, u"part0.bin"_s, u"part1.bin"_s}));
     QCOMPARE(contents(u"part1.bin"_s), QByteArray(3 << 20, 'b'));
-    QVERIFY(f->cmdOpen->isEnabled() && f->mnuExtractAll->isEnabled());
+    QVERIFY(f->openButton->isEnabled() && f->extractAllAction->isEnabled());
     QVERIFY(!progressDialog());
 }
 
@@ -187,17 +187,17 @@ void tst_WindowExtract::nothingElseStartsWhileACopyRuns()
     QVERIFY(ArcWriter().entry("other.txt", "other").writeTo(f->path(u"other.arc"_s)));
     f->clickRow(0);
     f->copy.holdAt(0, 1);
-    f->mnuExtractAll->trigger();
+    f->extractAllAction->trigger();
     QTRY_VERIFY(f->copy.holding());
 
-    QVERIFY(!f->cmdOpen->isEnabled());
-    const QList<QAction *> items = {f->mnuExtract, f->mnuExtractAll, f->mnuExtractTo,
-                                    f->mnuExtractAllTo, f->mnuPreview};
+    QVERIFY(!f->openButton->isEnabled());
+    const QList<QAction *> items = {f->extractAction, f->extractAllAction, f->extractToAction,
+                                    f->extractAllToAction, f->previewAction};
     for (QAction *action : items) {
         QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
         action->trigger();
     }
-    QTest::keyClick(f->lstObjekte, Qt::Key_Return);
+    QTest::keyClick(f->entryList, Qt::Key_Return);
     QVERIFY(!f->window->findChild<PreviewWindow *>());
     QVERIFY(!f->window->acceptDrops());
     QVERIFY(!sendDrag({QUrl::fromLocalFile(f->path(u"other.arc"_s))}, QEvent::DragEnter));
@@ -218,7 +218,7 @@ void tst_WindowExtract::nothingElseStartsWhileACopyRuns()
     QCOMPARE(contents(u"one.bin"_s), QByteArray(3 << 20, '1'));
     for (QAction *action : items)
         QVERIFY2(action->isEnabled(), qPrintable(action->text()));
-    QVERIFY(f->cmdOpen->isEnabled() && f->window->acceptDrops());
+    QVERIFY(f->openButton->isEnabled() && f->window->acceptDrops());
 }
 
 void tst_WindowExtract::longExtractShowsProgressInKiBAndCancels()
@@ -228,7 +228,7 @@ void tst_WindowExtract::longExtractShowsProgressInKiBAndCancels()
     QVERIFY(QFile(f->path(u"big.bin"_s)).open(QIODevice::WriteOnly));  // an empty former file
     f->clickRow(0);
     f->copy.holdAt(0, 1);
-    f->mnuExtract->trigger();
+    f->extractAction->trigger();
     QTRY_VERIFY(f->copy.holding());
 
     QTRY_VERIFY(progressDialog() && progressDialog()->isVisible()
@@ -255,7 +255,7 @@ void tst_WindowExtract::closingTheWindowStopsTheCopy()
     openArchive(writer);
     QVERIFY(QFile(f->path(u"part1.bin"_s)).open(QIODevice::WriteOnly));  // an empty former file
     f->copy.holdAt(1, 1);
-    f->mnuExtractAll->trigger();
+    f->extractAllAction->trigger();
     QTRY_VERIFY(f->copy.holding());
 
     QVERIFY(f->window->close());
@@ -305,7 +305,7 @@ void tst_WindowExtract::noProgressOutlivesTheCopy()
             progressWhileShown = progressWhileShown || progressDialog() || progressVisible();
         }
     };
-    QVERIFY(f->run(all ? f->mnuExtractAll : f->mnuExtract));
+    QVERIFY(f->run(all ? f->extractAllAction : f->extractAction));
     QCOMPARE(messages, 1);
     QVERIFY(!progressWhileShown);
     if (error) {
@@ -337,7 +337,7 @@ void tst_WindowExtract::extractToWritesBelowTheChosenFolder()
     QTemporaryDir chosen;
     f->folders.choose(chosen.path());
 
-    QVERIFY(f->run(all ? f->mnuExtractAllTo : f->mnuExtractTo));
+    QVERIFY(f->run(all ? f->extractAllToAction : f->extractToAction));
     QVERIFY(f->messages.failures.empty());
     QCOMPARE(f->folders.startedIn, QStringList{f->dir.path()});
     QCOMPARE(dirListing(f->dir.path()), QStringList{u"game.arc"_s});
@@ -353,7 +353,7 @@ void tst_WindowExtract::extractToWritesBelowTheChosenFolder()
     QCOMPARE(fileContents(chosen.filePath(u"a/b/deep.bin"_s)), deep);
 
     // Extract writes the same bytes below the program folder.
-    QVERIFY(f->run(f->mnuExtract));
+    QVERIFY(f->run(f->extractAction));
     QCOMPARE(contents(u"a/b/deep.bin"_s), deep);
 }
 
@@ -376,7 +376,7 @@ void tst_WindowExtract::linkBelowTheChosenFolderIsRefused()
     f->clickRow(0);
     f->folders.choose(chosen.path());
 
-    QVERIFY(f->run(all ? f->mnuExtractAllTo : f->mnuExtractTo));
+    QVERIFY(f->run(all ? f->extractAllToAction : f->extractToAction));
     QCOMPARE(f->messages.failures.size(), 1u);
     const Failure &failure = f->messages.failures[0];
     QCOMPARE(failure.number, all ? int(EntriesNotExtracted) : int(LinkRefused));
@@ -396,7 +396,7 @@ void tst_WindowExtract::cancelledFolderDialogDoesNothing()
     openArchive(ArcWriter().entry("top.txt", "top"));
     f->clickRow(0);
     f->folders.cancel();
-    QVERIFY(f->run(all ? f->mnuExtractAllTo : f->mnuExtractTo));
+    QVERIFY(f->run(all ? f->extractAllToAction : f->extractToAction));
     QCOMPARE(f->folders.startedIn.size(), 1);
     QVERIFY(f->messages.failures.empty());
     QVERIFY(f->messages.informations.isEmpty());
@@ -414,10 +414,10 @@ void tst_WindowExtract::folderDialogStartsInTheLastChosenFolder()
     f->folders.choose(first.path());
     f->folders.cancel();
     f->folders.choose(second.path());
-    QVERIFY(f->run(f->mnuExtractTo));
-    QVERIFY(f->run(f->mnuExtractAllTo));
-    QVERIFY(f->run(f->mnuExtractTo));
-    QVERIFY(f->run(f->mnuExtractAllTo));
+    QVERIFY(f->run(f->extractToAction));
+    QVERIFY(f->run(f->extractAllToAction));
+    QVERIFY(f->run(f->extractToAction));
+    QVERIFY(f->run(f->extractAllToAction));
     QCOMPARE(f->folders.startedIn,
              (QStringList{f->dir.path(), first.path(), first.path(), second.path()}));
     QCOMPARE(fileContents(first.filePath(u"top.txt"_s)), QByteArray("top"));
@@ -427,8 +427,8 @@ void tst_WindowExtract::folderDialogStartsInTheLastChosenFolder()
 void tst_WindowExtract::extractToIsEnabledWithExtract()
 {
     const auto enabled = [this] {
-        return QList<bool>{f->mnuExtract->isEnabled(), f->mnuExtractAll->isEnabled(),
-                           f->mnuExtractTo->isEnabled(), f->mnuExtractAllTo->isEnabled()};
+        return QList<bool>{f->extractAction->isEnabled(), f->extractAllAction->isEnabled(),
+                           f->extractToAction->isEnabled(), f->extractAllToAction->isEnabled()};
     };
     QCOMPARE(enabled(), QList<bool>(4, false));
     f->open();  // cancelled: enabled all the same
@@ -439,7 +439,7 @@ void tst_WindowExtract::extractToIsEnabledWithExtract()
     QTemporaryDir chosen;
     f->folders.choose(chosen.path());
     f->copy.holdAt(0, 1);
-    f->mnuExtractTo->trigger();
+    f->extractToAction->trigger();
     QTRY_VERIFY(f->copy.holding());
     QCOMPARE(enabled(), QList<bool>(4, false));
     f->copy.release();
@@ -455,8 +455,8 @@ void tst_WindowExtract::dropOfOneFileOpensIt()
     QVERIFY(sendDrag(urls, QEvent::DragEnter));
     QVERIFY(sendDrag(urls, QEvent::Drop));
     QCOMPARE(f->rowTexts(), (QStringList{u"\\a.txt"_s, u"\\b.txt"_s}));
-    QCOMPARE(f->lblFiles2->text(), u"2"_s);
-    QVERIFY(f->mnuExtract->isEnabled() && f->mnuExtractAll->isEnabled());
+    QCOMPARE(f->fileCount->text(), u"2"_s);
+    QVERIFY(f->extractAction->isEnabled() && f->extractAllAction->isEnabled());
 
     f->open();
     QCOMPARE(f->dialog.shown.back().preset, QDir::toNativeSeparators(f->path(u"dropped.arc"_s)));

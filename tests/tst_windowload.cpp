@@ -43,7 +43,7 @@ void tst_WindowLoad::listsRowsWithItemData()
 {
     QVERIFY(ArcWriter().entry("b\\x.dat", "1").entry("a.txt  ", "22").entry("c", "333").writeTo(f->path(u"three.arc"_s)));
     f->open(f->path(u"three.arc"_s));
-    QCOMPARE(f->lblFiles2->text(), u"3"_s);
+    QCOMPARE(f->fileCount->text(), u"3"_s);
     QCOMPARE(f->rowTexts(), (QStringList{u"\\b\\x.dat"_s, u"\\a.txt"_s, u"\\c"_s}));
     QCOMPARE(f->itemData(), (QList<int>{1, 2, 3}));
     QVERIFY(f->messages.failures.empty());
@@ -52,7 +52,7 @@ void tst_WindowLoad::listsRowsWithItemData()
 void tst_WindowLoad::loadWithRecordsEmptiesTheFields()
 {
     QVERIFY(ArcWriter().entry("one", "1").writeTo(f->path(u"one.arc"_s)));
-    for (TextField *field : f->txtFile)
+    for (TextField *field : f->detailFields)
         field->setFieldText(u"typed"_s);
     f->open(f->path(u"one.arc"_s));
     QCOMPARE(f->fieldTexts(), QStringList(6, QString()));
@@ -61,11 +61,11 @@ void tst_WindowLoad::loadWithRecordsEmptiesTheFields()
 void tst_WindowLoad::loadWithoutRecordsLeavesTheFields()
 {
     QVERIFY(ArcWriter().writeTo(f->path(u"empty.arc"_s)));
-    for (TextField *field : f->txtFile)
+    for (TextField *field : f->detailFields)
         field->setFieldText(u"typed"_s);
     f->open(f->path(u"empty.arc"_s));
-    QCOMPARE(f->lblFiles2->text(), u"0"_s);
-    QCOMPARE(f->lstObjekte->count(), 0);
+    QCOMPARE(f->fileCount->text(), u"0"_s);
+    QCOMPARE(f->entryList->count(), 0);
     QCOMPARE(f->fieldTexts(), QStringList(6, u"typed"_s));
 }
 
@@ -76,10 +76,10 @@ void tst_WindowLoad::clickShowsTheCapturedTexts()
                     .record({"  second  ", 1u, 20, 2, 3, 200})
                     .writeTo(f->path(u"two.arc"_s)));
     f->open(f->path(u"two.arc"_s));
-    f->lstObjekte->setCurrentRow(1);
+    f->entryList->setCurrentRow(1);
     QCOMPARE(f->fieldTexts(),
              (QStringList{u"\\  second"_s, u"200"_s, u"20"_s, u"1"_s, u"2"_s, u"3"_s}));
-    f->lstObjekte->setCurrentRow(0);
+    f->entryList->setCurrentRow(0);
     QCOMPARE(f->fieldTexts(),
              (QStringList{u"\\first"_s, u"100"_s, u"10"_s, u"ABC"_s, u"8000"_s, u"0"_s}));
 }
@@ -102,8 +102,8 @@ void tst_WindowLoad::unopenableArchiveIsReported()
 
     // The previous load's values must not come back as rows of a file that is gone.
     f->open(path);
-    QCOMPARE(f->lblFiles2->text(), u"0"_s);
-    QCOMPARE(f->lstObjekte->count(), 0);
+    QCOMPARE(f->fileCount->text(), u"0"_s);
+    QCOMPARE(f->entryList->count(), 0);
     QCOMPARE(f->messages.failures.size(), 1u);
     QCOMPARE(f->messages.failures[0].number, SystemError::NoSuchFile);
 }
@@ -118,7 +118,7 @@ void tst_WindowLoad::truncatedArchiveListsWhatItHolds()
     file.close();
 
     f->open(path);
-    QCOMPARE(f->lblFiles2->text(), u"3"_s);
+    QCOMPARE(f->fileCount->text(), u"3"_s);
     QCOMPARE(f->rowTexts(), (QStringList{u"\\a"_s, u"\\b"_s}));
     QCOMPARE(f->messages.failures.size(), 1u);
     QCOMPARE(f->messages.failures[0].number, int(ArchiveTruncated));
@@ -127,8 +127,8 @@ void tst_WindowLoad::truncatedArchiveListsWhatItHolds()
 void tst_WindowLoad::noArchiveYetStaysSilent()
 {
     f->open();
-    QCOMPARE(f->lblFiles2->text(), u"0"_s);
-    QCOMPARE(f->lstObjekte->count(), 0);
+    QCOMPARE(f->fileCount->text(), u"0"_s);
+    QCOMPARE(f->entryList->count(), 0);
     QVERIFY(f->messages.failures.empty());
 }
 

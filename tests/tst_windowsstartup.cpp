@@ -1,4 +1,4 @@
-#include "platform/dllsearch.h"
+#include "core/platform/dllsearch.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "copygate.h"
-#include "window/listbox.h"
+#include "window/entrylist.h"
 #include "window/textfield.h"
 #include "testservices.h"
-#include "window/frmhaupt.h"
+#include "window/mainwindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -27,17 +27,17 @@ struct WindowFixture
     ScriptedFolderChooser folders;
     RecordingMessageBox messages;
     CopyGate copy;
-    std::unique_ptr<frmHaupt> window;
-    QPushButton *cmdOpen = nullptr;
-    ListBox *lstObjekte = nullptr;
-    QLabel *lblFiles2 = nullptr;
-    std::array<TextField *, 6> txtFile{};
-    QMenu *mnuMyPopUp = nullptr;
-    QAction *mnuExtract = nullptr;
-    QAction *mnuExtractAll = nullptr;
-    QAction *mnuExtractTo = nullptr;
-    QAction *mnuExtractAllTo = nullptr;
-    QAction *mnuPreview = nullptr;
+    std::unique_ptr<MainWindow> window;
+    QPushButton *openButton = nullptr;
+    EntryList *entryList = nullptr;
+    QLabel *fileCount = nullptr;
+    std::array<TextField *, 6> detailFields{};
+    QMenu *entryMenu = nullptr;
+    QAction *extractAction = nullptr;
+    QAction *extractAllAction = nullptr;
+    QAction *extractToAction = nullptr;
+    QAction *extractAllToAction = nullptr;
+    QAction *previewAction = nullptr;
 
     WindowFixture()
         : WindowFixture(QString())
@@ -46,7 +46,7 @@ struct WindowFixture
 
     // A window whose program directory is programDirectory; when that is empty, dir is.
     explicit WindowFixture(const QString &programDirectory)
-        : window(std::make_unique<frmHaupt>(WindowServices{
+        : window(std::make_unique<MainWindow>(WindowServices{
                 .chooseArchive = dialog.service(),
                 .messageBox = messages,
                 .programDirectory = programDirectory.isEmpty() ? dir.path() : programDirectory,
@@ -55,24 +55,24 @@ struct WindowFixture
                 .watchCopy = &copy,
         }))
     {
-        cmdOpen = window->findChild<QPushButton *>(QStringLiteral("cmdOpen"));
-        lstObjekte = window->findChild<ListBox *>(QStringLiteral("lstObjekte"));
-        lblFiles2 = window->findChild<QLabel *>(QStringLiteral("lblFiles2"));
+        openButton = window->findChild<QPushButton *>(QStringLiteral("openButton"));
+        entryList = window->findChild<EntryList *>(QStringLiteral("entryList"));
+        fileCount = window->findChild<QLabel *>(QStringLiteral("fileCount"));
         for (int i = 0; i < 6; ++i)
-            txtFile[i] = window->findChild<TextField *>(QStringLiteral("txtFile%1").arg(i));
-        mnuMyPopUp = window->findChild<QMenu *>(QStringLiteral("mnuMyPopUp"));
-        mnuExtract = window->findChild<QAction *>(QStringLiteral("mnuExtract"));
-        mnuExtractAll = window->findChild<QAction *>(QStringLiteral("mnuExtractAll"));
-        mnuExtractTo = window->findChild<QAction *>(QStringLiteral("mnuExtractTo"));
-        mnuExtractAllTo = window->findChild<QAction *>(QStringLiteral("mnuExtractAllTo"));
-        mnuPreview = window->findChild<QAction *>(QStringLiteral("mnuPreview"));
+            detailFields[i] = window->findChild<TextField *>(QStringLiteral("detailField%1").arg(i));
+        entryMenu = window->findChild<QMenu *>(QStringLiteral("entryMenu"));
+        extractAction = window->findChild<QAction *>(QStringLiteral("extractAction"));
+        extractAllAction = window->findChild<QAction *>(QStringLiteral("extractAllAction"));
+        extractToAction = window->findChild<QAction *>(QStringLiteral("extractToAction"));
+        extractAllToAction = window->findChild<QAction *>(QStringLiteral("extractAllToAction"));
+        previewAction = window->findChild<QAction *>(QStringLiteral("previewAction"));
     }
 
     bool complete() const
     {
-        return cmdOpen && lstObjekte && lblFiles2 && mnuMyPopUp && mnuExtract && mnuExtractAll
-                && mnuExtractTo && mnuExtractAllTo && mnuPreview
-                && std::all_of(txtFile.begin(), txtFile.end(), [](auto *field) { return field; });
+        return openButton && entryList && fileCount && entryMenu && extractAction && extractAllAction
+                && extractToAction && extractAllToAction && previewAction
+                && std::all_of(detailFields.begin(), detailFields.end(), [](auto *field) { return field; });
     }
 
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -84,7 +84,7 @@ struct WindowFixture
             dialog.cancel();
         else
             dialog.choose(path);
-        QTest::mouseClick(cmdOpen, Qt::LeftButton);
+        QTest::mouseClick(openButton, Qt::LeftButton);
     }
 
     // Chooses action and waits until the copy it started, if any, has ended and the window is
@@ -97,23 +97,23 @@ struct WindowFixture
 
     [[nodiscard]] bool copyEnded()
     {
-        return QTest::qWaitFor([this] { return cmdOpen->isEnabled(); }, 30000);
+        return QTest::qWaitFor([this] { return openButton->isEnabled(); }, 30000);
     }
 
     QPoint rowCenter(int row) const
     {
-        return lstObjekte->visualItemRect(lstObjekte->item(row)).center();
+        return entryList->visualItemRect(entryList->item(row)).center();
     }
 
     void clickRow(int row, Qt::MouseButton button = Qt::LeftButton)
     {
-        QTest::mouseClick(lstObjekte->viewport(), button, {}, rowCenter(row));
+        QTest::mouseClick(entryList->viewport(), button, {}, rowCenter(row));
     }
 
     QStringList fieldTexts() const
     {
         QStringList texts;
-        for (const TextField *field : txtFile)
+        for (const TextField *field : detailFields)
             texts << field->fieldText();
         return texts;
     }
@@ -121,16 +121,16 @@ struct WindowFixture
     QStringList rowTexts() const
     {
         QStringList texts;
-        for (int row = 0; row < lstObjekte->count(); ++row)
-            texts << lstObjekte->item(row)->text();
+        for (int row = 0; row < entryList->count(); ++row)
+            texts << entryList->item(row)->text();
         return texts;
     }
 
     QList<int> itemData() const
     {
         QList<int> data;
-        for (int row = 0; row < lstObjekte->count(); ++row)
-            data << lstObjekte->itemData(row);
+        for (int row = 0; row < entryList->count(); ++row)
+            data << entryList->itemData(row);
         return data;
     }
 };

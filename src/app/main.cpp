@@ -1,10 +1,10 @@
-#include "platform/paths.h"
+#include "core/platform/paths.h"
 #include "window/choosearchive.h"
 #include "window/choosefolder.h"
-#include "window/frmhaupt.h"
+#include "window/mainwindow.h"
 #include "window/messagebox.h"
 #ifdef Q_OS_WIN
-#include "platform/dllsearch.h"
+#include "core/platform/dllsearch.h"
 #endif
 
 #include <QApplication>
@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 #endif
-    frmHaupt window({
+    MainWindow window({
             .chooseArchive = chooseArchive,
             .messageBox = messageBox,
             .programDirectory = programDirectory(),

@@ -1,4 +1,4 @@
-#include "choosearchive.h"
+#include "window/choosearchive.h"
 
 #include <QDir>
 #include <QFileDialog>

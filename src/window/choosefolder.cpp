@@ -1,4 +1,4 @@
-#include "choosefolder.h"
+#include "window/choosefolder.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "extractionprogress.h"
+#include "window/extractionprogress.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,6 +1,6 @@
-#include "textfield.h"
+#include "window/textfield.h"
 
-#include "text/fieldtext.h"
+#include "core/text/fieldtext.h"
 
 #include <QHelpEvent>
 #include <QStyle>

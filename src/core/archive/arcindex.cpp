@@ -1,4 +1,4 @@
-#include "arcindex.h"
+#include "core/archive/arcindex.h"
 
 #include <QtEndian>
 

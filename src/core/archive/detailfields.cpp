@@ -1,8 +1,8 @@
-#include "detailfields.h"
+#include "core/archive/detailfields.h"
 
-#include "platform/ansitext.h"
-#include "text/fieldtext.h"
-#include "text/numbertext.h"
+#include "core/platform/ansitext.h"
+#include "core/text/fieldtext.h"
+#include "core/text/numbertext.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "arcindex.h"
+#include "core/archive/arcindex.h"
 
 #include <QString>
 

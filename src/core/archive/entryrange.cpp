@@ -1,6 +1,6 @@
-#include "entryrange.h"
+#include "core/archive/entryrange.h"
 
-#include "text/numbertext.h"
+#include "core/text/numbertext.h"
 
 #include <cmath>
 #include <limits>

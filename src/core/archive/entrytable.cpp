@@ -1,4 +1,4 @@
-#include "entrytable.h"
+#include "core/archive/entrytable.h"
 
 EntryTable::EntryTable()
     : m_columns(1)

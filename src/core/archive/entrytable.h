@@ -1,10 +1,10 @@
 #pragma once
 
-#include "detailfields.h"
+#include "core/archive/detailfields.h"
 
 #include <deque>
 
-// sTable: the texts of every entry read in this run, one column per entry. Row r (1 to 6) of a
+// The entry table: the texts of every entry read in this run, one column per entry. Row r (1 to 6) of a
 // column holds the text of detail field r - 1; row 0 and column 0 are never written. Columns
 // are numbered on across loads and never removed.
 class EntryTable

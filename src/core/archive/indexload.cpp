@@ -1,9 +1,9 @@
-#include "indexload.h"
+#include "core/archive/indexload.h"
 
-#include "platform/ansitext.h"
-#include "platform/inputfile.h"
-#include "platform/paths.h"
-#include "text/numbertext.h"
+#include "core/platform/ansitext.h"
+#include "core/platform/inputfile.h"
+#include "core/platform/paths.h"
+#include "core/text/numbertext.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -26,17 +26,17 @@ Failure truncated(const QString &shown, qint64 fileSize, qint64 promised, qint64
 
 } // namespace
 
-LoadResult loadIndex(const QString &sArcPath, EntryTable &sTable)
+LoadResult loadIndex(const QString &archivePath, EntryTable &table)
 {
     LoadResult result;
     result.countText = u"0"_s;
-    if (sArcPath.isEmpty())
+    if (archivePath.isEmpty())
         return result;
 
-    const QString shown = QDir::toNativeSeparators(sArcPath);
+    const QString shown = QDir::toNativeSeparators(archivePath);
     InputFile file;
     FileStamp stamp;
-    std::error_code error = file.open(fileSystemPath(sArcPath));
+    std::error_code error = file.open(fileSystemPath(archivePath));
     if (!error)
         error = file.stamp(stamp);
     if (error) {
@@ -75,9 +75,9 @@ LoadResult loadIndex(const QString &sArcPath, EntryTable &sTable)
     for (qint64 k = 0; k < complete; ++k) {
         const ArcIndex::Record record =
                 ArcIndex::readRecord(records.constData() + k * ArcIndex::RecordSize);
-        const int column = sTable.appendColumn();
-        sTable.captureFields(column, recordTexts(record, ansi));
-        result.rows.push_back({sTable.column(column)[FileNameField], column});
+        const int column = table.appendColumn();
+        table.captureFields(column, recordTexts(record, ansi));
+        result.rows.push_back({table.column(column)[FileNameField], column});
     }
 
     if (complete < promised)

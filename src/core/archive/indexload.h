@@ -1,15 +1,15 @@
 #pragma once
 
-#include "entrytable.h"
-#include "platform/filestamp.h"
-#include "failure.h"
+#include "core/archive/entrytable.h"
+#include "core/platform/filestamp.h"
+#include "core/failure.h"
 
 #include <QString>
 
 #include <optional>
 #include <vector>
 
-// One row of the entry list: its text and its item data, the entry's column in sTable.
+// One row of the entry list: its text and its item data, the entry's column in the entry table.
 struct ListRow
 {
     QString text;
@@ -25,9 +25,9 @@ struct LoadResult
 
 };
 
-// Reads the index of the archive at sArcPath: the header, then every complete record front to
-// back, each captured into a new column of sTable. Never reads entry data.
-// An empty sArcPath reads nothing and reports nothing. A file that cannot be opened lists
+// Reads the index of the archive at archivePath: the header, then every complete record front to
+// back, each captured into a new column of table. Never reads entry data.
+// An empty archivePath reads nothing and reports nothing. A file that cannot be opened lists
 // nothing; a file that ends before its header or its last record lists the complete records
 // it holds; both come with a failure.
-LoadResult loadIndex(const QString &sArcPath, EntryTable &sTable);
+LoadResult loadIndex(const QString &archivePath, EntryTable &table);

@@ -1,6 +1,6 @@
-#include "listedarchive.h"
+#include "core/archive/listedarchive.h"
 
-#include "platform/paths.h"
+#include "core/platform/paths.h"
 
 #include <QDir>
 

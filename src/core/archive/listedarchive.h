@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/inputfile.h"
-#include "failure.h"
+#include "core/platform/inputfile.h"
+#include "core/failure.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "entryname.h"
+#include "core/extract/entryname.h"
 
-#include "platform/paths.h"
-#include "text/fieldtext.h"
+#include "core/platform/paths.h"
+#include "core/text/fieldtext.h"
 
 #include <algorithm>
 

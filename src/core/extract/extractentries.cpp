@@ -1,4 +1,4 @@
-#include "extractentries.h"
+#include "core/extract/extractentries.h"
 
 namespace {
 

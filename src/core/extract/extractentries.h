@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extractor.h"
+#include "core/extract/extractor.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "extractionjob.h"
+#include "core/extract/extractionjob.h"
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "copyprogress.h"
-#include "extractentries.h"
+#include "core/extract/copyprogress.h"
+#include "core/extract/extractentries.h"
 
 #include <QObject>
 #include <QTimer>

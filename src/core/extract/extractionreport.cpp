@@ -1,6 +1,6 @@
-#include "extractionreport.h"
+#include "core/extract/extractionreport.h"
 
-#include "text/fieldtext.h"
+#include "core/text/fieldtext.h"
 
 #include <QDir>
 

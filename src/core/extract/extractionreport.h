@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extractentries.h"
+#include "core/extract/extractentries.h"
 
 #include <optional>
 

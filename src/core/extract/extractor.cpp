@@ -1,9 +1,9 @@
-#include "extractor.h"
+#include "core/extract/extractor.h"
 
-#include "archive/entryrange.h"
-#include "archive/listedarchive.h"
-#include "entryname.h"
-#include "platform/paths.h"
+#include "core/archive/entryrange.h"
+#include "core/archive/listedarchive.h"
+#include "core/extract/entryname.h"
+#include "core/platform/paths.h"
 
 #include <QDir>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "archive/entryrange.h"
-#include "copyprogress.h"
-#include "failure.h"
-#include "outputfolders.h"
-#include "ownfiles.h"
-#include "platform/inputfile.h"
-#include "platform/rangecopier.h"
-#include "platform/savefile.h"
+#include "core/archive/entryrange.h"
+#include "core/extract/copyprogress.h"
+#include "core/failure.h"
+#include "core/extract/outputfolders.h"
+#include "core/extract/ownfiles.h"
+#include "core/platform/inputfile.h"
+#include "core/platform/rangecopier.h"
+#include "core/platform/savefile.h"
 
 #include <QString>
 

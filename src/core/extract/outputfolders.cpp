@@ -1,6 +1,6 @@
-#include "outputfolders.h"
+#include "core/extract/outputfolders.h"
 
-#include "platform/paths.h"
+#include "core/platform/paths.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "entryname.h"
-#include "failure.h"
-#include "ownfiles.h"
-#include "platform/folder.h"
+#include "core/extract/entryname.h"
+#include "core/failure.h"
+#include "core/extract/ownfiles.h"
+#include "core/platform/folder.h"
 
 #include <QStringList>
 

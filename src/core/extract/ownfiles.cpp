@@ -1,8 +1,8 @@
-#include "ownfiles.h"
+#include "core/extract/ownfiles.h"
 
-#include "platform/folder.h"
-#include "platform/loadedfiles.h"
-#include "platform/paths.h"
+#include "core/platform/folder.h"
+#include "core/platform/loadedfiles.h"
+#include "core/platform/paths.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/filestamp.h"
+#include "core/platform/filestamp.h"
 
 #include <QString>
 

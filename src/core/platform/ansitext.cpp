@@ -1,9 +1,9 @@
-#include "ansitext.h"
+#include "core/platform/ansitext.h"
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #else
-#include "text/windows1252.h"
+#include "core/text/windows1252.h"
 #endif
 
 QString AnsiText::decode(QByteArrayView bytes)

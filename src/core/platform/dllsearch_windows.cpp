@@ -1,4 +1,4 @@
-#include "dllsearch.h"
+#include "core/platform/dllsearch.h"
 
 #include <qt_windows.h>
 

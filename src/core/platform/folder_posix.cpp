@@ -1,7 +1,7 @@
-#include "folder.h"
+#include "core/platform/folder.h"
 
-#include "posixsupport.h"
-#include "temporaryname.h"
+#include "core/platform/posixsupport.h"
+#include "core/platform/temporaryname.h"
 
 #include <ctime>
 

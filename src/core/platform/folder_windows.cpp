@@ -1,7 +1,7 @@
-#include "folder.h"
+#include "core/platform/folder.h"
 
-#include "temporaryname.h"
-#include "windowssupport.h"
+#include "core/platform/temporaryname.h"
+#include "core/platform/windowssupport.h"
 
 namespace {
 

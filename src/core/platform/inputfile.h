@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filestamp.h"
+#include "core/platform/filestamp.h"
 
 #include <cstdint>
 #include <filesystem>

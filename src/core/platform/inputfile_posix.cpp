@@ -1,6 +1,6 @@
-#include "inputfile.h"
+#include "core/platform/inputfile.h"
 
-#include "posixsupport.h"
+#include "core/platform/posixsupport.h"
 
 #include <fcntl.h>
 

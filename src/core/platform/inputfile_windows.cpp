@@ -1,6 +1,6 @@
-#include "inputfile.h"
+#include "core/platform/inputfile.h"
 
-#include "windowssupport.h"
+#include "core/platform/windowssupport.h"
 
 #include <algorithm>
 

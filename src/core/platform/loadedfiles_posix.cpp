@@ -1,6 +1,6 @@
-#include "loadedfiles.h"
+#include "core/platform/loadedfiles.h"
 
-#include "posixsupport.h"
+#include "core/platform/posixsupport.h"
 
 #include <link.h>
 

@@ -1,6 +1,6 @@
-#include "loadedfiles.h"
+#include "core/platform/loadedfiles.h"
 
-#include "windowssupport.h"
+#include "core/platform/windowssupport.h"
 
 #include <psapi.h>
 

@@ -1,4 +1,4 @@
-#include "paths.h"
+#include "core/platform/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

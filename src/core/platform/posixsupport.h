@@ -2,7 +2,7 @@
 
 // What the Linux sources of the file layer share.
 
-#include "filestamp.h"
+#include "core/platform/filestamp.h"
 
 #include <cerrno>
 #include <cstdint>

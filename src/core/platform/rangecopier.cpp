@@ -1,7 +1,7 @@
-#include "rangecopier.h"
+#include "core/platform/rangecopier.h"
 
-#include "inputfile.h"
-#include "savefile.h"
+#include "core/platform/inputfile.h"
+#include "core/platform/savefile.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "rangecopier.h"
+#include "core/platform/rangecopier.h"
 
-#include "inputfile.h"
-#include "posixsupport.h"
-#include "savefile.h"
+#include "core/platform/inputfile.h"
+#include "core/platform/posixsupport.h"
+#include "core/platform/savefile.h"
 
 RangeCopier::Result RangeCopier::copy(const InputFile &from, std::int64_t offset,
                                       std::int64_t count, SaveFile &to)

@@ -1,4 +1,4 @@
-#include "rangecopier.h"
+#include "core/platform/rangecopier.h"
 
 // Through the buffer: Windows has no copy between files in the kernel that starts anywhere.
 RangeCopier::Result RangeCopier::copy(const InputFile &from, std::int64_t offset,

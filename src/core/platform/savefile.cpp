@@ -1,6 +1,6 @@
-#include "savefile.h"
+#include "core/platform/savefile.h"
 
-#include "folder.h"
+#include "core/platform/folder.h"
 
 SaveFile::SaveFile(const SaveFileOptions &options)
     : m_options(options)

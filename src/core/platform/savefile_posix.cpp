@@ -1,7 +1,7 @@
-#include "savefile.h"
+#include "core/platform/savefile.h"
 
-#include "posixsupport.h"
-#include "temporaryname.h"
+#include "core/platform/posixsupport.h"
+#include "core/platform/temporaryname.h"
 
 #include <atomic>
 #include <string>

@@ -1,7 +1,7 @@
-#include "savefile.h"
+#include "core/platform/savefile.h"
 
-#include "temporaryname.h"
-#include "windowssupport.h"
+#include "core/platform/temporaryname.h"
+#include "core/platform/windowssupport.h"
 
 #include <algorithm>
 #include <cstring>

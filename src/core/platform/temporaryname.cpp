@@ -1,4 +1,4 @@
-#include "temporaryname.h"
+#include "core/platform/temporaryname.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "windowssupport.h"
+#include "core/platform/windowssupport.h"
 
 std::error_code lastError()
 {

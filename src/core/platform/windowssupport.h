@@ -4,7 +4,7 @@
 // folder's handle, as openat does elsewhere: the folder cannot be swapped between a check and
 // its use, and no path length limit applies.
 
-#include "filestamp.h"
+#include "core/platform/filestamp.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "boundedentrydevice.h"
+#include "core/preview/boundedentrydevice.h"
 
-#include "entrydevice.h"
+#include "core/preview/entrydevice.h"
 
 #include <algorithm>
 #include <span>

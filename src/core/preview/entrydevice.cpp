@@ -1,6 +1,6 @@
-#include "entrydevice.h"
+#include "core/preview/entrydevice.h"
 
-#include "archive/listedarchive.h"
+#include "core/archive/listedarchive.h"
 
 #include <QDir>
 

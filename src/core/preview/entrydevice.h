@@ -1,8 +1,8 @@
 #pragma once
 
-#include "archive/entryrange.h"
-#include "platform/inputfile.h"
-#include "failure.h"
+#include "core/archive/entryrange.h"
+#include "core/platform/inputfile.h"
+#include "core/failure.h"
 
 #include <QIODevice>
 

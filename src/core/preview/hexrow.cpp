@@ -1,6 +1,6 @@
-#include "hexrow.h"
+#include "core/preview/hexrow.h"
 
-#include "text/windows1252.h"
+#include "core/text/windows1252.h"
 
 using namespace Qt::StringLiterals;
 

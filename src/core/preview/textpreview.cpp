@@ -1,6 +1,6 @@
-#include "textpreview.h"
+#include "core/preview/textpreview.h"
 
-#include "text/windows1252.h"
+#include "core/text/windows1252.h"
 
 #include <QIODevice>
 #include <QStringDecoder>

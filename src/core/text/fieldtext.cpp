@@ -1,4 +1,4 @@
-#include "fieldtext.h"
+#include "core/text/fieldtext.h"
 
 #include <algorithm>
 

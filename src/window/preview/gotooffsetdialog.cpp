@@ -1,4 +1,4 @@
-#include "gotooffsetdialog.h"
+#include "window/preview/gotooffsetdialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

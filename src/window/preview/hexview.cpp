@@ -1,7 +1,7 @@
-#include "hexview.h"
+#include "window/preview/hexview.h"
 
-#include "preview/entrydevice.h"
-#include "preview/hexrow.h"
+#include "core/preview/entrydevice.h"
+#include "core/preview/hexrow.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "imagepreview.h"
+#include "window/preview/imagepreview.h"
 
-#include "preview/boundedentrydevice.h"
+#include "core/preview/boundedentrydevice.h"
 
 #include <QImageReader>
 #include <QLocale>

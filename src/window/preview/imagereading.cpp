@@ -1,6 +1,6 @@
-#include "imagereading.h"
+#include "window/preview/imagereading.h"
 
-#include "preview/boundedentrydevice.h"
+#include "core/preview/boundedentrydevice.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>

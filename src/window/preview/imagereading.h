@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imagepreview.h"
-#include "preview/entrydevice.h"
+#include "window/preview/imagepreview.h"
+#include "core/preview/entrydevice.h"
 
 #include <QObject>
 #include <QRunnable>

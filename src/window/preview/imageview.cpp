@@ -1,4 +1,4 @@
-#include "imageview.h"
+#include "window/preview/imageview.h"
 
 #include <QPainter>
 

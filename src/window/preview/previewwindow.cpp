@@ -1,12 +1,12 @@
-#include "previewwindow.h"
+#include "window/preview/previewwindow.h"
 
-#include "gotooffsetdialog.h"
-#include "hexview.h"
-#include "imagepreview.h"
-#include "imagereading.h"
-#include "imageview.h"
-#include "preview/entrydevice.h"
-#include "preview/textpreview.h"
+#include "window/preview/gotooffsetdialog.h"
+#include "window/preview/hexview.h"
+#include "window/preview/imagepreview.h"
+#include "window/preview/imagereading.h"
+#include "window/preview/imageview.h"
+#include "core/preview/entrydevice.h"
+#include "core/preview/textpreview.h"
 #include "window/messagebox.h"
 
 #include <QFontDatabase>
@@ -106,6 +106,9 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
 PreviewWindow::~PreviewWindow()
 {
     m_stopImage.request_stop();
+    // The views read the entry while they go: they go before it, not with the window's
+    // children after the members.
+    delete m_tabs;
 }
 
 void PreviewWindow::addTextTab()

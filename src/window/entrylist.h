@@ -9,13 +9,13 @@
 // A right click does not change its selection or current row: it only reports the press, so
 // that a context menu acts on the row already selected. A row whose text does not fit shows
 // all of it in a tooltip.
-class ListBox final : public QListWidget
+class EntryList final : public QListWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ListBox)
+    Q_DISABLE_COPY_MOVE(EntryList)
 
 public:
-    explicit ListBox(QWidget *parent = nullptr);
+    explicit EntryList(QWidget *parent = nullptr);
 
     // Adds rows at the end, texts[i] carrying itemData[i], in one step: thousands of rows fill
     // in two thirds of the time they take one by one.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archive/entrytable.h"
-#include "extract/extractionjob.h"
+#include "core/archive/entrytable.h"
+#include "core/extract/extractionjob.h"
 
 #include <QWidget>
 
@@ -12,7 +12,7 @@
 #include <optional>
 
 class ExtractionProgress;
-class ListBox;
+class EntryList;
 class MessageBox;
 class QAction;
 class QCloseEvent;
@@ -44,18 +44,18 @@ struct WindowServices
     CopySink *watchCopy = nullptr;
 };
 
-// The tool's only window. It owns all state of the run: the controls, sTable and the
+// The tool's only window. It owns all state of the run: the controls, the entry table and the
 // window-level values, and the copy while one runs. Its size is that of the client area at
 // least; extra height goes to the list, extra width half to the list and half to the detail
 // fields beside it.
-class frmHaupt final : public QWidget
+class MainWindow final : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(frmHaupt)
+    Q_DISABLE_COPY_MOVE(MainWindow)
 
 public:
-    explicit frmHaupt(WindowServices services, QWidget *parent = nullptr);
-    ~frmHaupt() override;
+    explicit MainWindow(WindowServices services, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -69,20 +69,20 @@ private:
     void createControls();
     void placeControls();
 
-    void Form_Load();
-    void cmdOpen_Click();
-    void lstObjekte_Click();
-    void lstObjekte_MouseDown(Qt::MouseButton button, const QPoint &globalPos);
-    void mnuExtract_Click();
-    void mnuExtractAll_Click();
-    void mnuExtractTo_Click();
-    void mnuExtractAllTo_Click();
-    void mnuPreview_Click();
+    // The handlers: the open button, the list, and the items of the context menu.
+    void askForArchive();
+    void showSelectedEntry();
+    void handleListPress(Qt::MouseButton button, const QPoint &globalPos);
+    void extractShownEntry();
+    void extractAllEntries();
+    void extractShownEntryTo();
+    void extractAllEntriesTo();
+    void previewShownEntry();
 
     // Extract: the entry the detail fields show, below folder.
-    void extractShown(const QString &folder);
+    void extractShownEntryInto(const QString &folder);
     // Extract all: every entry of the list, in list order, below folder.
-    void extractListed(const QString &folder);
+    void extractListedEntriesInto(const QString &folder);
     // Copies entries below folder on a thread of their own, shown by progress. Once the copy
     // has ended, the progress is gone and the window is ready again, report is told the result.
     void startCopy(const QString &folder, std::vector<EntryTexts> entries,
@@ -91,10 +91,10 @@ private:
     // The folder dialog of "Extract to…", starting in the folder chosen last.
     std::optional<QString> chooseOutputFolder();
 
-    // The archive chosen in the open dialog or dropped on the window becomes sArcPath, and is
-    // listed.
+    // The archive chosen in the open dialog or dropped on the window becomes the current one,
+    // and is listed.
     void openArchive(const QString &path);
-    // Reads the index of sArcPath into the list, the count and sTable.
+    // Reads the index of m_archivePath into the list, the count and the entry table.
     void loadArchive();
     // While an extraction runs, nothing may start another open, extraction or drop.
     void setBusy(bool busy);
@@ -106,26 +106,26 @@ private:
     ExtractionPlaces extractionPlaces(const QString &folder) const;
 
     WindowServices m_services;
-    QString sArcPath;
-    std::optional<FileStamp> m_listedArchive;  // sArcPath as the last load found it
-    EntryTable m_sTable;
+    QString m_archivePath;
+    std::optional<FileStamp> m_listedArchive;  // m_archivePath as the last load found it
+    EntryTable m_entryTable;
     // Where "Extract to…" and "Extract all to…" start: the program folder, then the folder
     // chosen last.
     QString m_lastFolder;
 
-    QPushButton *cmdOpen = nullptr;
-    ListBox *lstObjekte = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    QLabel *lblFiles1 = nullptr;
-    QLabel *lblFiles2 = nullptr;
-    std::array<QLabel *, DetailFieldCount> m_fieldLabels{};  // lblName, lblNoff, Label1 to Label4
-    std::array<TextField *, DetailFieldCount> txtFile{};
-    QMenu *mnuMyPopUp = nullptr;
-    QAction *mnuExtract = nullptr;
-    QAction *mnuExtractAll = nullptr;
-    QAction *mnuExtractTo = nullptr;
-    QAction *mnuExtractAllTo = nullptr;
-    QAction *mnuPreview = nullptr;
+    QPushButton *m_openButton = nullptr;
+    EntryList *m_entryList = nullptr;
+    QGroupBox *m_infoFrame = nullptr;
+    QLabel *m_filesLabel = nullptr;
+    QLabel *m_fileCount = nullptr;
+    std::array<QLabel *, DetailFieldCount> m_fieldLabels{};  // "Filename:" to "UNK3:"
+    std::array<TextField *, DetailFieldCount> m_detailFields{};
+    QMenu *m_entryMenu = nullptr;
+    QAction *m_extractAction = nullptr;
+    QAction *m_extractAllAction = nullptr;
+    QAction *m_extractToAction = nullptr;
+    QAction *m_extractAllToAction = nullptr;
+    QAction *m_previewAction = nullptr;
 
     // While a copy runs. The job comes last: it is the first to go, and stops its copy.
     std::unique_ptr<ExtractionProgress> m_progress;

@@ -1,4 +1,4 @@
-#include "listbox.h"
+#include "window/entrylist.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -6,14 +6,14 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
-ListBox::ListBox(QWidget *parent)
+EntryList::EntryList(QWidget *parent)
     : QListWidget(parent)
 {
     // Every row is one line of text: the view need not measure thousands of rows one by one.
     setUniformItemSizes(true);
 }
 
-void ListBox::addRows(const QStringList &texts, const std::vector<qint32> &itemData)
+void EntryList::addRows(const QStringList &texts, const std::vector<qint32> &itemData)
 {
     const int first = count();
     addItems(texts);
@@ -21,18 +21,18 @@ void ListBox::addRows(const QStringList &texts, const std::vector<qint32> &itemD
         item(first + int(i))->setData(Qt::UserRole, itemData[i]);
 }
 
-qint32 ListBox::itemData(int row) const
+qint32 EntryList::itemData(int row) const
 {
     return item(row)->data(Qt::UserRole).toInt();
 }
 
-int ListBox::selectedRow() const
+int EntryList::selectedRow() const
 {
     const QList<QListWidgetItem *> selected = selectedItems();
     return selected.isEmpty() ? -1 : row(selected.first());
 }
 
-void ListBox::mousePressEvent(QMouseEvent *event)
+void EntryList::mousePressEvent(QMouseEvent *event)
 {
     emit mouseDown(event->button(), event->globalPosition().toPoint());
     if (event->button() == Qt::RightButton)
@@ -41,7 +41,7 @@ void ListBox::mousePressEvent(QMouseEvent *event)
         QListWidget::mousePressEvent(event);
 }
 
-void ListBox::mouseReleaseEvent(QMouseEvent *event)
+void EntryList::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton)
         event->accept();
@@ -49,7 +49,7 @@ void ListBox::mouseReleaseEvent(QMouseEvent *event)
         QListWidget::mouseReleaseEvent(event);
 }
 
-void ListBox::mouseDoubleClickEvent(QMouseEvent *event)
+void EntryList::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
         event->accept();
@@ -60,7 +60,7 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent *event)
         emit rowActivated();
 }
 
-void ListBox::keyPressEvent(QKeyEvent *event)
+void EntryList::keyPressEvent(QKeyEvent *event)
 {
     // Not every system turns these keys into a context-menu event.
     const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
@@ -81,7 +81,7 @@ void ListBox::keyPressEvent(QKeyEvent *event)
     QListWidget::keyPressEvent(event);
 }
 
-void ListBox::contextMenuEvent(QContextMenuEvent *event)
+void EntryList::contextMenuEvent(QContextMenuEvent *event)
 {
     // A right click has already been reported as a mouse press.
     event->accept();
@@ -90,7 +90,7 @@ void ListBox::contextMenuEvent(QContextMenuEvent *event)
 }
 
 // Below the current row where it is in view, else at the list's top left corner.
-QPoint ListBox::contextMenuPos() const
+QPoint EntryList::contextMenuPos() const
 {
     const QListWidgetItem *current = currentItem();
     const QRect rect = current ? visualItemRect(current) : QRect();
@@ -98,7 +98,7 @@ QPoint ListBox::contextMenuPos() const
     return viewport()->mapToGlobal(at);
 }
 
-void ListBox::keyboardSearch(const QString &search)
+void EntryList::keyboardSearch(const QString &search)
 {
     if (count() == 0 || search.isEmpty())
         return;
@@ -126,7 +126,7 @@ void ListBox::keyboardSearch(const QString &search)
     }
 }
 
-bool ListBox::viewportEvent(QEvent *event)
+bool EntryList::viewportEvent(QEvent *event)
 {
     if (event->type() != QEvent::ToolTip)
         return QListWidget::viewportEvent(event);
@@ -141,7 +141,7 @@ bool ListBox::viewportEvent(QEvent *event)
 }
 
 // The row's text fits when the width it asks for lies within both its row and the view.
-bool ListBox::rowFits(const QModelIndex &index) const
+bool EntryList::rowFits(const QModelIndex &index) const
 {
     QStyleOptionViewItem option;
     initViewItemOption(&option);

@@ -1,13 +1,13 @@
-#include "frmhaupt.h"
+#include "window/mainwindow.h"
 
-#include "archive/indexload.h"
-#include "extract/extractionreport.h"
-#include "extractionprogress.h"
-#include "listbox.h"
-#include "messagebox.h"
-#include "preview/entrydevice.h"
-#include "preview/previewwindow.h"
-#include "textfield.h"
+#include "core/archive/indexload.h"
+#include "core/extract/extractionreport.h"
+#include "window/extractionprogress.h"
+#include "window/entrylist.h"
+#include "window/messagebox.h"
+#include "core/preview/entrydevice.h"
+#include "window/preview/previewwindow.h"
+#include "window/textfield.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -54,7 +54,7 @@ QString droppedArchive(const QMimeData *data)
 
 } // namespace
 
-frmHaupt::frmHaupt(WindowServices services, QWidget *parent)
+MainWindow::MainWindow(WindowServices services, QWidget *parent)
     : QWidget(parent)
     , m_services(std::move(services))
     , m_lastFolder(m_services.programDirectory)
@@ -65,79 +65,81 @@ frmHaupt::frmHaupt(WindowServices services, QWidget *parent)
     resize(ClientSize);
     placeControls();
 
-    connect(cmdOpen, &QPushButton::clicked, this, &frmHaupt::cmdOpen_Click);
-    connect(lstObjekte, &QListWidget::itemSelectionChanged, this, &frmHaupt::lstObjekte_Click);
-    connect(lstObjekte, &ListBox::mouseDown, this, &frmHaupt::lstObjekte_MouseDown);
-    connect(lstObjekte, &ListBox::contextMenuKey, this, &frmHaupt::popUpMenu);
-    connect(mnuExtract, &QAction::triggered, this, &frmHaupt::mnuExtract_Click);
-    connect(mnuExtractAll, &QAction::triggered, this, &frmHaupt::mnuExtractAll_Click);
-    connect(mnuExtractTo, &QAction::triggered, this, &frmHaupt::mnuExtractTo_Click);
-    connect(mnuExtractAllTo, &QAction::triggered, this, &frmHaupt::mnuExtractAllTo_Click);
-    connect(mnuPreview, &QAction::triggered, this, &frmHaupt::mnuPreview_Click);
+    connect(m_openButton, &QPushButton::clicked, this, &MainWindow::askForArchive);
+    connect(m_entryList, &QListWidget::itemSelectionChanged, this, &MainWindow::showSelectedEntry);
+    connect(m_entryList, &EntryList::mouseDown, this, &MainWindow::handleListPress);
+    connect(m_entryList, &EntryList::contextMenuKey, this, &MainWindow::popUpMenu);
+    connect(m_extractAction, &QAction::triggered, this, &MainWindow::extractShownEntry);
+    connect(m_extractAllAction, &QAction::triggered, this, &MainWindow::extractAllEntries);
+    connect(m_extractToAction, &QAction::triggered, this, &MainWindow::extractShownEntryTo);
+    connect(m_extractAllToAction, &QAction::triggered, this, &MainWindow::extractAllEntriesTo);
+    connect(m_previewAction, &QAction::triggered, this, &MainWindow::previewShownEntry);
     // Does nothing while "Preview" is disabled.
-    connect(lstObjekte, &ListBox::rowActivated, mnuPreview, &QAction::trigger);
+    connect(m_entryList, &EntryList::rowActivated, m_previewAction, &QAction::trigger);
     setAcceptDrops(true);
 
-    Form_Load();
+    // Until the first open, nothing can be extracted.
+    setEntryActionsEnabled(false);
 }
 
-frmHaupt::~frmHaupt() = default;
+MainWindow::~MainWindow() = default;
 
-void frmHaupt::createControls()
+void MainWindow::createControls()
 {
-    cmdOpen = new QPushButton(u"Open ARC file"_s, this);
-    cmdOpen->setObjectName(u"cmdOpen"_s);
-    lstObjekte = new ListBox(this);
-    lstObjekte->setObjectName(u"lstObjekte"_s);
-    lstObjekte->setSelectionMode(QAbstractItemView::SingleSelection);
-    Frame1 = new QGroupBox(u"Info"_s, this);
-    Frame1->setObjectName(u"Frame1"_s);
-    lblFiles1 = new QLabel(u"Files:"_s, Frame1);
-    lblFiles1->setObjectName(u"lblFiles1"_s);
-    lblFiles2 = new QLabel(Frame1);
-    lblFiles2->setObjectName(u"lblFiles2"_s);
+    m_openButton = new QPushButton(u"Open ARC file"_s, this);
+    m_openButton->setObjectName(u"openButton"_s);
+    m_entryList = new EntryList(this);
+    m_entryList->setObjectName(u"entryList"_s);
+    m_entryList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_infoFrame = new QGroupBox(u"Info"_s, this);
+    m_infoFrame->setObjectName(u"infoFrame"_s);
+    m_filesLabel = new QLabel(u"Files:"_s, m_infoFrame);
+    m_filesLabel->setObjectName(u"filesLabel"_s);
+    m_fileCount = new QLabel(m_infoFrame);
+    m_fileCount->setObjectName(u"fileCount"_s);
 
     static const std::array<QString, DetailFieldCount> LabelNames = {
-        u"lblName"_s, u"lblNoff"_s, u"Label1"_s, u"Label2"_s, u"Label3"_s, u"Label4"_s};
+        u"fileNameLabel"_s, u"offsetLabel"_s, u"sizeLabel"_s, u"unk1Label"_s, u"unk2Label"_s, u"unk3Label"_s};
     static const std::array<QString, DetailFieldCount> LabelTexts = {
         u"Filename:"_s, u"Offset:"_s, u"Size:"_s, u"UNK1:"_s, u"UNK2"_s, u"UNK3:"_s};
     for (int i = 0; i < DetailFieldCount; ++i) {
-        txtFile[i] = new TextField(this);
-        txtFile[i]->setObjectName(u"txtFile%1"_s.arg(i));
+        m_detailFields[i] = new TextField(this);
+        m_detailFields[i]->setObjectName(u"detailField%1"_s.arg(i));
         m_fieldLabels[i] = new QLabel(LabelTexts[i], this);
         m_fieldLabels[i]->setObjectName(LabelNames[i]);
         // Gives the field its accessible name: a screen reader announces the label's text.
-        m_fieldLabels[i]->setBuddy(txtFile[i]);
+        m_fieldLabels[i]->setBuddy(m_detailFields[i]);
         // An archive dropped anywhere on the window opens it, the fields included.
-        txtFile[i]->setAcceptDrops(false);
+        m_detailFields[i]->setAcceptDrops(false);
     }
-    for (QLabel *label : {lblFiles1, lblFiles2})
+    for (QLabel *label : {m_filesLabel, m_fileCount})
         label->setTextFormat(Qt::PlainText);
     for (QLabel *label : m_fieldLabels)
         label->setTextFormat(Qt::PlainText);
 
     // Tab order: the button, the list, then the fields from top to bottom.
-    QWidget::setTabOrder(cmdOpen, lstObjekte);
-    QWidget::setTabOrder(lstObjekte, txtFile[0]);
+    QWidget::setTabOrder(m_openButton, m_entryList);
+    QWidget::setTabOrder(m_entryList, m_detailFields[0]);
     for (int i = 1; i < DetailFieldCount; ++i)
-        QWidget::setTabOrder(txtFile[i - 1], txtFile[i]);
+        QWidget::setTabOrder(m_detailFields[i - 1], m_detailFields[i]);
 
-    // The only top-level menu; there is no menu bar, it serves as the list's context menu.
-    mnuMyPopUp = new QMenu(u"mnuMyPopUp"_s, this);
-    mnuMyPopUp->setObjectName(u"mnuMyPopUp"_s);
-    mnuExtract = mnuMyPopUp->addAction(u"Extract"_s);
-    mnuExtract->setObjectName(u"mnuExtract"_s);
-    mnuExtractAll = mnuMyPopUp->addAction(u"Extract all"_s);
-    mnuExtractAll->setObjectName(u"mnuExtractAll"_s);
-    mnuExtractTo = mnuMyPopUp->addAction(u"Extract to…"_s);
-    mnuExtractTo->setObjectName(u"mnuExtractTo"_s);
-    mnuExtractAllTo = mnuMyPopUp->addAction(u"Extract all to…"_s);
-    mnuExtractAllTo->setObjectName(u"mnuExtractAllTo"_s);
-    mnuPreview = mnuMyPopUp->addAction(u"Preview"_s);
-    mnuPreview->setObjectName(u"mnuPreview"_s);
+    // The only top-level menu; there is no menu bar, it serves as the list's context menu, and
+    // its caption is never shown.
+    m_entryMenu = new QMenu(u"mnuMyPopUp"_s, this);
+    m_entryMenu->setObjectName(u"entryMenu"_s);
+    m_extractAction = m_entryMenu->addAction(u"Extract"_s);
+    m_extractAction->setObjectName(u"extractAction"_s);
+    m_extractAllAction = m_entryMenu->addAction(u"Extract all"_s);
+    m_extractAllAction->setObjectName(u"extractAllAction"_s);
+    m_extractToAction = m_entryMenu->addAction(u"Extract to…"_s);
+    m_extractToAction->setObjectName(u"extractToAction"_s);
+    m_extractAllToAction = m_entryMenu->addAction(u"Extract all to…"_s);
+    m_extractAllToAction->setObjectName(u"extractAllToAction"_s);
+    m_previewAction = m_entryMenu->addAction(u"Preview"_s);
+    m_previewAction->setObjectName(u"previewAction"_s);
 }
 
-void frmHaupt::placeControls()
+void MainWindow::placeControls()
 {
     // Extra width is shared: the left column (the button and the list) takes half, rounded
     // up, and the right column moves over by as much; its frame and fields take the rest.
@@ -146,25 +148,25 @@ void frmHaupt::placeControls()
     const int fieldsExtra = extraWidth / 2;
     const int extraHeight = height() - ClientSize.height();
 
-    cmdOpen->setGeometry(twipsRect(120, 120, 3375, 375).adjusted(0, 0, listExtra, 0));
-    lstObjekte->setGeometry(twipsRect(120, 600, 3375, 6300).adjusted(0, 0, listExtra, extraHeight));
-    Frame1->setGeometry(twipsRect(3600, 120, 3375, 615)
+    m_openButton->setGeometry(twipsRect(120, 120, 3375, 375).adjusted(0, 0, listExtra, 0));
+    m_entryList->setGeometry(twipsRect(120, 600, 3375, 6300).adjusted(0, 0, listExtra, extraHeight));
+    m_infoFrame->setGeometry(twipsRect(3600, 120, 3375, 615)
                                 .translated(listExtra, 0)
                                 .adjusted(0, 0, fieldsExtra, 0));
     // Styles that draw the frame's caption above its line, not on it, leave less room inside:
     // the count then sits just below the caption.
-    const int countTop = std::max(twips(240), Frame1->contentsRect().top());
-    lblFiles1->setGeometry(QRect(twips(120), countTop, twips(975), twips(255)));
-    lblFiles2->setGeometry(QRect(twips(1200), countTop, twips(1575) + fieldsExtra, twips(255)));
+    const int countTop = std::max(twips(240), m_infoFrame->contentsRect().top());
+    m_filesLabel->setGeometry(QRect(twips(120), countTop, twips(975), twips(255)));
+    m_fileCount->setGeometry(QRect(twips(1200), countTop, twips(1575) + fieldsExtra, twips(255)));
     for (int i = 0; i < DetailFieldCount; ++i) {
         // A font larger than the layout was made for must not clip the field's text; the
         // fields stand 24 pixels apart, so up to 22 fit without touching.
         QRect field = twipsRect(4560, FieldTops[i], 2415, 285)
                               .translated(listExtra, 0)
                               .adjusted(0, 0, fieldsExtra, 0);
-        field.setHeight(std::clamp(txtFile[i]->minimumSizeHint().height(), field.height(),
+        field.setHeight(std::clamp(m_detailFields[i]->minimumSizeHint().height(), field.height(),
                                    twips(FieldTops[1] - FieldTops[0]) - 2));
-        txtFile[i]->setGeometry(field);
+        m_detailFields[i]->setGeometry(field);
         // As tall as its field, the label's text is centred on the field's at every scale.
         QRect label = twipsRect(3600, FieldTops[i], 855, 255).translated(listExtra, 0);
         label.setHeight(field.height());
@@ -172,13 +174,13 @@ void frmHaupt::placeControls()
     }
 }
 
-void frmHaupt::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeControls();
 }
 
-void frmHaupt::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (m_job) {
         m_progress.reset();
@@ -188,63 +190,58 @@ void frmHaupt::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void frmHaupt::Form_Load()
-{
-    setEntryActionsEnabled(false);
-}
-
-void frmHaupt::cmdOpen_Click()
+void MainWindow::askForArchive()
 {
     // A cancel is passed over: the same archive is loaded again.
     const std::optional<QString> chosen =
-            m_services.chooseArchive(this, m_services.programDirectory, sArcPath);
-    openArchive(chosen.value_or(sArcPath));
+            m_services.chooseArchive(this, m_services.programDirectory, m_archivePath);
+    openArchive(chosen.value_or(m_archivePath));
 }
 
-void frmHaupt::openArchive(const QString &path)
+void MainWindow::openArchive(const QString &path)
 {
-    sArcPath = path;
-    lstObjekte->clear();
+    m_archivePath = path;
+    m_entryList->clear();
     loadArchive();
     setEntryActionsEnabled(true);
 }
 
-void frmHaupt::lstObjekte_Click()
+void MainWindow::showSelectedEntry()
 {
-    const int row = lstObjekte->selectedRow();
+    const int row = m_entryList->selectedRow();
     if (row >= 0)
-        showColumn(lstObjekte->itemData(row));
+        showColumn(m_entryList->itemData(row));
 }
 
-void frmHaupt::lstObjekte_MouseDown(Qt::MouseButton button, const QPoint &globalPos)
+void MainWindow::handleListPress(Qt::MouseButton button, const QPoint &globalPos)
 {
     if (button == Qt::RightButton)
         popUpMenu(globalPos);
 }
 
-void frmHaupt::mnuExtract_Click()
+void MainWindow::extractShownEntry()
 {
-    extractShown(m_services.programDirectory);
+    extractShownEntryInto(m_services.programDirectory);
 }
 
-void frmHaupt::mnuExtractAll_Click()
+void MainWindow::extractAllEntries()
 {
-    extractListed(m_services.programDirectory);
+    extractListedEntriesInto(m_services.programDirectory);
 }
 
-void frmHaupt::mnuExtractTo_Click()
-{
-    if (const std::optional<QString> folder = chooseOutputFolder())
-        extractShown(*folder);
-}
-
-void frmHaupt::mnuExtractAllTo_Click()
+void MainWindow::extractShownEntryTo()
 {
     if (const std::optional<QString> folder = chooseOutputFolder())
-        extractListed(*folder);
+        extractShownEntryInto(*folder);
 }
 
-std::optional<QString> frmHaupt::chooseOutputFolder()
+void MainWindow::extractAllEntriesTo()
+{
+    if (const std::optional<QString> folder = chooseOutputFolder())
+        extractListedEntriesInto(*folder);
+}
+
+std::optional<QString> MainWindow::chooseOutputFolder()
 {
     const std::optional<QString> folder = m_services.chooseFolder(this, m_lastFolder);
     if (folder)
@@ -252,12 +249,12 @@ std::optional<QString> frmHaupt::chooseOutputFolder()
     return folder;
 }
 
-void frmHaupt::extractShown(const QString &folder)
+void MainWindow::extractShownEntryInto(const QString &folder)
 {
     EntryTexts entry{
-            .fileNameText = txtFile[FileNameField]->fieldText(),
-            .offsetText = txtFile[OffsetField]->fieldText(),
-            .sizeText = txtFile[SizeField]->fieldText(),
+            .fileNameText = m_detailFields[FileNameField]->fieldText(),
+            .offsetText = m_detailFields[OffsetField]->fieldText(),
+            .sizeText = m_detailFields[SizeField]->fieldText(),
     };
     auto progress =
             ExtractionProgress::forEntry(this, entry.fileNameText, m_services.progressDelay);
@@ -271,12 +268,12 @@ void frmHaupt::extractShown(const QString &folder)
               });
 }
 
-void frmHaupt::extractListed(const QString &folder)
+void MainWindow::extractListedEntriesInto(const QString &folder)
 {
     std::vector<EntryTexts> entries;
-    entries.reserve(std::size_t(lstObjekte->count()));
-    for (int row = 0; row < lstObjekte->count(); ++row) {
-        const DetailTexts &texts = m_sTable.column(lstObjekte->itemData(row));
+    entries.reserve(std::size_t(m_entryList->count()));
+    for (int row = 0; row < m_entryList->count(); ++row) {
+        const DetailTexts &texts = m_entryTable.column(m_entryList->itemData(row));
         entries.push_back({texts[FileNameField], texts[OffsetField], texts[SizeField]});
     }
     const int total = int(entries.size());
@@ -292,7 +289,7 @@ void frmHaupt::extractListed(const QString &folder)
               });
 }
 
-void frmHaupt::startCopy(const QString &folder, std::vector<EntryTexts> entries,
+void MainWindow::startCopy(const QString &folder, std::vector<EntryTexts> entries,
                          std::unique_ptr<ExtractionProgress> progress,
                          std::function<void(const ExtractionResult &)> report)
 {
@@ -318,40 +315,40 @@ void frmHaupt::startCopy(const QString &folder, std::vector<EntryTexts> entries,
 
 // The entry the fields describe, in a window of its own; the checks and messages of Extract
 // come first.
-void frmHaupt::mnuPreview_Click()
+void MainWindow::previewShownEntry()
 {
     std::variant<std::unique_ptr<EntryDevice>, Failure> entry =
-            EntryDevice::openEntry(sArcPath, m_listedArchive, txtFile[OffsetField]->fieldText(),
-                                   txtFile[SizeField]->fieldText());
+            EntryDevice::openEntry(m_archivePath, m_listedArchive, m_detailFields[OffsetField]->fieldText(),
+                                   m_detailFields[SizeField]->fieldText());
     if (const Failure *failure = std::get_if<Failure>(&entry)) {
         m_services.messageBox.showFailure(this, *failure);
         return;
     }
     auto *preview = new PreviewWindow(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)),
-                                      txtFile[FileNameField]->fieldText(), m_services.messageBox,
+                                      m_detailFields[FileNameField]->fieldText(), m_services.messageBox,
                                       this);
     preview->show();
 }
 
-void frmHaupt::setBusy(bool busy)
+void MainWindow::setBusy(bool busy)
 {
-    cmdOpen->setEnabled(!busy);
+    m_openButton->setEnabled(!busy);
     setEntryActionsEnabled(!busy);
     setAcceptDrops(!busy);
 }
 
-void frmHaupt::setEntryActionsEnabled(bool enabled)
+void MainWindow::setEntryActionsEnabled(bool enabled)
 {
-    for (QAction *action : {mnuExtract, mnuExtractAll, mnuExtractTo, mnuExtractAllTo, mnuPreview})
+    for (QAction *action : {m_extractAction, m_extractAllAction, m_extractToAction, m_extractAllToAction, m_previewAction})
         action->setEnabled(enabled);
 }
 
-void frmHaupt::dragEnterEvent(QDragEnterEvent *event)
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     dragMoveEvent(event);
 }
 
-void frmHaupt::dragMoveEvent(QDragMoveEvent *event)
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
 {
     // Refused, the cursor shows that the drop would do nothing.
     if (acceptDrops() && !droppedArchive(event->mimeData()).isEmpty())
@@ -360,7 +357,7 @@ void frmHaupt::dragMoveEvent(QDragMoveEvent *event)
         event->ignore();
 }
 
-void frmHaupt::dropEvent(QDropEvent *event)
+void MainWindow::dropEvent(QDropEvent *event)
 {
     const QString path = droppedArchive(event->mimeData());
     if (!acceptDrops() || path.isEmpty()) {
@@ -371,11 +368,11 @@ void frmHaupt::dropEvent(QDropEvent *event)
     openArchive(QDir::toNativeSeparators(path));
 }
 
-void frmHaupt::loadArchive()
+void MainWindow::loadArchive()
 {
-    const LoadResult result = loadIndex(sArcPath, m_sTable);
+    const LoadResult result = loadIndex(m_archivePath, m_entryTable);
     m_listedArchive = result.archive;
-    lblFiles2->setText(result.countText);
+    m_fileCount->setText(result.countText);
     QStringList texts;
     std::vector<qint32> itemData;
     texts.reserve(qsizetype(result.rows.size()));
@@ -384,32 +381,32 @@ void frmHaupt::loadArchive()
         texts << row.text;
         itemData.push_back(row.itemData);
     }
-    lstObjekte->addRows(texts, itemData);
+    m_entryList->addRows(texts, itemData);
     if (!result.rows.empty()) {
-        for (TextField *field : txtFile)
+        for (TextField *field : m_detailFields)
             field->setFieldText(QString());
     }
     if (result.failure)
         m_services.messageBox.showFailure(this, *result.failure);
 }
 
-void frmHaupt::showColumn(int column)
+void MainWindow::showColumn(int column)
 {
-    const DetailTexts &texts = m_sTable.column(column);
-    for (std::size_t i = 0; i < txtFile.size(); ++i)
-        txtFile[i]->setFieldText(texts[i]);
+    const DetailTexts &texts = m_entryTable.column(column);
+    for (std::size_t i = 0; i < m_detailFields.size(); ++i)
+        m_detailFields[i]->setFieldText(texts[i]);
 }
 
-ExtractionPlaces frmHaupt::extractionPlaces(const QString &folder) const
+ExtractionPlaces MainWindow::extractionPlaces(const QString &folder) const
 {
-    return {.archivePath = sArcPath,
+    return {.archivePath = m_archivePath,
             .listedArchive = m_listedArchive,
             .outputFolder = folder,
             .programFolder = m_services.programDirectory};
 }
 
-void frmHaupt::popUpMenu(const QPoint &globalPos)
+void MainWindow::popUpMenu(const QPoint &globalPos)
 {
-    if (!mnuMyPopUp->isVisible())
-        mnuMyPopUp->popup(globalPos);
+    if (!m_entryMenu->isVisible())
+        m_entryMenu->popup(globalPos);
 }

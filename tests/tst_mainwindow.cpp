@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 // The main window as a user meets it: its layout, its states and its handlers, driven through
 // its controls.
-class tst_frmHaupt final : public QObject
+class tst_MainWindow final : public QObject
 {
     Q_OBJECT
 
@@ -59,7 +59,7 @@ private:
     QByteArray m_archive;
 };
 
-void tst_frmHaupt::init()
+void tst_MainWindow::init()
 {
     f = std::make_unique<WindowFixture>();
     QVERIFY(f->complete());
@@ -67,13 +67,13 @@ void tst_frmHaupt::init()
     QVERIFY(QTest::qWaitForWindowExposed(f->window.get()));
 }
 
-void tst_frmHaupt::cleanup()
+void tst_MainWindow::cleanup()
 {
     closeMenu();
     f.reset();
 }
 
-void tst_frmHaupt::openSample()
+void tst_MainWindow::openSample()
 {
     const ArcWriter writer = ArcWriter()
                                      .entry("first.txt", "first entry")
@@ -82,26 +82,26 @@ void tst_frmHaupt::openSample()
     m_archive = writer.bytes();
     QVERIFY(writer.writeTo(f->path(u"game.arc"_s)));
     f->open(f->path(u"game.arc"_s));
-    QCOMPARE(f->lstObjekte->count(), 3);
+    QCOMPARE(f->entryList->count(), 3);
 }
 
-void tst_frmHaupt::closeMenu()
+void tst_MainWindow::closeMenu()
 {
-    if (f && f->mnuMyPopUp->isVisible())
-        f->mnuMyPopUp->close();
+    if (f && f->entryMenu->isVisible())
+        f->entryMenu->close();
 }
 
-void tst_frmHaupt::started()
+void tst_MainWindow::started()
 {
     QCOMPARE(f->window->windowTitle(), u"Veltrane PC ARC Extractor"_s);
     QCOMPARE(f->window->size(), QSize(473, 467));
     QCOMPARE(f->window->minimumSize(), QSize(473, 467));
-    QCOMPARE(f->lstObjekte->count(), 0);
-    QCOMPARE(f->lblFiles2->text(), QString());
+    QCOMPARE(f->entryList->count(), 0);
+    QCOMPARE(f->fileCount->text(), QString());
     QCOMPARE(f->fieldTexts(), QStringList(6, QString()));
-    const QList<QAction *> items = {f->mnuExtract, f->mnuExtractAll, f->mnuExtractTo,
-                                    f->mnuExtractAllTo, f->mnuPreview};
-    QCOMPARE(f->mnuMyPopUp->actions(), items);
+    const QList<QAction *> items = {f->extractAction, f->extractAllAction, f->extractToAction,
+                                    f->extractAllToAction, f->previewAction};
+    QCOMPARE(f->entryMenu->actions(), items);
     QStringList texts;
     for (const QAction *item : items) {
         texts << item->text();
@@ -112,29 +112,29 @@ void tst_frmHaupt::started()
     QVERIFY(!f->window->findChild<QMenuBar *>());
 }
 
-void tst_frmHaupt::layout_data()
+void tst_MainWindow::layout_data()
 {
     // Pixels at 96 dpi: the window's twips divided by 15. Fields may be taller, to fit the font;
     // their labels are as tall as they are.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("cmdOpen") << u"cmdOpen"_s << u"Open ARC file"_s << QRect(8, 8, 225, 25);
-    QTest::newRow("lstObjekte") << u"lstObjekte"_s << QString() << QRect(8, 40, 225, 420);
-    QTest::newRow("Frame1") << u"Frame1"_s << u"Info"_s << QRect(240, 8, 225, 41);
-    QTest::newRow("lblFiles1") << u"lblFiles1"_s << u"Files:"_s << QRect(8, 16, 65, 17);
-    QTest::newRow("lblFiles2") << u"lblFiles2"_s << QString() << QRect(80, 16, 105, 17);
-    QTest::newRow("lblName") << u"lblName"_s << u"Filename:"_s << QRect(240, 56, 57, 17);
-    QTest::newRow("lblNoff") << u"lblNoff"_s << u"Offset:"_s << QRect(240, 80, 57, 17);
-    QTest::newRow("Label1") << u"Label1"_s << u"Size:"_s << QRect(240, 104, 57, 17);
-    QTest::newRow("Label2") << u"Label2"_s << u"UNK1:"_s << QRect(240, 128, 57, 17);
-    QTest::newRow("Label3 has no colon") << u"Label3"_s << u"UNK2"_s << QRect(240, 152, 57, 17);
-    QTest::newRow("Label4") << u"Label4"_s << u"UNK3:"_s << QRect(240, 176, 57, 17);
+    QTest::newRow("openButton") << u"openButton"_s << u"Open ARC file"_s << QRect(8, 8, 225, 25);
+    QTest::newRow("entryList") << u"entryList"_s << QString() << QRect(8, 40, 225, 420);
+    QTest::newRow("infoFrame") << u"infoFrame"_s << u"Info"_s << QRect(240, 8, 225, 41);
+    QTest::newRow("filesLabel") << u"filesLabel"_s << u"Files:"_s << QRect(8, 16, 65, 17);
+    QTest::newRow("fileCount") << u"fileCount"_s << QString() << QRect(80, 16, 105, 17);
+    QTest::newRow("fileNameLabel") << u"fileNameLabel"_s << u"Filename:"_s << QRect(240, 56, 57, 17);
+    QTest::newRow("offsetLabel") << u"offsetLabel"_s << u"Offset:"_s << QRect(240, 80, 57, 17);
+    QTest::newRow("sizeLabel") << u"sizeLabel"_s << u"Size:"_s << QRect(240, 104, 57, 17);
+    QTest::newRow("unk1Label") << u"unk1Label"_s << u"UNK1:"_s << QRect(240, 128, 57, 17);
+    QTest::newRow("unk2Label has no colon") << u"unk2Label"_s << u"UNK2"_s << QRect(240, 152, 57, 17);
+    QTest::newRow("unk3Label") << u"unk3Label"_s << u"UNK3:"_s << QRect(240, 176, 57, 17);
     for (int i = 0; i < 6; ++i)
-        QTest::addRow("txtFile%d", i) << u"txtFile%1"_s.arg(i) << QString() << QRect(304, 56 + 24 * i, 161, 19);
+        QTest::addRow("detailField%d", i) << u"detailField%1"_s.arg(i) << QString() << QRect(304, 56 + 24 * i, 161, 19);
 }
 
-void tst_frmHaupt::layout()
+void tst_MainWindow::layout()
 {
     QFETCH(QString, name);
     QFETCH(QString, text);
@@ -142,7 +142,7 @@ void tst_frmHaupt::layout()
     QWidget *widget = f->window->findChild<QWidget *>(name);
     QVERIFY(widget);
     QRect actual = widget->geometry();
-    if (name.startsWith(u"txtFile"_s)) {
+    if (name.startsWith(u"detailField"_s)) {
         QVERIFY(actual.height() >= 19 && actual.height() <= 22);
         actual.setHeight(19);
     }
@@ -152,7 +152,7 @@ void tst_frmHaupt::layout()
         actual.setHeight(17);
     }
     // Below the frame's caption where the style draws it above the frame's line.
-    if (name.startsWith(u"lblFiles"_s))
+    if (name == u"filesLabel"_s || name == u"fileCount"_s)
         geometry.moveTop(qMax(16, f->window->findChild<QGroupBox *>()->contentsRect().top()));
     QCOMPARE(actual, geometry);
     if (auto *label = qobject_cast<QLabel *>(widget))
@@ -163,32 +163,32 @@ void tst_frmHaupt::layout()
         QCOMPARE(frame->title(), text);
 }
 
-void tst_frmHaupt::tabOrder()
+void tst_MainWindow::tabOrder()
 {
-    QList<QWidget *> expected = {f->cmdOpen, f->lstObjekte};
-    for (TextField *field : f->txtFile)
+    QList<QWidget *> expected = {f->openButton, f->entryList};
+    for (TextField *field : f->detailFields)
         expected << field;
     QList<QWidget *> chain;
-    QWidget *widget = f->cmdOpen;
+    QWidget *widget = f->openButton;
     do {
         if (widget->focusPolicy() & Qt::TabFocus)
             chain << widget;
         widget = widget->nextInFocusChain();
-    } while (widget != f->cmdOpen);
+    } while (widget != f->openButton);
     QCOMPARE(chain, expected);
 }
 
-void tst_frmHaupt::fieldsAreNamedByTheirLabels()
+void tst_MainWindow::fieldsAreNamedByTheirLabels()
 {
     const QStringList labels = {u"Filename:"_s, u"Offset:"_s, u"Size:"_s, u"UNK1:"_s, u"UNK2"_s, u"UNK3:"_s};
     for (int i = 0; i < 6; ++i) {
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(f->txtFile[i]);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(f->detailFields[i]);
         QVERIFY(accessible);
         QCOMPARE(accessible->text(QAccessible::Name), labels[i]);
     }
 }
 
-void tst_frmHaupt::extraSizeIsSharedByListAndFields_data()
+void tst_MainWindow::extraSizeIsSharedByListAndFields_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("listExtra");  // the rest of the extra width goes to the fields
@@ -199,7 +199,7 @@ void tst_frmHaupt::extraSizeIsSharedByListAndFields_data()
 
 // The left column widens by listExtra; the right column moves over by as much and its frame,
 // count and fields widen by the rest; extra height goes to the list.
-void tst_frmHaupt::extraSizeIsSharedByListAndFields()
+void tst_MainWindow::extraSizeIsSharedByListAndFields()
 {
     QFETCH(QSize, size);
     QFETCH(int, listExtra);
@@ -208,20 +208,20 @@ void tst_frmHaupt::extraSizeIsSharedByListAndFields()
     f->window->resize(size);
     QCOMPARE(f->window->size(), size);
 
-    QCOMPARE(f->cmdOpen->geometry(), QRect(8, 8, 225 + listExtra, 25));
-    QCOMPARE(f->lstObjekte->geometry(), QRect(8, 40, 225 + listExtra, 420 + size.height() - 467));
+    QCOMPARE(f->openButton->geometry(), QRect(8, 8, 225 + listExtra, 25));
+    QCOMPARE(f->entryList->geometry(), QRect(8, 40, 225 + listExtra, 420 + size.height() - 467));
     QCOMPARE(f->window->findChild<QGroupBox *>()->geometry(), QRect(240 + listExtra, 8, 225 + fieldsExtra, 41));
-    QCOMPARE(f->lblFiles2->width(), 105 + fieldsExtra);
+    QCOMPARE(f->fileCount->width(), 105 + fieldsExtra);
     for (int i = 0; i < 6; ++i) {
-        QCOMPARE(f->txtFile[i]->x(), 304 + listExtra);
-        QCOMPARE(f->txtFile[i]->width(), 161 + fieldsExtra);
+        QCOMPARE(f->detailFields[i]->x(), 304 + listExtra);
+        QCOMPARE(f->detailFields[i]->width(), 161 + fieldsExtra);
     }
-    const QRect label = f->window->findChild<QLabel *>(u"lblName"_s)->geometry();
+    const QRect label = f->window->findChild<QLabel *>(u"fileNameLabel"_s)->geometry();
     QCOMPARE(label.topLeft(), QPoint(240 + listExtra, 56));
     QCOMPARE(label.width(), 57);
 }
 
-void tst_frmHaupt::textsThatDoNotFitShowInTooltips_data()
+void tst_MainWindow::textsThatDoNotFitShowInTooltips_data()
 {
     QTest::addColumn<bool>("wide");  // the window at 1200 x 900
     QTest::addColumn<int>("row");
@@ -232,7 +232,7 @@ void tst_frmHaupt::textsThatDoNotFitShowInTooltips_data()
 }
 
 // A list row and a field whose text is cut off show all of it when the pointer rests on them.
-void tst_frmHaupt::textsThatDoNotFitShowInTooltips()
+void tst_MainWindow::textsThatDoNotFitShowInTooltips()
 {
     QFETCH(bool, wide);
     QFETCH(int, row);
@@ -240,7 +240,7 @@ void tst_frmHaupt::textsThatDoNotFitShowInTooltips()
     // A name of about 350 pixels: wider than the list and the field at first, narrower than
     // either at 1200 x 900.
     QByteArray name = "dir\\.bin";
-    while (f->lstObjekte->fontMetrics().horizontalAdvance(QString::fromLatin1(name)) < 350)
+    while (f->entryList->fontMetrics().horizontalAdvance(QString::fromLatin1(name)) < 350)
         name.insert(4, 'x');
     QVERIFY(name.size() <= 64);
     QVERIFY(ArcWriter().entry("short.txt", "s").entry(name, "l").writeTo(f->path(u"game.arc"_s)));
@@ -248,15 +248,15 @@ void tst_frmHaupt::textsThatDoNotFitShowInTooltips()
     if (wide)
         f->window->resize(1200, 900);
     f->clickRow(row);
-    const QString text = f->lstObjekte->item(row)->text();
+    const QString text = f->entryList->item(row)->text();
 
-    QCOMPARE(tooltipAt(f->lstObjekte->viewport(), f->rowCenter(row)), shown ? text : QString());
-    QCOMPARE(tooltipAt(f->txtFile[0], f->txtFile[0]->rect().center()), shown ? text : QString());
+    QCOMPARE(tooltipAt(f->entryList->viewport(), f->rowCenter(row)), shown ? text : QString());
+    QCOMPARE(tooltipAt(f->detailFields[0], f->detailFields[0]->rect().center()), shown ? text : QString());
     // The number fields always fit.
-    QCOMPARE(tooltipAt(f->txtFile[1], f->txtFile[1]->rect().center()), QString());
+    QCOMPARE(tooltipAt(f->detailFields[1], f->detailFields[1]->rect().center()), QString());
 }
 
-QString tst_frmHaupt::tooltipAt(QWidget *widget, const QPoint &pos)
+QString tst_MainWindow::tooltipAt(QWidget *widget, const QPoint &pos)
 {
     // QToolTip::hideText() lets a tooltip linger for a moment; the one before must be gone.
     for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -268,7 +268,7 @@ QString tst_frmHaupt::tooltipAt(QWidget *widget, const QPoint &pos)
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
-void tst_frmHaupt::openDialogStartsInTheProgramFolder()
+void tst_MainWindow::openDialogStartsInTheProgramFolder()
 {
     f->open();
     QCOMPARE(f->dialog.shown.size(), 1u);
@@ -276,7 +276,7 @@ void tst_frmHaupt::openDialogStartsInTheProgramFolder()
     QCOMPARE(f->dialog.shown[0].preset, QString());
 }
 
-void tst_frmHaupt::secondOpenPresetsThePreviousFile()
+void tst_MainWindow::secondOpenPresetsThePreviousFile()
 {
     openSample();
     f->open();
@@ -284,16 +284,16 @@ void tst_frmHaupt::secondOpenPresetsThePreviousFile()
     QCOMPARE(f->dialog.shown[1].preset, f->path(u"game.arc"_s));
 }
 
-void tst_frmHaupt::extractEnabledEvenAfterACancelledFirstOpen()
+void tst_MainWindow::extractEnabledEvenAfterACancelledFirstOpen()
 {
     f->open();
-    QVERIFY(f->mnuExtract->isEnabled());
-    QVERIFY(f->mnuExtractAll->isEnabled());
-    QCOMPARE(f->lblFiles2->text(), u"0"_s);
+    QVERIFY(f->extractAction->isEnabled());
+    QVERIFY(f->extractAllAction->isEnabled());
+    QCOMPARE(f->fileCount->text(), u"0"_s);
     QVERIFY(f->messages.failures.empty());
 }
 
-void tst_frmHaupt::cancelAfterALoadListsTheSameEntriesAgain()
+void tst_MainWindow::cancelAfterALoadListsTheSameEntriesAgain()
 {
     openSample();
     f->clickRow(1);
@@ -304,10 +304,10 @@ void tst_frmHaupt::cancelAfterALoadListsTheSameEntriesAgain()
     QCOMPARE(f->rowTexts(), rows);
     QCOMPARE(f->itemData(), (QList<int>{4, 5, 6}));
     QCOMPARE(f->fieldTexts(), QStringList(6, QString()));
-    QVERIFY(f->mnuExtract->isEnabled());
+    QVERIFY(f->extractAction->isEnabled());
 }
 
-void tst_frmHaupt::clickShowsTheEntry()
+void tst_MainWindow::clickShowsTheEntry()
 {
     openSample();
     f->clickRow(2);
@@ -317,16 +317,16 @@ void tst_frmHaupt::clickShowsTheEntry()
     QCOMPARE(f->fieldTexts()[0], u"\\first.txt"_s);
 }
 
-void tst_frmHaupt::keyboardSelectionShowsTheEntry()
+void tst_MainWindow::keyboardSelectionShowsTheEntry()
 {
     openSample();
     f->clickRow(0);
-    QTest::keyClick(f->lstObjekte, Qt::Key_Down);
-    QCOMPARE(f->lstObjekte->selectedRow(), 1);
+    QTest::keyClick(f->entryList, Qt::Key_Down);
+    QCOMPARE(f->entryList->selectedRow(), 1);
     QCOMPARE(f->fieldTexts()[0], u"\\dir\\sub\\deep\\second.bin"_s);
 }
 
-void tst_frmHaupt::typeAheadFindsNamesWithOrWithoutTheirBackslash_data()
+void tst_MainWindow::typeAheadFindsNamesWithOrWithoutTheirBackslash_data()
 {
     QTest::addColumn<QString>("typed");  // in quick succession
     QTest::addColumn<int>("row");        // selected afterwards; -1: none
@@ -339,7 +339,7 @@ void tst_frmHaupt::typeAheadFindsNamesWithOrWithoutTheirBackslash_data()
     QTest::newRow("the same key again moves on") << u"gg"_s << 4;
 }
 
-void tst_frmHaupt::typeAheadFindsNamesWithOrWithoutTheirBackslash()
+void tst_MainWindow::typeAheadFindsNamesWithOrWithoutTheirBackslash()
 {
     QFETCH(QString, typed);
     QFETCH(int, row);
@@ -351,36 +351,36 @@ void tst_frmHaupt::typeAheadFindsNamesWithOrWithoutTheirBackslash()
                     .entry("gx.txt", "e")
                     .writeTo(f->path(u"game.arc"_s)));
     f->open(f->path(u"game.arc"_s));
-    QCOMPARE(f->lstObjekte->count(), 5);
-    f->lstObjekte->setFocus();
-    QTest::keyClicks(f->lstObjekte, typed);
-    QCOMPARE(f->lstObjekte->selectedRow(), row);
+    QCOMPARE(f->entryList->count(), 5);
+    f->entryList->setFocus();
+    QTest::keyClicks(f->entryList, typed);
+    QCOMPARE(f->entryList->selectedRow(), row);
     if (row >= 0)
-        QCOMPARE(f->fieldTexts()[0], f->lstObjekte->item(row)->text());
+        QCOMPARE(f->fieldTexts()[0], f->entryList->item(row)->text());
 }
 
-void tst_frmHaupt::rightClickBeforeAnyOpenShowsExtractDisabled()
+void tst_MainWindow::rightClickBeforeAnyOpenShowsExtractDisabled()
 {
-    QTest::mouseClick(f->lstObjekte->viewport(), Qt::RightButton, {}, QPoint(20, 20));
-    QTRY_VERIFY(f->mnuMyPopUp->isVisible());
-    QVERIFY(!f->mnuExtract->isEnabled());
+    QTest::mouseClick(f->entryList->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+    QTRY_VERIFY(f->entryMenu->isVisible());
+    QVERIFY(!f->extractAction->isEnabled());
 }
 
-void tst_frmHaupt::rightClickOnAnotherRowKeepsSelectionAndFields()
+void tst_MainWindow::rightClickOnAnotherRowKeepsSelectionAndFields()
 {
     openSample();
     f->clickRow(0);
     const QStringList shown = f->fieldTexts();
     f->clickRow(2, Qt::RightButton);
-    QTRY_VERIFY(f->mnuMyPopUp->isVisible());
-    const QPoint menuAt = f->lstObjekte->viewport()->mapToGlobal(f->rowCenter(2));
-    QCOMPARE(f->mnuMyPopUp->pos(), menuAt);
-    QCOMPARE(f->lstObjekte->selectedRow(), 0);
-    QCOMPARE(f->lstObjekte->currentRow(), 0);
+    QTRY_VERIFY(f->entryMenu->isVisible());
+    const QPoint menuAt = f->entryList->viewport()->mapToGlobal(f->rowCenter(2));
+    QCOMPARE(f->entryMenu->pos(), menuAt);
+    QCOMPARE(f->entryList->selectedRow(), 0);
+    QCOMPARE(f->entryList->currentRow(), 0);
     QCOMPARE(f->fieldTexts(), shown);
 }
 
-void tst_frmHaupt::contextMenuKeysOpenTheMenu_data()
+void tst_MainWindow::contextMenuKeysOpenTheMenu_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
@@ -393,7 +393,7 @@ void tst_frmHaupt::contextMenuKeysOpenTheMenu_data()
 
 // The menu opens below the current row, or at the list's top left corner when that row is
 // out of view; the selection stays.
-void tst_frmHaupt::contextMenuKeysOpenTheMenu()
+void tst_MainWindow::contextMenuKeysOpenTheMenu()
 {
     QFETCH(int, key);
     QFETCH(int, modifiers);
@@ -405,24 +405,24 @@ void tst_frmHaupt::contextMenuKeysOpenTheMenu()
     f->open(f->path(u"many.arc"_s));
     f->clickRow(1);
     if (scrolledAway)
-        f->lstObjekte->scrollToBottom();
-    const QRect row = f->lstObjekte->visualItemRect(f->lstObjekte->item(1));
-    QCOMPARE(f->lstObjekte->viewport()->rect().contains(row), !scrolledAway);
+        f->entryList->scrollToBottom();
+    const QRect row = f->entryList->visualItemRect(f->entryList->item(1));
+    QCOMPARE(f->entryList->viewport()->rect().contains(row), !scrolledAway);
     const QPoint expected =
-            f->lstObjekte->viewport()->mapToGlobal(scrolledAway ? QPoint() : row.bottomLeft());
+            f->entryList->viewport()->mapToGlobal(scrolledAway ? QPoint() : row.bottomLeft());
 
-    f->lstObjekte->setFocus();
-    QTest::keyClick(f->lstObjekte, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QTRY_VERIFY(f->mnuMyPopUp->isVisible());
-    QCOMPARE(f->mnuMyPopUp->pos(), expected);
-    QCOMPARE(f->lstObjekte->selectedRow(), 1);
+    f->entryList->setFocus();
+    QTest::keyClick(f->entryList, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(f->entryMenu->isVisible());
+    QCOMPARE(f->entryMenu->pos(), expected);
+    QCOMPARE(f->entryList->selectedRow(), 1);
 }
 
-void tst_frmHaupt::extractWritesTheShownEntry()
+void tst_MainWindow::extractWritesTheShownEntry()
 {
     openSample();
     f->clickRow(1);
-    QVERIFY(f->run(f->mnuExtract));
+    QVERIFY(f->run(f->extractAction));
     QVERIFY(f->messages.failures.empty());
     QVERIFY(f->messages.informations.isEmpty());
     QFile file(f->path(u"dir/sub/deep/second.bin"_s));
@@ -430,41 +430,41 @@ void tst_frmHaupt::extractWritesTheShownEntry()
     QCOMPARE(file.readAll(), QByteArray(3000, 'x') + "tail");
 }
 
-void tst_frmHaupt::extractUsesTheFieldsAsTheyStand()
+void tst_MainWindow::extractUsesTheFieldsAsTheyStand()
 {
     openSample();
     f->clickRow(0);
     // Carve out the archive's header by typing its range over the shown entry's.
-    for (auto [field, text] : {std::pair{f->txtFile[1], u"0"_s}, std::pair{f->txtFile[2], u"8"_s}}) {
+    for (auto [field, text] : {std::pair{f->detailFields[1], u"0"_s}, std::pair{f->detailFields[2], u"8"_s}}) {
         field->selectAll();
         QTest::keyClicks(field, text);
     }
-    QVERIFY(f->run(f->mnuExtract));
+    QVERIFY(f->run(f->extractAction));
     QVERIFY(f->messages.failures.empty());
     QFile file(f->path(u"first.txt"_s));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), m_archive.left(8));
 }
 
-void tst_frmHaupt::extractAfterRightClickOnAnotherRowTakesTheSelectedEntry()
+void tst_MainWindow::extractAfterRightClickOnAnotherRowTakesTheSelectedEntry()
 {
     openSample();
     f->clickRow(0);
     f->clickRow(1, Qt::RightButton);
-    QTRY_VERIFY(f->mnuMyPopUp->isVisible());
-    QVERIFY(f->run(f->mnuExtract));
+    QTRY_VERIFY(f->entryMenu->isVisible());
+    QVERIFY(f->run(f->extractAction));
     QCOMPARE(dirListing(f->dir.path()), (QStringList{u"first.txt"_s, u"game.arc"_s}));
 }
 
-void tst_frmHaupt::extractFailureIsReported()
+void tst_MainWindow::extractFailureIsReported()
 {
     openSample();
     // Right after a load the fields are empty: there is nothing to extract.
-    QVERIFY(f->run(f->mnuExtract));
+    QVERIFY(f->run(f->extractAction));
     QCOMPARE(f->messages.failures.size(), 1u);
     QCOMPARE(f->messages.failures[0].number, int(FieldNotANumber));
     QCOMPARE(dirListing(f->dir.path()), QStringList{u"game.arc"_s});
 }
 
-QTEST_MAIN(tst_frmHaupt)
-#include "tst_frmhaupt.moc"
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
