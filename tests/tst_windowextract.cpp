@@ -1,5 +1,6 @@
 #include "arcwriter.h"
 #include "core/extract/extractionreport.h"
+#include "messages.h"
 #include "ondisk.h"
 #include "windowfixture.h"
 #include "window/preview/previewwindow.h"
@@ -380,7 +381,7 @@ void tst_WindowExtract::linkBelowTheChosenFolderIsRefused()
     QCOMPARE(f->messages.failures.size(), 1u);
     const Failure &failure = f->messages.failures[0];
     QCOMPARE(failure.number, all ? int(EntriesNotExtracted) : int(LinkRefused));
-    QVERIFY2(failure.description.contains(u"is a link"_s), qPrintable(failure.description));
+    QVERIFY2(failure.description.contains(Says::IsALink), qPrintable(failure.description));
     QCOMPARE(dirListing(outside.path()), QStringList());
     QCOMPARE(dirListing(f->dir.path()), QStringList{u"game.arc"_s});
 }
