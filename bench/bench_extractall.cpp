@@ -58,8 +58,9 @@ const Archive &archive(int count, qint64 size)
     if (!writer.writeTo(archive.path))
         qFatal("cannot write the benchmark archive");
     EntryTable table;
-    for (const ListRow &row : loadIndex(archive.path, table).rows) {
-        const DetailTexts &texts = table.column(row.itemData);
+    const EntryRecords listed = loadIndex(archive.path, table).entries;
+    for (int entry = 0; entry < listed.count(); ++entry) {
+        const DetailTexts texts = listed.texts(entry);
         archive.records.push_back({texts[FileNameField].mid(1).toLatin1(), 0,
                                    texts[SizeField].toInt(), 0, 0, texts[OffsetField].toInt()});
     }

@@ -1,19 +1,25 @@
 // The load of the largest archive (32767 entries) into the real widgets, beside a baseline that
-// only fills the same list with the same rows. Run with the offscreen platform:
+// only fills a bare QListWidget with the same rows; on Linux also the resident memory the load
+// takes at its peak. Run with the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen bench_load --benchmark_repetitions=10
 #include "arcwriter.h"
 #include "benchmain.h"
 #include "core/archive/indexload.h"
-#include "window/entrylist.h"
 #include "testservices.h"
 #include "window/mainwindow.h"
 
+#include <QListWidget>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+
+#ifdef Q_OS_LINUX
+#include <malloc.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -41,13 +47,22 @@ const QString &largestArchive()
     return path;
 }
 
+struct ListRow
+{
+    QString text;
+    int itemData = 0;
+};
+
 // The same rows the load produces, made outside the timed part.
 const std::vector<ListRow> &largestRows()
 {
     static const std::vector<ListRow> rows = [] {
-        const QString path = largestArchive();
         EntryTable table;
-        return loadIndex(path, table).rows;
+        const EntryRecords entries = loadIndex(largestArchive(), table).entries;
+        std::vector<ListRow> made;
+        for (int entry = 0; entry < entries.count(); ++entry)
+            made.push_back({entries.rowText(entry), entries.column(entry)});
+        return made;
     }();
     return rows;
 }
@@ -71,8 +86,9 @@ void BM_FillListBaseline(benchmark::State &state)
     const std::vector<ListRow> &rows = largestRows();
     for (auto _ : state) {
         state.PauseTiming();
-        // The tool's own list, filled the plain way: one row after another.
-        auto list = std::make_unique<EntryList>();
+        // A list as the tool's list is set up, filled the plain way: one row after another.
+        auto list = std::make_unique<QListWidget>();
+        list->setUniformItemSizes(true);
         state.ResumeTiming();
         for (const ListRow &row : rows) {
             auto *item = new QListWidgetItem(row.text);
@@ -87,7 +103,7 @@ void BM_FillListBaseline(benchmark::State &state)
 }
 BENCHMARK(BM_FillListBaseline)->Unit(benchmark::kMillisecond);
 
-// The load's own part, without widgets: reading, formatting and the entry table.
+// The load's own part, without widgets: reading the index into the entry table.
 void BM_LoadIndexOnly(benchmark::State &state)
 {
     const QString path = largestArchive();
@@ -120,6 +136,28 @@ void BM_LoadLargestArchive(benchmark::State &state)
 }
 BENCHMARK(BM_LoadLargestArchive)->Unit(benchmark::kMillisecond);
 
+// The same load in a window on screen, up to the list's first paint: the list lays its rows out
+// then.
+void BM_LoadLargestArchiveShown(benchmark::State &state)
+{
+    largestRows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<Window>();
+        window->window.show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        window->load();
+        window->window.repaint();
+        state.PauseTiming();
+        if (!window->messages.failures.empty())
+            state.SkipWithError("the load failed");
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadLargestArchiveShown)->Unit(benchmark::kMillisecond);
+
 // Ten loads in a row in one window: the entry table keeps growing; the tenth load must not pay
 // for the nine before it.
 void BM_TenLoadsInOneWindow(benchmark::State &state)
@@ -149,6 +187,36 @@ void BM_TenLoadsInOneWindow(benchmark::State &state)
     state.counters["tenth_per_first"] = tenth / first;
 }
 BENCHMARK(BM_TenLoadsInOneWindow)->Unit(benchmark::kMillisecond);
+
+#ifdef Q_OS_LINUX
+// How much the resident memory grows at its peak while a new window loads the largest archive
+// and lays out and paints its list, over the window before the load; and after ten loads.
+void BM_LoadPeakMemory(benchmark::State &state)
+{
+    largestArchive();
+    qint64 firstKiB = 0;
+    qint64 tenthKiB = 0;
+    for (auto _ : state) {
+        Window window;
+        window.window.show();
+        QCoreApplication::processEvents();
+        // Memory the heap holds from before would be taken again without growing.
+        ::malloc_trim(0);
+        resetPeakResident();
+        const qint64 before = statusKiB("VmRSS");
+        for (int load = 1; load <= 10; ++load) {
+            window.load();
+            window.window.repaint();
+            if (load == 1)
+                firstKiB = statusKiB("VmHWM") - before;
+        }
+        tenthKiB = statusKiB("VmHWM") - before;
+    }
+    state.counters["peak_growth_first_KiB"] = double(firstKiB);
+    state.counters["peak_growth_tenth_KiB"] = double(tenthKiB);
+}
+BENCHMARK(BM_LoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+#endif
 
 } // namespace
 

@@ -177,27 +177,6 @@ void BM_OpenTextPreview(benchmark::State &state)
 BENCHMARK(BM_OpenTextPreview)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef Q_OS_LINUX
-// A field of /proc/self/status, in KiB.
-qint64 statusKiB(const QByteArray &field)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// Starts a new peak of the resident memory at the present size.
-void resetPeakResident()
-{
-    QFile clear(u"/proc/self/clear_refs"_s);
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 // Scrolls from the first row to the last, painting at range(0) positions evenly spread;
 // reports the peak resident memory's growth over what the open preview took.
 void BM_ScrollPeakMemory(benchmark::State &state)

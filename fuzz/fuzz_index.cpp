@@ -1,8 +1,9 @@
 // Arbitrary bytes as an archive, through the load as the window runs it: the header, every
-// complete record, its six texts and its list row. Aborts where the result breaks what the
-// load promises; the sanitizers catch the rest.
+// complete record, its six texts and its row of the list's model. Aborts where the result
+// breaks what the load promises; the sanitizers catch the rest.
 #include "core/archive/arcindex.h"
 #include "core/archive/detailfields.h"
+#include "core/archive/entrylistmodel.h"
 #include "core/archive/indexload.h"
 #include "core/platform/ansitext.h"
 #include "core/text/numbertext.h"
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto *bytes = reinterpret_cast<const char *>(data);
     const qint64 length = qint64(size);
     if (length < ArcIndex::HeaderSize) {
-        require(result.rows.empty(), "rows listed from a file shorter than the header");
+        require(result.entries.count() == 0, "rows listed from a file shorter than the header");
         require(result.countText == u"0"_s, "a count shown without a header");
         require(result.failure && result.failure->number == ArchiveTruncated,
                 "a file shorter than the header is not reported as truncated");
@@ -68,21 +69,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qint64 present = (length - ArcIndex::HeaderSize) / ArcIndex::RecordSize;
     const qint64 complete = std::min(promised, present);
     require(result.countText == decimalText(header.count), "the count is not the header's");
-    require(qint64(result.rows.size()) == complete, "not exactly the complete records listed");
+    require(result.entries.count() == complete, "not exactly the complete records listed");
     require(table.lastColumn() == complete, "columns captured beyond the listed rows");
     require(bool(result.failure) == (complete < promised),
             "a truncation reported where none is, or none where one is");
     if (result.failure)
         require(result.failure->number == ArchiveTruncated, "a truncation with another number");
 
+    EntryListModel rows;
+    rows.setEntries(result.entries);
+    require(rows.rowCount() == complete, "not exactly the complete records in the list's model");
     AnsiText ansi;
-    for (qint64 k = 0; k < complete; ++k) {
-        const ArcIndex::Record record =
-                ArcIndex::readRecord(bytes + ArcIndex::recordOffset(k));
-        const DetailTexts &column = table.column(int(k + 1));
-        const ListRow &row = result.rows[std::size_t(k)];
-        require(row.itemData == k + 1, "a row's item data is not its column");
-        require(row.text == column[FileNameField], "a row's text is not its entry's name");
+    for (int k = 0; k < complete; ++k) {
+        const ArcIndex::Record record = ArcIndex::readRecord(bytes + ArcIndex::recordOffset(k));
+        const DetailTexts column = table.column(k + 1);
+        require(result.entries.texts(k) == column, "an entry's texts are not its column's");
+        const QModelIndex row = rows.index(k);
+        require(row.data(EntryListModel::ColumnRole) == k + 1,
+                "a row's item data is not its column");
+        require(row.data() == column[FileNameField], "a row's text is not its entry's name");
 
         // Decoded in one piece, apart from the load's decoding in place.
         const qsizetype nul = record.name.indexOf('\0');

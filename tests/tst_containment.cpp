@@ -301,8 +301,8 @@ void tst_Containment::extracts()
     }
     EntryTable table;
     const LoadResult load = loadIndex(archive, table);
-    QCOMPARE(load.rows.size(), 1u);
-    const DetailTexts &texts = table.column(load.rows[0].itemData);
+    QCOMPARE(load.entries.count(), 1);
+    const DetailTexts texts = load.entries.texts(0);
 
     QByteArray archiveAfter = archiveBytes;
     switch (change) {

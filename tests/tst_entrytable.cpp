@@ -1,58 +1,83 @@
 #include "core/archive/entrytable.h"
+#include "recordcases.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// count records named "1", "2", ... in the archive's order.
+QByteArray numberedRecords(int count)
+{
+    ArcWriter writer;
+    for (int i = 1; i <= count; ++i)
+        writer.record({QByteArray::number(i)});
+    return writer.bytes().mid(ArcIndex::HeaderSize);
+}
+
+} // namespace
+
+// The entry table over the records of each load: its column numbers and the texts made from
+// the records.
 class tst_EntryTable final : public QObject
 {
     Q_OBJECT
 
 private slots:
     void startsWithColumnZeroOnly();
-    void columnsNumberOn();
-    void captureTrimsAndStores();
-    void columnsKeepTheirTextsAsTheTableGrows();
+    void columnsNumberOnAcrossLoads();
+    void columnsGiveTheCapturedTexts();
+    void onlyTheLastLoadsColumnsHaveTexts();
 };
 
 void tst_EntryTable::startsWithColumnZeroOnly()
 {
     const EntryTable table;
     QCOMPARE(table.lastColumn(), 0);
-    for (const QString &text : table.column(0))
-        QVERIFY(text.isEmpty());
+    QCOMPARE(table.column(0), DetailTexts());
 }
 
-void tst_EntryTable::columnsNumberOn()
+void tst_EntryTable::columnsNumberOnAcrossLoads()
 {
     EntryTable table;
-    QCOMPARE(table.appendColumn(), 1);
-    QCOMPARE(table.appendColumn(), 2);
-    QCOMPARE(table.lastColumn(), 2);
-    for (const QString &text : table.column(2))
-        QVERIFY(text.isEmpty());
+    const EntryRecords first = table.append(numberedRecords(3));
+    QCOMPARE(first.count(), 3);
+    QCOMPARE(first.column(0), 1);
+    QCOMPARE(first.column(2), 3);
+    QCOMPARE(table.append(QByteArray()).count(), 0);
+    const EntryRecords third = table.append(numberedRecords(2));
+    QCOMPARE(third.column(0), 4);
+    QCOMPARE(third.column(1), 5);
+    QCOMPARE(table.lastColumn(), 5);
 }
 
-void tst_EntryTable::captureTrimsAndStores()
+// Every case of the load's formats, in one load: each entry's texts come from its own record.
+void tst_EntryTable::columnsGiveTheCapturedTexts()
 {
     EntryTable table;
-    const int column = table.appendColumn();
-    table.captureFields(column, {u"\\ name  \0\0"_s, u" 12"_s, u"34 "_s, u"A"_s, u"8000"_s, u"0"_s});
-    const DetailTexts stored = {u"\\ name"_s, u"12"_s, u"34"_s, u"A"_s, u"8000"_s, u"0"_s};
-    QCOMPARE(table.column(column), stored);
-}
-
-void tst_EntryTable::columnsKeepTheirTextsAsTheTableGrows()
-{
-    EntryTable table;
-    for (int i = 1; i <= 1000; ++i) {
-        DetailTexts fields;
-        fields[FileNameField] = u"\\%1"_s.arg(i);
-        table.captureFields(table.appendColumn(), fields);
+    table.append(numberedRecords(2));
+    const EntryRecords entries =
+            table.append(recordCasesArchive().mid(ArcIndex::HeaderSize));
+    const std::vector<RecordCase> &cases = recordCases();
+    QCOMPARE(entries.count(), int(cases.size()));
+    for (int entry = 0; entry < entries.count(); ++entry) {
+        const DetailTexts &texts = cases[std::size_t(entry)].texts;
+        QCOMPARE(entries.texts(entry), texts);
+        QCOMPARE(entries.rowText(entry), texts[FileNameField]);
+        QCOMPARE(table.column(entry + 3), texts);
     }
-    QCOMPARE(table.lastColumn(), 1000);
-    QCOMPARE(table.column(1)[FileNameField], u"\\1"_s);
-    QCOMPARE(table.column(1000)[FileNameField], u"\\1000"_s);
+}
+
+void tst_EntryTable::onlyTheLastLoadsColumnsHaveTexts()
+{
+    EntryTable table;
+    table.append(numberedRecords(2));
+    table.append(numberedRecords(1000));
+    QCOMPARE(table.column(2), DetailTexts());
+    QCOMPARE(table.column(3)[FileNameField], u"\\1"_s);
+    QCOMPARE(table.column(1002)[FileNameField], u"\\1000"_s);
+    QCOMPARE(table.column(1003), DetailTexts());
 }
 
 QTEST_GUILESS_MAIN(tst_EntryTable)

@@ -57,8 +57,9 @@ std::vector<EntryTexts> tst_ExtractEntries::load(const ArcWriter &writer)
         qFatal("cannot write the test archive");
     EntryTable table;
     std::vector<EntryTexts> entries;
-    for (const ListRow &row : loadIndex(m_archive, table).rows) {
-        const DetailTexts &texts = table.column(row.itemData);
+    const EntryRecords listed = loadIndex(m_archive, table).entries;
+    for (int entry = 0; entry < listed.count(); ++entry) {
+        const DetailTexts texts = listed.texts(entry);
         entries.push_back({texts[FileNameField], texts[OffsetField], texts[SizeField]});
     }
     return entries;

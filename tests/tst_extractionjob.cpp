@@ -52,8 +52,9 @@ void tst_ExtractionJob::init()
     QVERIFY(writer.writeTo(m_dir->filePath(u"game.arc"_s)));
     EntryTable table;
     m_entries.clear();
-    for (const ListRow &row : loadIndex(m_dir->filePath(u"game.arc"_s), table).rows) {
-        const DetailTexts &texts = table.column(row.itemData);
+    const EntryRecords listed = loadIndex(m_dir->filePath(u"game.arc"_s), table).entries;
+    for (int entry = 0; entry < listed.count(); ++entry) {
+        const DetailTexts texts = listed.texts(entry);
         m_entries.push_back({texts[FileNameField], texts[OffsetField], texts[SizeField]});
     }
     QFile former(program(u"part1.bin"_s));

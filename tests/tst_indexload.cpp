@@ -1,5 +1,6 @@
 #include "core/archive/indexload.h"
 #include "arcwriter.h"
+#include "recordcases.h"
 #include "systemerrors.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(ArcWriter::Record)
 Q_DECLARE_METATYPE(DetailTexts)
 
 // The load on its own: from archive bytes to list rows, entry-table columns and the count.
@@ -59,76 +61,28 @@ QString tst_IndexLoad::write(const QByteArray &bytes, const QString &name)
 
 void tst_IndexLoad::formats_data()
 {
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<quint32>("unk1");
-    QTest::addColumn<qint32>("size");
-    QTest::addColumn<quint16>("unk2");
-    QTest::addColumn<quint16>("unk3");
-    QTest::addColumn<qint32>("offset");
+    QTest::addColumn<ArcWriter::Record>("record");
     QTest::addColumn<DetailTexts>("texts");
-
-    QTest::newRow("plain entry")
-            << QByteArray("data\\a.bin") << 0x1234u << 500 << quint16(7) << quint16(0xAB) << 8000
-            << DetailTexts{u"\\data\\a.bin"_s, u"8000"_s, u"500"_s, u"1234"_s, u"7"_s, u"AB"_s};
-    QTest::newRow("name of 64 characters without NUL")
-            << QByteArray(64, 'x') << 0u << 0 << quint16(0) << quint16(0) << 0
-            << DetailTexts{u"\\"_s + QString(64, u'x'), u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
-    QTest::newRow("name without NUL loses trailing spaces")
-            << QByteArray(60, 'x') + "    " << 0u << 0 << quint16(0) << quint16(0) << 0
-            << DetailTexts{u"\\"_s + QString(60, u'x'), u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
-    QTest::newRow("NUL first: empty name")
-            << QByteArray() << 0u << 0 << quint16(0) << quint16(0) << 0
-            << DetailTexts{u"\\"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
-    QTest::newRow("spaces before the NULs go")
-            << QByteArray("abc  ") << 0u << 0 << quint16(0) << quint16(0) << 0
-            << DetailTexts{u"\\abc"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
-    QTest::newRow("leading spaces stay behind the backslash")
-            << QByteArray("  abc") << 0u << 0 << quint16(0) << quint16(0) << 0
-            << DetailTexts{u"\\  abc"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
-    QTest::newRow("bytes after the first NUL are not the name")
-            << QByteArray("ab\0cd", 5) << 0u << 0 << quint16(0) << quint16(0) << 0
-            << DetailTexts{u"\\ab"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
-#ifndef Q_OS_WIN
-    QTest::newRow("non-ASCII bytes through the code page")
-            << QByteArray("M\xFC" "ll\x80") << 0u << 0 << quint16(0) << quint16(0) << 0
-            << DetailTexts{u"\\Müll€"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
-#endif
-    QTest::newRow("hexadecimal without leading zeros")
-            << QByteArray("h") << 0x00000ABCu << 0 << quint16(0x0001) << quint16(0x00F0) << 0
-            << DetailTexts{u"\\h"_s, u"0"_s, u"0"_s, u"ABC"_s, u"1"_s, u"F0"_s};
-    QTest::newRow("top bits set")
-            << QByteArray("t") << 0x80000000u << 0 << quint16(0x8000) << quint16(0xFFFF) << 0
-            << DetailTexts{u"\\t"_s, u"0"_s, u"0"_s, u"80000000"_s, u"8000"_s, u"FFFF"_s};
-    QTest::newRow("size and offset from 2^31 on are negative")
-            << QByteArray("n") << 0u << qint32(0x80000000) << quint16(0) << quint16(0) << -1
-            << DetailTexts{u"\\n"_s, u"-1"_s, u"-2147483648"_s, u"0"_s, u"0"_s, u"0"_s};
-    QTest::newRow("largest size and offset")
-            << QByteArray("m") << 0xFFFFFFFFu << 0x7FFFFFFF << quint16(0) << quint16(0) << 0x7FFFFFFF
-            << DetailTexts{u"\\m"_s, u"2147483647"_s, u"2147483647"_s, u"FFFFFFFF"_s, u"0"_s,
-                           u"0"_s};
+    for (const RecordCase &recordCase : recordCases())
+        QTest::newRow(recordCase.name) << recordCase.record << recordCase.texts;
 }
 
 void tst_IndexLoad::formats()
 {
-    QFETCH(QByteArray, name);
-    QFETCH(quint32, unk1);
-    QFETCH(qint32, size);
-    QFETCH(quint16, unk2);
-    QFETCH(quint16, unk3);
-    QFETCH(qint32, offset);
+    QFETCH(ArcWriter::Record, record);
     QFETCH(DetailTexts, texts);
 
-    const QString path = write(ArcWriter().record({name, unk1, size, unk2, unk3, offset}).bytes());
+    const QString path = write(ArcWriter().record(record).bytes());
     EntryTable table;
     const LoadResult result = loadIndex(path, table);
 
     QVERIFY(!result.failure);
     QCOMPARE(result.countText, u"1"_s);
-    QCOMPARE(result.rows.size(), 1u);
-    QCOMPARE(result.rows[0].itemData, 1);
-    QCOMPARE(result.rows[0].text, texts[FileNameField]);
-    for (int field = 0; field < DetailFieldCount; ++field)
-        QCOMPARE(table.column(1)[field], texts[field]);
+    QCOMPARE(result.entries.count(), 1);
+    QCOMPARE(result.entries.column(0), 1);
+    QCOMPARE(result.entries.rowText(0), texts[FileNameField]);
+    QCOMPARE(result.entries.texts(0), texts);
+    QCOMPARE(table.column(1), texts);
 }
 
 void tst_IndexLoad::listsEveryRecordInOrder()
@@ -142,10 +96,10 @@ void tst_IndexLoad::listsEveryRecordInOrder()
     const LoadResult result = loadIndex(path, table);
 
     QVERIFY(!result.failure);
-    QCOMPARE(result.rows.size(), std::size_t(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        QCOMPARE(result.rows[i].text, u'\\' + QString::fromLatin1(names[i]));
-        QCOMPARE(result.rows[i].itemData, int(i + 1));
+    QCOMPARE(result.entries.count(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        QCOMPARE(result.entries.rowText(i), u'\\' + QString::fromLatin1(names[i]));
+        QCOMPARE(result.entries.column(i), i + 1);
     }
 }
 
@@ -171,7 +125,7 @@ void tst_IndexLoad::counts()
     const LoadResult result = loadIndex(path, table);
     QVERIFY(!result.failure);
     QCOMPARE(result.countText, countText);
-    QCOMPARE(int(result.rows.size()), rows);
+    QCOMPARE(result.entries.count(), rows);
     QCOMPARE(table.lastColumn(), rows);
 }
 
@@ -202,7 +156,7 @@ void tst_IndexLoad::truncated()
     EntryTable table;
     const LoadResult result = loadIndex(path, table);
     QCOMPARE(result.countText, countText);
-    QCOMPARE(int(result.rows.size()), rows);
+    QCOMPARE(result.entries.count(), rows);
     QVERIFY(result.failure);
     QCOMPARE(result.failure->number, int(ArchiveTruncated));
     QVERIFY2(result.failure->description.contains(says), qPrintable(result.failure->description));
@@ -222,8 +176,8 @@ void tst_IndexLoad::everyCutListsItsCompleteRecords()
                 ? 0
                 : qMin<qsizetype>(3, (cut - ArcIndex::HeaderSize) / ArcIndex::RecordSize);
         QStringList listed;
-        for (const ListRow &row : result.rows)
-            listed << row.text;
+        for (int entry = 0; entry < result.entries.count(); ++entry)
+            listed << result.entries.rowText(entry);
         QVERIFY2(listed == names.first(complete), label.constData());
         // Nothing of a cut record is captured either.
         QVERIFY2(table.lastColumn() == complete, label.constData());
@@ -265,7 +219,7 @@ void tst_IndexLoad::unreadable()
     EntryTable table;
     const LoadResult result = loadIndex(path, table);
     QCOMPARE(result.countText, u"0"_s);
-    QVERIFY(result.rows.empty());
+    QCOMPARE(result.entries.count(), 0);
     QVERIFY(result.failure);
     QCOMPARE(result.failure->number, number);
     // The system's own text, then the file in the system's notation.
@@ -279,7 +233,7 @@ void tst_IndexLoad::noArchiveChosenYet()
     EntryTable table;
     const LoadResult result = loadIndex(path, table);
     QCOMPARE(result.countText, u"0"_s);
-    QVERIFY(result.rows.empty());
+    QCOMPARE(result.entries.count(), 0);
     QVERIFY(!result.failure);
     QCOMPARE(table.lastColumn(), 0);
 }
@@ -288,13 +242,13 @@ void tst_IndexLoad::columnsNumberOnAcrossLoads()
 {
     const QString path = write(ArcWriter().entry("a", "1").entry("b", "2").entry("c", "3").bytes());
     EntryTable table;
-    loadIndex(path, table);
+    const DetailTexts first = loadIndex(path, table).entries.texts(0);
     const LoadResult second = loadIndex(path, table);
-    QCOMPARE(second.rows.size(), 3u);
-    QCOMPARE(second.rows[0].itemData, 4);
-    QCOMPARE(second.rows[1].itemData, 5);
-    QCOMPARE(second.rows[2].itemData, 6);
-    QCOMPARE(table.column(1), table.column(4));
+    QCOMPARE(second.entries.count(), 3);
+    QCOMPARE(second.entries.column(0), 4);
+    QCOMPARE(second.entries.column(1), 5);
+    QCOMPARE(second.entries.column(2), 6);
+    QCOMPARE(table.column(4), first);
 }
 
 QTEST_GUILESS_MAIN(tst_IndexLoad)

@@ -248,7 +248,7 @@ void tst_MainWindow::textsThatDoNotFitShowInTooltips()
     if (wide)
         f->window->resize(1200, 900);
     f->clickRow(row);
-    const QString text = f->entryList->item(row)->text();
+    const QString text = f->rowTexts()[row];
 
     QCOMPARE(tooltipAt(f->entryList->viewport(), f->rowCenter(row)), shown ? text : QString());
     QCOMPARE(tooltipAt(f->detailFields[0], f->detailFields[0]->rect().center()), shown ? text : QString());
@@ -356,7 +356,7 @@ void tst_MainWindow::typeAheadFindsNamesWithOrWithoutTheirBackslash()
     QTest::keyClicks(f->entryList, typed);
     QCOMPARE(f->entryList->selectedRow(), row);
     if (row >= 0)
-        QCOMPARE(f->fieldTexts()[0], f->entryList->item(row)->text());
+        QCOMPARE(f->fieldTexts()[0], f->rowTexts()[row]);
 }
 
 void tst_MainWindow::rightClickBeforeAnyOpenShowsExtractDisabled()
@@ -406,7 +406,7 @@ void tst_MainWindow::contextMenuKeysOpenTheMenu()
     f->clickRow(1);
     if (scrolledAway)
         f->entryList->scrollToBottom();
-    const QRect row = f->entryList->visualItemRect(f->entryList->item(1));
+    const QRect row = f->rowRect(1);
     QCOMPARE(f->entryList->viewport()->rect().contains(row), !scrolledAway);
     const QPoint expected =
             f->entryList->viewport()->mapToGlobal(scrolledAway ? QPoint() : row.bottomLeft());

@@ -76,10 +76,10 @@ void tst_WindowLoad::clickShowsTheCapturedTexts()
                     .record({"  second  ", 1u, 20, 2, 3, 200})
                     .writeTo(f->path(u"two.arc"_s)));
     f->open(f->path(u"two.arc"_s));
-    f->entryList->setCurrentRow(1);
+    f->setCurrentRow(1);
     QCOMPARE(f->fieldTexts(),
              (QStringList{u"\\  second"_s, u"200"_s, u"20"_s, u"1"_s, u"2"_s, u"3"_s}));
-    f->entryList->setCurrentRow(0);
+    f->setCurrentRow(0);
     QCOMPARE(f->fieldTexts(),
              (QStringList{u"\\first"_s, u"100"_s, u"10"_s, u"ABC"_s, u"8000"_s, u"0"_s}));
 }

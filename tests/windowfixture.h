@@ -100,10 +100,14 @@ struct WindowFixture
         return QTest::qWaitFor([this] { return openButton->isEnabled(); }, 30000);
     }
 
-    QPoint rowCenter(int row) const
-    {
-        return entryList->visualItemRect(entryList->item(row)).center();
-    }
+    QModelIndex rowIndex(int row) const { return entryList->model()->index(row, 0); }
+
+    QRect rowRect(int row) const { return entryList->visualRect(rowIndex(row)); }
+
+    QPoint rowCenter(int row) const { return rowRect(row).center(); }
+
+    // As the keyboard moves to a row: it becomes the current and the selected one.
+    void setCurrentRow(int row) { entryList->setCurrentIndex(rowIndex(row)); }
 
     void clickRow(int row, Qt::MouseButton button = Qt::LeftButton)
     {
@@ -122,7 +126,7 @@ struct WindowFixture
     {
         QStringList texts;
         for (int row = 0; row < entryList->count(); ++row)
-            texts << entryList->item(row)->text();
+            texts << rowIndex(row).data().toString();
         return texts;
     }
 

@@ -1,5 +1,7 @@
 #include "window/entrylist.h"
 
+#include "core/archive/entrylistmodel.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -7,29 +9,37 @@
 #include <QToolTip>
 
 EntryList::EntryList(QWidget *parent)
-    : QListWidget(parent)
+    : QListView(parent)
 {
     // Every row is one line of text: the view need not measure thousands of rows one by one.
     setUniformItemSizes(true);
 }
 
-void EntryList::addRows(const QStringList &texts, const std::vector<qint32> &itemData)
+int EntryList::count() const
 {
-    const int first = count();
-    addItems(texts);
-    for (std::size_t i = 0; i < itemData.size(); ++i)
-        item(first + int(i))->setData(Qt::UserRole, itemData[i]);
+    return model() ? model()->rowCount() : 0;
+}
+
+QModelIndex EntryList::rowIndex(int row) const
+{
+    return model() ? model()->index(row, 0) : QModelIndex();
 }
 
 qint32 EntryList::itemData(int row) const
 {
-    return item(row)->data(Qt::UserRole).toInt();
+    return rowIndex(row).data(EntryListModel::ColumnRole).toInt();
 }
 
 int EntryList::selectedRow() const
 {
-    const QList<QListWidgetItem *> selected = selectedItems();
-    return selected.isEmpty() ? -1 : row(selected.first());
+    const QModelIndexList selected =
+            selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+int EntryList::currentRow() const
+{
+    return currentIndex().row();
 }
 
 void EntryList::mousePressEvent(QMouseEvent *event)
@@ -38,7 +48,7 @@ void EntryList::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::RightButton)
         event->accept();
     else
-        QListWidget::mousePressEvent(event);
+        QListView::mousePressEvent(event);
 }
 
 void EntryList::mouseReleaseEvent(QMouseEvent *event)
@@ -46,7 +56,7 @@ void EntryList::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::RightButton)
         event->accept();
     else
-        QListWidget::mouseReleaseEvent(event);
+        QListView::mouseReleaseEvent(event);
 }
 
 void EntryList::mouseDoubleClickEvent(QMouseEvent *event)
@@ -55,8 +65,8 @@ void EntryList::mouseDoubleClickEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QListWidget::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint()))
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
         emit rowActivated();
 }
 
@@ -73,12 +83,12 @@ void EntryList::keyPressEvent(QKeyEvent *event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     // Enter on the keypad carries the keypad modifier.
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (enter && plain && currentItem()) {
+    if (enter && plain && currentIndex().isValid()) {
         event->accept();
         emit rowActivated();
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
 void EntryList::contextMenuEvent(QContextMenuEvent *event)
@@ -92,8 +102,7 @@ void EntryList::contextMenuEvent(QContextMenuEvent *event)
 // Below the current row where it is in view, else at the list's top left corner.
 QPoint EntryList::contextMenuPos() const
 {
-    const QListWidgetItem *current = currentItem();
-    const QRect rect = current ? visualItemRect(current) : QRect();
+    const QRect rect = visualRect(currentIndex());
     const QPoint at = viewport()->rect().contains(rect.bottomLeft()) ? rect.bottomLeft() : QPoint();
     return viewport()->mapToGlobal(at);
 }
@@ -119,8 +128,9 @@ void EntryList::keyboardSearch(const QString &search)
     };
     for (int i = 0; i < count(); ++i) {
         const int row = (start + i) % count();
-        if (matches(item(row)->text())) {
-            setCurrentRow(row);
+        const QModelIndex index = rowIndex(row);
+        if (matches(index.data().toString())) {
+            setCurrentIndex(index);
             return;
         }
     }
@@ -129,7 +139,7 @@ void EntryList::keyboardSearch(const QString &search)
 bool EntryList::viewportEvent(QEvent *event)
 {
     if (event->type() != QEvent::ToolTip)
-        return QListWidget::viewportEvent(event);
+        return QListView::viewportEvent(event);
     const auto *help = static_cast<QHelpEvent *>(event);
     const QModelIndex index = indexAt(help->pos());
     if (index.isValid() && !rowFits(index))

@@ -1,15 +1,13 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QListWidget>
+#include <QListView>
 
-#include <vector>
-
-// A list whose rows each carry a 32-bit item number and keep the order they were added in.
-// A right click does not change its selection or current row: it only reports the press, so
-// that a context menu acts on the row already selected. A row whose text does not fit shows
-// all of it in a tooltip.
-class EntryList final : public QListWidget
+// A list whose rows each carry a 32-bit item number (EntryListModel::ColumnRole) and keep the
+// order of its model. A right click does not change its selection or current row: it only
+// reports the press, so that a context menu acts on the row already selected. A row whose text
+// does not fit shows all of it in a tooltip.
+class EntryList final : public QListView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(EntryList)
@@ -17,13 +15,13 @@ class EntryList final : public QListWidget
 public:
     explicit EntryList(QWidget *parent = nullptr);
 
-    // Adds rows at the end, texts[i] carrying itemData[i], in one step: thousands of rows fill
-    // in two thirds of the time they take one by one.
-    void addRows(const QStringList &texts, const std::vector<qint32> &itemData);
+    // The number of rows; 0 without a model.
+    int count() const;
     qint32 itemData(int row) const;
-
     // The index of the selected row, or -1 when none is.
     int selectedRow() const;
+    // The index of the current row, or -1 when none is.
+    int currentRow() const;
 
     // Type-ahead: moves to the next row whose text starts with what was typed, with or without
     // the text's leading backslash, ignoring case. Keys typed in quick succession add up; the
@@ -49,6 +47,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
+    QModelIndex rowIndex(int row) const;
     QPoint contextMenuPos() const;
     bool rowFits(const QModelIndex &index) const;
 

@@ -1,5 +1,6 @@
 #include "window/mainwindow.h"
 
+#include "core/archive/entrylistmodel.h"
 #include "core/archive/indexload.h"
 #include "core/extract/extractionreport.h"
 #include "window/extractionprogress.h"
@@ -66,7 +67,8 @@ MainWindow::MainWindow(WindowServices services, QWidget *parent)
     placeControls();
 
     connect(m_openButton, &QPushButton::clicked, this, &MainWindow::askForArchive);
-    connect(m_entryList, &QListWidget::itemSelectionChanged, this, &MainWindow::showSelectedEntry);
+    connect(m_entryList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::showSelectedEntry);
     connect(m_entryList, &EntryList::mouseDown, this, &MainWindow::handleListPress);
     connect(m_entryList, &EntryList::contextMenuKey, this, &MainWindow::popUpMenu);
     connect(m_extractAction, &QAction::triggered, this, &MainWindow::extractShownEntry);
@@ -90,6 +92,9 @@ void MainWindow::createControls()
     m_openButton->setObjectName(u"openButton"_s);
     m_entryList = new EntryList(this);
     m_entryList->setObjectName(u"entryList"_s);
+    // Made after the list, so that it goes after it: the list never sees it go.
+    m_entryModel = new EntryListModel(this);
+    m_entryList->setModel(m_entryModel);
     m_entryList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_infoFrame = new QGroupBox(u"Info"_s, this);
     m_infoFrame->setObjectName(u"infoFrame"_s);
@@ -201,7 +206,6 @@ void MainWindow::askForArchive()
 void MainWindow::openArchive(const QString &path)
 {
     m_archivePath = path;
-    m_entryList->clear();
     loadArchive();
     setEntryActionsEnabled(true);
 }
@@ -373,16 +377,9 @@ void MainWindow::loadArchive()
     const LoadResult result = loadIndex(m_archivePath, m_entryTable);
     m_listedArchive = result.archive;
     m_fileCount->setText(result.countText);
-    QStringList texts;
-    std::vector<qint32> itemData;
-    texts.reserve(qsizetype(result.rows.size()));
-    itemData.reserve(result.rows.size());
-    for (const ListRow &row : result.rows) {
-        texts << row.text;
-        itemData.push_back(row.itemData);
-    }
-    m_entryList->addRows(texts, itemData);
-    if (!result.rows.empty()) {
+    // The rows of the load before go, whether or not this one lists any.
+    m_entryModel->setEntries(result.entries);
+    if (result.entries.count() > 0) {
         for (TextField *field : m_detailFields)
             field->setFieldText(QString());
     }

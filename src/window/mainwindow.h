@@ -13,6 +13,7 @@
 
 class ExtractionProgress;
 class EntryList;
+class EntryListModel;
 class MessageBox;
 class QAction;
 class QCloseEvent;
@@ -94,7 +95,8 @@ private:
     // The archive chosen in the open dialog or dropped on the window becomes the current one,
     // and is listed.
     void openArchive(const QString &path);
-    // Reads the index of m_archivePath into the list, the count and the entry table.
+    // Reads the index of m_archivePath into the list, the count and the entry table; the list
+    // loses the rows it had.
     void loadArchive();
     // While an extraction runs, nothing may start another open, extraction or drop.
     void setBusy(bool busy);
@@ -114,6 +116,7 @@ private:
     QString m_lastFolder;
 
     QPushButton *m_openButton = nullptr;
+    EntryListModel *m_entryModel = nullptr;  // the rows of m_entryList
     EntryList *m_entryList = nullptr;
     QGroupBox *m_infoFrame = nullptr;
     QLabel *m_filesLabel = nullptr;

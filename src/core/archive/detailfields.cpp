@@ -6,21 +6,25 @@
 
 using namespace Qt::StringLiterals;
 
-DetailTexts recordTexts(const ArcIndex::Record &record, AnsiText &ansi)
+QString fileNameText(const ArcIndex::Record &record, AnsiText &ansi)
 {
     // The field keeps the name only up to its first NUL; in the ANSI code pages a NUL byte is
     // always a NUL character, so decoding the bytes before it gives the same text for less.
     const qsizetype nul = record.name.indexOf('\0');
     const QByteArrayView name = nul < 0 ? record.name : record.name.first(nul);
 
-    // Built in place: this runs once per entry of archives of up to 32767 entries.
+    // Built in place: the list asks for this text row by row, type-ahead for every row.
     QString fileName(1 + name.size(), Qt::Uninitialized);
     fileName[0] = u'\\';
     QChar *const end = ansi.decodeInto(fileName.data() + 1, name);
     fileName.truncate(end - fileName.constData());
+    return fileName;
+}
 
+DetailTexts recordTexts(const ArcIndex::Record &record, AnsiText &ansi)
+{
     DetailTexts texts;
-    texts[FileNameField] = std::move(fileName);
+    texts[FileNameField] = fileNameText(record, ansi);
     texts[OffsetField] = decimalText(record.offset);
     texts[SizeField] = decimalText(record.size);
     texts[Unk1Field] = hexText(record.unk1);

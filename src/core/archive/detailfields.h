@@ -25,6 +25,8 @@ using DetailTexts = std::array<QString, DetailFieldCount>;
 
 // The texts the load puts into the detail fields for one record.
 DetailTexts recordTexts(const ArcIndex::Record &record, AnsiText &ansi);
+// The first of them, the "Filename:" text, alone.
+QString fileNameText(const ArcIndex::Record &record, AnsiText &ansi);
 
 // What a capture stores of a text put into a field: the field keeps what comes before the
 // first NUL, loses spaces (code 32 only) at both ends, and is read back.

@@ -1,29 +1,21 @@
 #include "core/archive/entrytable.h"
 
-EntryTable::EntryTable()
-    : m_columns(1)
+EntryRecords EntryTable::append(QByteArray records)
 {
-}
-
-int EntryTable::appendColumn()
-{
-    m_columns.emplace_back();
-    return lastColumn();
-}
-
-void EntryTable::captureFields(int column, DetailTexts fields)
-{
-    DetailTexts &stored = m_columns.at(std::size_t(column));
-    for (std::size_t field = 0; field < fields.size(); ++field)
-        stored[field] = capturedText(std::move(fields[field]));
-}
-
-const DetailTexts &EntryTable::column(int column) const
-{
-    return m_columns.at(std::size_t(column));
+    m_lastLoad = EntryRecords(std::move(records), m_lastColumn + 1);
+    m_lastColumn += m_lastLoad.count();
+    return m_lastLoad;
 }
 
 int EntryTable::lastColumn() const
 {
-    return int(m_columns.size()) - 1;
+    return m_lastColumn;
+}
+
+DetailTexts EntryTable::column(int column) const
+{
+    const int entry = column - m_lastLoad.column(0);
+    if (entry < 0 || entry >= m_lastLoad.count())
+        return {};
+    return m_lastLoad.texts(entry);
 }

@@ -1,29 +1,25 @@
 #pragma once
 
-#include "core/archive/detailfields.h"
+#include "core/archive/entryrecords.h"
 
-#include <deque>
-
-// The entry table: the texts of every entry read in this run, one column per entry. Row r (1 to 6) of a
-// column holds the text of detail field r - 1; row 0 and column 0 are never written. Columns
-// are numbered on across loads and never removed.
+// The entry table: every entry read in this run has a column, numbered from 1 on in the order
+// read, on across loads; none is numbered twice. Its texts are made from its record when asked
+// for. The table keeps the records appended last only: the list shows no row of an earlier
+// load, and nothing else leads to its columns.
 class EntryTable
 {
 public:
-    EntryTable();
+    // The records of a load take the next columns.
+    EntryRecords append(QByteArray records);
 
-    // The new column's number: the highest so far plus one. Its texts are empty.
-    int appendColumn();
-
-    // Stores into column the text each field reads back after trimming.
-    void captureFields(int column, DetailTexts fields);
-
-    // The texts that showing the column puts into the fields, by field index.
-    const DetailTexts &column(int column) const;
-
+    // The highest column so far; 0 before any entry was read.
     int lastColumn() const;
 
+    // The texts that showing column puts into the fields, by field index; empty for a column
+    // that is not one of the last load's, as column 0 is.
+    DetailTexts column(int column) const;
+
 private:
-    // A deque: appending never moves the columns already there, however many loads came before.
-    std::deque<DetailTexts> m_columns;
+    EntryRecords m_lastLoad;
+    int m_lastColumn = 0;
 };

@@ -1,6 +1,5 @@
 #include "core/archive/indexload.h"
 
-#include "core/platform/ansitext.h"
 #include "core/platform/inputfile.h"
 #include "core/platform/paths.h"
 #include "core/text/numbertext.h"
@@ -69,16 +68,8 @@ LoadResult loadIndex(const QString &archivePath, EntryTable &table)
         return result;
     }
     const qint64 complete = qint64(got) / ArcIndex::RecordSize;
-
-    result.rows.reserve(std::size_t(complete));
-    AnsiText ansi;
-    for (qint64 k = 0; k < complete; ++k) {
-        const ArcIndex::Record record =
-                ArcIndex::readRecord(records.constData() + k * ArcIndex::RecordSize);
-        const int column = table.appendColumn();
-        table.captureFields(column, recordTexts(record, ansi));
-        result.rows.push_back({table.column(column)[FileNameField], column});
-    }
+    records.truncate(complete * ArcIndex::RecordSize);
+    result.entries = table.append(std::move(records));
 
     if (complete < promised)
         result.failure = truncated(shown, qint64(ArcIndex::HeaderSize + got), promised, complete);

@@ -1,0 +1,32 @@
+#include "core/archive/entrylistmodel.h"
+
+EntryListModel::EntryListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void EntryListModel::setEntries(EntryRecords entries)
+{
+    beginResetModel();
+    m_entries = std::move(entries);
+    endResetModel();
+}
+
+int EntryListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_entries.count();
+}
+
+QVariant EntryListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_entries.rowText(index.row());
+    case ColumnRole:
+        return m_entries.column(index.row());
+    default:
+        return QVariant();
+    }
+}
