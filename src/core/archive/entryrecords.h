@@ -14,7 +14,7 @@ class EntryRecords
 {
 public:
     EntryRecords() = default;
-    // records holds whole records only.
+    // A partial record at the end of records is no entry.
     EntryRecords(QByteArray records, int firstColumn);
 
     int count() const;
