@@ -2,6 +2,13 @@
 
 #include "core/platform/windowssupport.h"
 
+namespace {
+
+// ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers lack.
+constexpr int DiskQuotaExceeded = 1295;
+
+} // namespace
+
 SystemErrorKind kindOfNumber(int number)
 {
     switch (number) {
@@ -21,7 +28,7 @@ SystemErrorKind kindOfNumber(int number)
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
         return SystemErrorKind::DiskFull;
-    case ERROR_DISK_QUOTA_EXCEEDED:
+    case DiskQuotaExceeded:
         return SystemErrorKind::QuotaExceeded;
     default:
         return SystemErrorKind::Other;
