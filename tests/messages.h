@@ -12,6 +12,7 @@ inline const QString ControlCharacter = u"the \"Filename:\" field holds the cont
 inline const QString OtherName = u"the file system would be handed another name than"_s;
 inline const QString DeviceName = u"is the name of a device on Windows"_s;
 inline const QString HiddenStream = u"hidden stream"_s;
+inline const QString Drive = u"names a drive on Windows, which would lead out of the folder"_s;
 inline const QString TrailingDotOrSpace = u"dot or space at the end"_s;
 inline const QString IsALink = u"is a link, which could lead out of the folder it is extracted to"_s;
 inline const QString IsAMountPoint = u"is a mount point"_s;
@@ -25,4 +26,15 @@ inline const QString PastTheEnd = u"run past the end of the archive"_s;
 inline const QString NotANumber = u"field does not hold a number"_s;
 inline const QString Negative = u"field is negative"_s;
 inline const QString OutOfRange = u"field lies outside the 32-bit range"_s;
+// System failures in the user's terms.
+inline const QString NotThereAnyMore = u"is not there any more: it was moved, renamed or deleted"_s;
+inline const QString FileInTheWay = u"A file is in the way of the folder "_s;
+inline const QString FolderInTheWay = u"A folder is in the way of the file "_s;
+inline const QString InUse = u"is in use by another program, which does not let it be replaced"_s;
+inline const QString ReadOnlyFile = u"is read-only, so it is not replaced"_s;
+inline const QString NoPermissionToWrite = u"There is no permission to write the file "_s;
+inline const QString DiskFull = u"The disk is full: "_s;
+inline const QString ReadOnlyDisk = u"is read-only: nothing can be written there"_s;
+inline const QString NoArchiveOpen = u"Open an archive first."_s;
+inline const QString NoEntryChosen = u"Choose an entry in the list first."_s;
 } // namespace Says

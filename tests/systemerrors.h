@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/failure.h"
+
 #include <QString>
 
 #include <system_error>
@@ -23,12 +25,14 @@ constexpr int FolderInTheWay = EISDIR;
 #endif
 } // namespace SystemError
 
-// The system's description of the failure with that number, as a message shows it before the
-// path it names.
+// The system's description of the failure with that number, without its full stop.
 inline QString systemText(int number)
 {
-    QString text = QString::fromLocal8Bit(std::system_category().message(number)).trimmed();
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
+    return systemText(std::error_code(number, std::system_category()));
+}
+
+// How a message of a system failure ends: in the system's own words.
+inline QString systemSays(int number)
+{
+    return QStringLiteral(" The system says: ") + systemText(number) + u'.';
 }

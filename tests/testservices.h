@@ -54,16 +54,18 @@ public:
     }
 };
 
-// The folder dialog of "Extract to…", recording the folder it started in.
+// The folder dialog of "Extract to…", recording its title and the folder it started in.
 class ScriptedFolderChooser final : public ScriptedAnswers
 {
 public:
+    QStringList titles;
     QStringList startedIn;
 
     // The window's chooseFolder service, answered by this.
     auto service()
     {
-        return [this](QWidget *, const QString &folder) {
+        return [this](QWidget *, const QString &title, const QString &folder) {
+            titles << title;
             startedIn << folder;
             return nextAnswer();
         };
@@ -75,13 +77,20 @@ class RecordingMessageBox final : public MessageBox
 {
 public:
     std::vector<Failure> failures;
+    QStringList details;  // of each failure, empty where it had none
     QStringList informations;
     // Runs as each message is shown, as if while it stays open.
     std::function<void()> whileShown;
 
-    void showFailure(QWidget *, const Failure &failure) override
+    void showFailure(QWidget *parent, const Failure &failure) override
+    {
+        showFailureWithDetails(parent, failure, QString());
+    }
+    void showFailureWithDetails(QWidget *, const Failure &failure,
+                                const QString &shownDetails) override
     {
         failures.push_back(failure);
+        details << shownDetails;
         if (whileShown)
             whileShown();
     }

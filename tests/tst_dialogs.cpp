@@ -3,15 +3,18 @@
 #include "window/messagebox.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <functional>
@@ -31,6 +34,8 @@ private slots:
     void folderDialogCancelChoosesNothing();
     void messageBoxesCarryTheWindowsCaption_data();
     void messageBoxesCarryTheWindowsCaption();
+    void messageBoxesBreakPathsAfterSeparators_data();
+    void messageBoxesBreakPathsAfterSeparators();
 
 private:
     QTemporaryDir m_dir;
@@ -57,6 +62,12 @@ void whenShown(std::function<void(T *)> action)
             action(widget);
     });
     timer->start();
+}
+
+// text as it reads on screen: without the marks that keep paths whole.
+QString visibleText(QString text)
+{
+    return text.remove(QChar(0x2060)).remove(QChar(0x200B)).replace(QChar(0x00A0), u' ');
 }
 
 } // namespace
@@ -133,8 +144,9 @@ void tst_Dialogs::folderDialogChoosesAFolder()
         QTest::keyClick(name, Qt::Key_Return);
     });
 
-    const std::optional<QString> chosen = chooseFolder(&window, m_dir.filePath(u"out"_s));
-    QCOMPARE(title, u"Veltrane PC ARC Extractor"_s);
+    const std::optional<QString> chosen =
+            chooseFolder(&window, u"Extract \\maps\\level1.map to"_s, m_dir.filePath(u"out"_s));
+    QCOMPARE(title, u"Extract \\maps\\level1.map to"_s);
     QCOMPARE(directory, QDir(m_dir.filePath(u"out"_s)).absolutePath());
     QVERIFY(foldersOnly);
     QCOMPARE(chosen, QDir::toNativeSeparators(m_dir.filePath(u"out/inner"_s)));
@@ -143,50 +155,121 @@ void tst_Dialogs::folderDialogChoosesAFolder()
 void tst_Dialogs::folderDialogCancelChoosesNothing()
 {
     whenShown<QFileDialog>([](QFileDialog *shown) { shown->reject(); });
-    QCOMPARE(chooseFolder(nullptr, m_dir.path()), std::nullopt);
+    QCOMPARE(chooseFolder(nullptr, u"Extract all 3 entries to"_s, m_dir.path()), std::nullopt);
 }
 
 void tst_Dialogs::messageBoxesCarryTheWindowsCaption_data()
 {
-    QTest::addColumn<bool>("failure");  // else an information
-    QTest::addColumn<QString>("text");  // shown
+    QTest::addColumn<bool>("failure");   // else an information
+    QTest::addColumn<QString>("text");   // shown
+    QTest::addColumn<QString>("details");
     QTest::addColumn<QMessageBox::Icon>("icon");
     QTest::newRow("failure") << true << u"Error 32006\r\nThe name \"<b>x</b>\" is refused."_s
-                             << QMessageBox::Critical;
+                             << QString() << QMessageBox::Critical;
+    QTest::newRow("failure with details")
+            << true << u"Error 32008\r\n2 of 2 entries could not be extracted:"_s
+            << u"\\a: error 28, The disk is full.\n\\b: error 28, The disk is full."_s
+            << QMessageBox::Critical;
     QTest::newRow("information") << false << u"2 entries were extracted to \"<b>x</b>\"."_s
-                                 << QMessageBox::Information;
+                                 << QString() << QMessageBox::Information;
 }
 
+// The box shows the text as it is, never as markup; Ctrl+C copies it and the details.
 void tst_Dialogs::messageBoxesCarryTheWindowsCaption()
 {
     QFETCH(bool, failure);
     QFETCH(QString, text);
+    QFETCH(QString, details);
     QFETCH(QMessageBox::Icon, icon);
     QWidget window;
     window.setWindowTitle(u"Veltrane PC ARC Extractor"_s);
 
-    QString shownTitle, shownText;
+    QString shownTitle, shownText, shownDetails, copied;
     QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     Qt::TextFormat format = Qt::AutoText;
     whenShown<QMessageBox>([&](QMessageBox *box) {
         shownTitle = box->windowTitle();
-        shownText = box->text();
+        shownText = visibleText(box->text());
+        shownDetails = box->detailedText();
         shownIcon = box->icon();
         buttons = box->standardButtons();
         format = box->textFormat();
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(box, QKeySequence::Copy);
+        copied = QGuiApplication::clipboard()->text();
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
-    if (failure)
-        WindowMessageBox().showFailure(&window, {32006, u"The name \"<b>x</b>\" is refused."_s});
-    else
+    const QString description = text.section(u"\r\n"_s, 1);
+    if (!failure)
         WindowMessageBox().showInformation(&window, text);
+    else if (details.isEmpty())
+        WindowMessageBox().showFailure(&window, {32006, description});
+    else
+        WindowMessageBox().showFailureWithDetails(&window, {32008, description}, details);
 
     QCOMPARE(shownTitle, u"Veltrane PC ARC Extractor"_s);
     QCOMPARE(shownText, text);
+    QCOMPARE(shownDetails, details);
     QCOMPARE(shownIcon, icon);
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(copied, details.isEmpty() ? text : text + u"\n\n"_s + details);
+}
+
+void tst_Dialogs::messageBoxesBreakPathsAfterSeparators_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("Linux, hyphens in names")
+            << u"/home/modder/modding-workspace/veltrane-unpacked-2024/original-game-data/"
+               u"textures-hd/ui-elements/button_default-pressed.tga"_s;
+    QTest::newRow("Windows, spaces and hyphens in names")
+            << u"C:\\Users\\Modder\\Documents\\Veltrane Mods\\veltrane-unpacked-2024\\"
+               u"original game data\\textures-hd\\ui-elements\\button_default-pressed.tga"_s;
+    QTest::newRow("Japanese names")
+            << u"C:\\ゲーム\\ヴェルトレーン\\展開したデータ\\テクスチャ\\ユーザーインターフェース\\"
+               u"ボタン\\押された状態のボタン画像.tga"_s;
+}
+
+// A path too long for one line breaks only after a separator: Qt's own line breaking would
+// break it at a hyphen, a space or between two ideographs, in the middle of a name.
+void tst_Dialogs::messageBoxesBreakPathsAfterSeparators()
+{
+    QFETCH(QString, path);
+    QWidget window;
+    const QString text = u"A file is in the way of the folder \""_s + path
+            + u"\": no folder can be made where a file of that name is."_s;
+    QString shownPath;
+    QStringList brokenAfter;  // the path up to each line break within it
+    whenShown<QMessageBox>([&](QMessageBox *box) {
+        const auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_s);
+        if (!label)
+            return;
+        const QString shown = label->text();
+        const qsizetype pathStart = shown.indexOf(u'"') + 1;
+        const qsizetype pathEnd = shown.indexOf(u'"', pathStart);
+        shownPath = visibleText(shown.mid(pathStart, pathEnd - pathStart));
+        QTextLayout layout(QString(shown).replace(u"\r\n"_s, QString(QChar::LineSeparator) + u' '),
+                           label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->contentsRect().width());
+            const qsizetype end = line.textStart() + line.textLength();
+            if (end > pathStart && end < pathEnd)
+                brokenAfter << visibleText(shown.mid(pathStart, end - pathStart));
+        }
+        layout.endLayout();
+        box->accept();
+    });
+    WindowMessageBox().showFailure(&window, {20, text});
+
+    QCOMPARE(shownPath, path);
+    QVERIFY2(!brokenAfter.isEmpty(), "the path fits on one line: the test shows nothing");
+    for (const QString &before : std::as_const(brokenAfter))
+        QVERIFY2(before.endsWith(u'\\') || before.endsWith(u'/'), qPrintable(before));
 }
 
 QTEST_MAIN(tst_Dialogs)

@@ -113,12 +113,17 @@ void tst_EntryName::windowsNames_data()
     QTest::newRow("a device name inside a longer name") << u"CONSOLE"_s << QString();
     QTest::newRow("a device name after the first dot") << u"x.con"_s << QString();
     QTest::newRow("a stream") << u"game.arc:x"_s << Says::HiddenStream;
+    QTest::newRow("a drive, as in \\C:\\evil.txt") << u"C:"_s << u"\"C:\" "_s + Says::Drive;
+    QTest::newRow("a drive before a name") << u"d:evil.txt"_s << u"\"d:\" "_s + Says::Drive;
+    QTest::newRow("a drive before a stream") << u"C:x:y"_s << u"\"C:\" "_s + Says::Drive;
+    QTest::newRow("a stream after a digit is no drive") << u"1:x"_s << Says::HiddenStream;
     QTest::newRow("a trailing dot") << u"a."_s << Says::TrailingDotOrSpace;
     QTest::newRow("a trailing space") << u"a "_s << Says::TrailingDotOrSpace;
     QTest::newRow("a leading space is kept") << u" a"_s << QString();
     QTest::newRow("a question mark") << u"what?"_s << u"\"?\""_s;
     QTest::newRow("a pipe") << u"a|b"_s << u"\"|\""_s;
     QTest::newRow("angle brackets") << u"<a>"_s << u"\"<\""_s;
+    QTest::newRow("a double quote, named") << u"quote\".txt"_s << u"a double quote"_s;
 }
 
 void tst_EntryName::windowsNames()

@@ -38,6 +38,14 @@ void tst_EntryRange::ranges_data()
     QTest::newRow("size -0.4 rounds to 0") << u"0"_s << u"-0.4"_s << qint64(0) << qint64(0);
     QTest::newRow("largest offset and size") << u"2147483647"_s << u"2147483647"_s
                                              << qint64(2147483647) << qint64(2147483647);
+    // As the hex view and Ctrl+G give them.
+    QTest::newRow("offset and size in hexadecimal") << u"0x148"_s << u"&H10"_s << qint64(328)
+                                                    << qint64(16);
+    QTest::newRow("exponents") << u"1e3"_s << u"2.5e1"_s << qint64(1000) << qint64(25);
+    QTest::newRow("an exponent rounds like a fraction") << u"25e-1"_s << u"25E-1"_s << qint64(3)
+                                                        << qint64(2);
+    QTest::newRow("largest offset in hexadecimal") << u"0x7FFFFFFF"_s << u"0"_s
+                                                  << qint64(2147483647) << qint64(0);
 }
 
 void tst_EntryRange::ranges()
@@ -66,8 +74,16 @@ void tst_EntryRange::refused_data()
             << int(FieldNotANumber) << offset + Says::NotANumber + u": \"\""_s;
     QTest::newRow("offset with letters") << u"12a"_s << u"1"_s << int(FieldNotANumber)
                                          << offset + Says::NotANumber + u": \"12a\""_s;
-    QTest::newRow("size in hexadecimal") << u"0"_s << u"0x10"_s << int(FieldNotANumber)
-                                         << size + Says::NotANumber;
+    QTest::newRow("size in hexadecimal with a fraction") << u"0"_s << u"0x10.8"_s
+            << int(FieldNotANumber) << size + Says::NotANumber;
+    QTest::newRow("hexadecimal 80000000 is past 32 bits, not negative") << u"0x80000000"_s << u"0"_s
+            << int(FieldOutOfRange) << offset + Says::OutOfRange;
+    QTest::newRow("negative hexadecimal") << u"0"_s << u"-&H10"_s << int(FieldNegative)
+                                          << size + Says::Negative;
+    QTest::newRow("exponent past 32 bits") << u"0"_s << u"3e9"_s << int(FieldOutOfRange)
+                                           << size + Says::OutOfRange;
+    QTest::newRow("exponent too large for a double") << u"1e400"_s << u"0"_s
+            << int(FieldOutOfRange) << offset + Says::OutOfRange;
     QTest::newRow("negative offset") << u"-1"_s << u"1"_s << int(FieldNegative)
                                      << offset + Says::Negative + u": \"-1\""_s;
     QTest::newRow("offset -0.6 rounds to position 0") << u"-0.6"_s << u"1"_s << int(FieldNegative)

@@ -26,6 +26,7 @@ private slots:
     void failingEntriesDoNotStopTheOthers();
     void reportNamesTheFirstFewAndCountsTheRest();
     void cancelKeepsFinishedEntriesAndNoPartialOne();
+    void cancelAfterAFailureIsReportedWithIt();
     void archiveThatCannotBeOpenedIsReportedOnce();
     void archiveChangedDuringTheRunStopsTheEntriesAfter();
     void extractedTextSaysHowManyAndWhere_data();
@@ -132,8 +133,15 @@ void tst_ExtractEntries::reportNamesTheFirstFewAndCountsTheRest()
     const QStringList lines = extractionFailure(result, 8, m_program)->description.split(u"\r\n"_s);
     QCOMPARE(lines.size(), 1 + 5 + 1 + 1);
     QVERIFY2(lines[1].startsWith(u"\\%2bad0: error %1, "_s.arg(int(RangePastEnd))), qPrintable(lines[1]));
-    QCOMPARE(lines[6], u"... and 3 more."_s);
+    QCOMPARE(lines[6], u"... and 3 more, listed in the details."_s);
     QCOMPARE(lines[7], written(0));
+
+    // The details hold every failure, the five in the message first.
+    const QStringList details = failureList(result).split(u'\n');
+    QCOMPARE(details.size(), 8);
+    QCOMPARE(details.first(5), lines.mid(1, 5));
+    QVERIFY2(details[7].startsWith(u"\\%2bad7: error %1, "_s.arg(int(RangePastEnd))),
+             qPrintable(details[7]));
 }
 
 void tst_ExtractEntries::cancelKeepsFinishedEntriesAndNoPartialOne()
@@ -161,9 +169,41 @@ void tst_ExtractEntries::cancelKeepsFinishedEntriesAndNoPartialOne()
     QVERIFY(result.cancelled);
     QCOMPARE(result.failures.size(), 0u);
     QVERIFY(!extractionFailure(result, 4, m_program));
+    QCOMPARE(cancelledText(result.writtenCount, 4, m_program),
+             u"Cancelled: 2 of 4 entries were extracted to \"%1\"."_s.arg(
+                     QDir::toNativeSeparators(m_program)));
     QCOMPARE(dirListing(m_program), (QStringList{u"e0.bin"_s, u"e1.bin"_s, u"e2.bin"_s}));
     QCOMPARE(contents(u"e1.bin"_s), QByteArray(3 << 20, '1'));
     QCOMPARE(contents(u"e2.bin"_s), QByteArray("former"));
+}
+
+// Failures before a cancel are reported, and the report ends with the cancel.
+void tst_ExtractEntries::cancelAfterAFailureIsReportedWithIt()
+{
+    const std::vector<EntryTexts> entries = load(ArcWriter()
+                                                  .entry("..\\bad.bin", "bad")
+                                                  .entry("good.bin", "good")
+                                                  .entry("big.bin", QByteArray(3 << 20, 'b'))
+                                                  .entry("last.bin", "last"));
+    struct CancelInThird final : CopySink
+    {
+        std::stop_source stop;
+        void reached(const CopyPosition &position, const std::stop_token &) override
+        {
+            if (position.entry == 2)
+                stop.request_stop();
+        }
+    } sink;
+    const ExtractionResult result = extractEntries(places(), entries,
+                                                   {.stop = sink.stop.get_token(), .sink = &sink});
+    QVERIFY(result.cancelled);
+    const std::optional<Failure> report = extractionFailure(result, 4, m_program);
+    QVERIFY(report);
+    const QStringList lines = report->description.split(u"\r\n"_s);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], u"1 of 4 entries could not be extracted:"_s);
+    QCOMPARE(lines[2], cancelledText(1, 4, m_program));
+    QCOMPARE(dirListing(m_program), QStringList{u"good.bin"_s});
 }
 
 void tst_ExtractEntries::archiveThatCannotBeOpenedIsReportedOnce()

@@ -64,12 +64,6 @@ private:
 
 namespace {
 
-#ifdef Q_OS_WIN
-const QString FolderInTheWayText = u"a folder of that name is in the way"_s;
-#else
-const QString FolderInTheWayText = systemText(SystemError::FolderInTheWay);
-#endif
-
 QByteArray pattern(qsizetype size, char seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -213,13 +207,13 @@ void tst_Extractor::fieldsAndDisk_data()
     onDisk("the archive itself at the entry's place", u"\\game.arc"_s, ArchiveInProgram,
            int(OutputIsArchive), Says::OverTheArchive, {u"game.arc"_s});
     onDisk("the archive is missing", u"\\a.bin"_s, ArchiveMissing, SystemError::NoSuchFile,
-           systemText(SystemError::NoSuchFile), {});
+           Says::NotThereAnyMore, {});
     // Also where the system's own text for the number does not say so.
     onDisk("a folder at the entry's place", u"\\taken"_s, FolderAtTarget,
-           SystemError::FolderInTheWay, FolderInTheWayText, {u"taken/"_s, u"taken/inner/"_s});
+           SystemError::FolderInTheWay, Says::FolderInTheWay, {u"taken/"_s, u"taken/inner/"_s});
     // A file where a folder must go fails for every user, root included.
     onDisk("a file where a folder must go", u"\\plain\\a.bin"_s, FileOnThePath,
-           SystemError::FileInTheWay, systemText(SystemError::FileInTheWay), {u"plain"_s});
+           SystemError::FileInTheWay, Says::FileInTheWay, {u"plain"_s});
 }
 
 void tst_Extractor::fieldsAndDisk()
@@ -386,8 +380,9 @@ void tst_Extractor::lateWriteErrorLeavesTheFormerFile()
         writeFile(u"out.bin"_s, "former");
     const ExtractionOptions options{.save = {.namedTemporaryOnly = named, .closeFailsWith = EIO}};
     const QString outcome = outcomeText(extract(u"\\out.bin"_s, 168, 1000, options));
-    QCOMPARE(outcome, u"Error %1\r\n%2: %3"_s.arg(QString::number(EIO), systemText(EIO),
-                                                  QDir::toNativeSeparators(m_program + u"/out.bin"_s)));
+    const QString file = QDir::toNativeSeparators(m_program + u"/out.bin"_s);
+    QCOMPARE(outcome, u"Error %1\r\nThe file \"%2\" could not be written.%3"_s.arg(
+                              QString::number(EIO), file, systemSays(EIO)));
     QCOMPARE(dirListing(m_program), former ? QStringList{u"out.bin"_s} : QStringList());
     if (former)
         QCOMPARE(contents(u"out.bin"_s), QByteArray("former"));

@@ -2,6 +2,7 @@
 #include "ondisk.h"
 #include "messages.h"
 #include "systemerrors.h"
+#include "core/extract/extractionreport.h"
 #include "core/text/fieldtext.h"
 #include "windowfixture.h"
 
@@ -49,7 +50,9 @@ public:
         ArchiveShortened,
         ReadOnlyFormerFile,
         ReadOnlyFolder,
+        FileInUse,
         FullDisk,
+        ReadOnlyDisk,  // a file system mounted read-only
     };
     Q_ENUM(Setup)
 
@@ -62,8 +65,10 @@ private slots:
     void loads();
     void extracts_data();
     void extracts();
-    void systemMessagesNameTheFile_data();
-    void systemMessagesNameTheFile();
+    void systemMessagesInTheUsersTerms_data();
+    void systemMessagesInTheUsersTerms();
+    void extractAllStopsWhereEveryEntryWouldFail_data();
+    void extractAllStopsWhereEveryEntryWouldFail();
     void controlCharactersTypedIntoTheName_data();
     void controlCharactersTypedIntoTheName();
 
@@ -73,7 +78,7 @@ private:
     void placeFormer(const QString &relative);
     // Both return why they cannot be done here, or nothing when done.
     QString makeReadOnly(const QString &relative);
-    QString mountSmallDisk();
+    QString mountSmallDisk(bool readOnly = false);
     void nextActionWorks();
 
     std::unique_ptr<QTemporaryDir> m_root;
@@ -194,7 +199,12 @@ QString tst_Hostile::makeReadOnly(const QString &relative)
     const QString path = m_root->filePath(relative);
 #ifdef Q_OS_LINUX
     if (::geteuid() != 0) {
-        const bool set = QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        // A folder stays open to be looked into.
+        const QFile::Permissions exe = QFileInfo(path).isDir()
+                ? QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther
+                : QFile::Permissions();
+        const bool set = QFile::setPermissions(
+                path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther | exe);
         return set ? QString() : u"Cannot make %1 read-only"_s.arg(path);
     }
     // A read-only mode does not stop root; the immutable attribute does.
@@ -215,22 +225,28 @@ QString tst_Hostile::makeReadOnly(const QString &relative)
     m_immutable = path;
     return QString();
 #else
-    Q_UNUSED(path);
-    return u"Making a file read-only for every user is done on Linux only"_s;
+    // The read-only attribute; Windows keeps writing into a folder that has it.
+    if (QFileInfo(path).isDir())
+        return u"A folder that may not be written is made on Linux only"_s;
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser)
+            ? QString()
+            : u"Cannot make %1 read-only"_s.arg(path);
 #endif
 }
 
-QString tst_Hostile::mountSmallDisk()
+QString tst_Hostile::mountSmallDisk(bool readOnly)
 {
 #ifdef Q_OS_LINUX
-    if (::mount("tmpfs", QFile::encodeName(program()).constData(), "tmpfs", 0, "size=1m") != 0) {
+    if (::mount("tmpfs", QFile::encodeName(program()).constData(), "tmpfs",
+                readOnly ? MS_RDONLY : 0, "size=1m") != 0) {
         return u"Cannot mount a 1 MiB tmpfs as the program directory to fill it: %1"_s.arg(
                 systemText(errno));
     }
     m_mounted = true;
     return QString();
 #else
-    return u"A full disk is made with a tmpfs mount, on Linux only"_s;
+    Q_UNUSED(readOnly);
+    return u"A full or read-only disk is made with a tmpfs mount, on Linux only"_s;
 #endif
 }
 
@@ -461,48 +477,82 @@ void tst_Hostile::extracts()
     nextActionWorks();
 }
 
-void tst_Hostile::systemMessagesNameTheFile_data()
+void tst_Hostile::systemMessagesInTheUsersTerms_data()
 {
     QTest::addColumn<Setup>("setup");
-    QTest::addColumn<QString>("former");   // a file made first, below the root; "" for none
-    QTest::addColumn<bool>("all");         // through "Extract all", whose summary names it too
+    QTest::addColumn<QString>("former");   // made first, below the root: a folder when it ends
+                                           // in "/"; "" for none
+    QTest::addColumn<bool>("all");         // through "Extract all", whose summary says it too
     QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("says");
     QTest::addColumn<QString>("names");    // what the message names, below the root; "": the archive
 
+    // One row per kind of failure; "dir\out.bin" is extracted.
     for (const bool all : {false, true}) {
         const QByteArray through = all ? ", Extract all" : ", Extract";
-        QTest::newRow(("the archive vanished" + through).constData())
-                << ArchiveDeleted << QString() << all << SystemError::NoSuchFile << QString();
-        QTest::newRow(("a file where a folder must go" + through).constData())
-                << Nothing << u"program/dir"_s << all << SystemError::FileInTheWay
-                << u"program/dir"_s;
+        const auto row = [&through](const char *name) -> QTestData & {
+            return QTest::newRow((name + through).constData());
+        };
+        row("an archive that is gone") << ArchiveDeleted << QString() << all
+                                        << SystemError::NoSuchFile << Says::NotThereAnyMore
+                                        << QString();
+        row("a file in the way of a folder") << Nothing << u"program/dir"_s << all
+                                              << SystemError::FileInTheWay << Says::FileInTheWay
+                                              << u"program/dir"_s;
+        row("a folder in the way of a file") << Nothing << u"program/dir/out.bin/"_s << all
+                                              << SystemError::FolderInTheWay << Says::FolderInTheWay
+                                              << u"program/dir/out.bin"_s;
+#ifdef Q_OS_WIN
+        row("a read-only file") << ReadOnlyFormerFile << u"program/dir/out.bin"_s << all
+                                << int(ERROR_ACCESS_DENIED) << Says::ReadOnlyFile
+                                << u"program/dir/out.bin"_s;
+        row("a file in use by another program") << FileInUse << u"program/dir/out.bin"_s << all
+                                                << int(ERROR_SHARING_VIOLATION) << Says::InUse
+                                                << u"program/dir/out.bin"_s;
+#endif
 #ifdef Q_OS_LINUX
-        QTest::newRow(("a folder that may not be written" + through).constData())
-                << ReadOnlyFolder << u"program/dir/"_s << all
-                << (::geteuid() == 0 ? EPERM : EACCES) << u"program/dir/out.bin"_s;
+        const int refused = ::geteuid() == 0 ? EPERM : EACCES;
+        row("a read-only file") << ReadOnlyFormerFile << u"program/dir/out.bin"_s << all << refused
+                                << Says::ReadOnlyFile << u"program/dir/out.bin"_s;
+        row("a folder that may not be written") << ReadOnlyFolder << u"program/dir/"_s << all
+                                                << refused << Says::NoPermissionToWrite
+                                                << u"program/dir/out.bin"_s;
+        row("a full disk") << FullDisk << QString() << all << ENOSPC << Says::DiskFull
+                           << u"program/dir/out.bin"_s;
 #endif
     }
 }
 
-// The system's number and text, then the file or folder in the system's own notation.
-void tst_Hostile::systemMessagesNameTheFile()
+// Told in the user's terms, naming the file or folder in the system's notation, then in the
+// system's own words, with the system's number.
+void tst_Hostile::systemMessagesInTheUsersTerms()
 {
     QFETCH(Setup, setup);
     QFETCH(QString, former);
     QFETCH(bool, all);
     QFETCH(int, error);
+    QFETCH(QString, says);
     QFETCH(QString, names);
 
+    if (setup == FullDisk) {
+        if (const QString cannot = mountSmallDisk(); !cannot.isEmpty())
+            QSKIP(qPrintable(cannot));
+    }
     const QString path = f->path(u"hostile.arc"_s);
-    QVERIFY(ArcWriter().entry("dir\\out.bin", EntryBytes).writeTo(path));
+    const QByteArray bytes = setup == FullDisk ? QByteArray(2 << 20, 'f') : EntryBytes;
+    QVERIFY(ArcWriter().entry("dir\\out.bin", bytes).writeTo(path));
     if (former.endsWith(u'/'))
         QVERIFY(QDir().mkpath(m_root->filePath(former)));
     else if (!former.isEmpty())
         placeFormer(former);
-    if (setup == ReadOnlyFolder) {
+    if (setup == ReadOnlyFolder || setup == ReadOnlyFormerFile) {
         if (const QString cannot = makeReadOnly(former); !cannot.isEmpty())
             QSKIP(qPrintable(cannot));
     }
+    QFile holder(m_root->filePath(former));
+    // As another program holds a file open: Qt shares reading and writing, not its deletion.
+    if (setup == FileInUse)
+        QVERIFY(holder.open(QIODevice::ReadOnly));
     f->open(path);
     f->clickRow(0);
     if (setup == ArchiveDeleted)
@@ -511,11 +561,103 @@ void tst_Hostile::systemMessagesNameTheFile()
 
     QCOMPARE(f->messages.failures.size(), 1u);
     const Failure &failure = f->messages.failures[0];
-    if (!all)
-        QCOMPARE(failure.number, error);
-    const QString named = names.isEmpty() ? path : m_root->filePath(names);
-    const QString expected = systemText(error) + u": "_s + QDir::toNativeSeparators(named);
-    QVERIFY2(failure.description.contains(expected), qPrintable(failure.description));
+    // An archive that is gone is told once, as it is: no entry was tried.
+    const bool summary = all && setup != ArchiveDeleted;
+    QCOMPARE(failure.number, summary ? int(EntriesNotExtracted) : error);
+    const QString named =
+            QDir::toNativeSeparators(names.isEmpty() ? path : m_root->filePath(names));
+    const QString description =
+            summary ? failure.description.section(u"\r\n"_s, 1, 1) : failure.description;
+    if (summary) {
+        QVERIFY2(description.startsWith(u"\\dir\\out.bin: error %1, "_s.arg(error)),
+                 qPrintable(description));
+    }
+    QVERIFY2(description.contains(says), qPrintable(description));
+    QVERIFY2(description.contains(u'"' + named + u'"'), qPrintable(description));
+    QVERIFY2(description.contains(systemSays(error)), qPrintable(description));
+    if (former == u"program/dir/out.bin"_s)
+        QCOMPARE(contents(former), FormerBytes);
+}
+
+void tst_Hostile::extractAllStopsWhereEveryEntryWouldFail_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("readOnly");   // for ReadOnlyFolder, below the root
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<QStringList>("failed");  // the entries in the details, in order
+    QTest::addColumn<int>("untried");
+    QTest::addColumn<QStringList>("after");   // in the program folder afterwards
+
+    const QByteArray large(400 << 10, 'l');
+    // The disk takes two of the large entries; an empty one would still fit after the third.
+    QTest::newRow("a full disk")
+            << FullDisk << QString()
+            << ArcWriter().entry("a.bin", large).entry("b.bin", large).entry("c.bin", large)
+                       .entry("empty.bin", QByteArray()).entry("sub\\d.bin", "d").bytes()
+            << QStringList{u"\\c.bin"_s} << 2 << QStringList{u"a.bin"_s, u"b.bin"_s};
+    const QByteArray mixed = ArcWriter()
+                                     .entry("a.bin", "a")
+                                     .entry("sub\\b.bin", "b")
+                                     .entry("c.bin", "c")
+                                     .entry("sub\\d.bin", "d")
+                                     .bytes();
+    QTest::newRow("an output folder that may not be written")
+            << ReadOnlyFolder << u"program"_s << mixed << QStringList{u"\\a.bin"_s} << 3
+            << QStringList();
+    QTest::newRow("a folder below it that may not be written: the others go on")
+            << ReadOnlyFolder << u"program/sub/"_s << mixed
+            << QStringList{u"\\sub\\b.bin"_s, u"\\sub\\d.bin"_s} << 0
+            << QStringList{u"a.bin"_s, u"c.bin"_s, u"sub/"_s};
+    QTest::newRow("a read-only file system")
+            << ReadOnlyDisk << QString() << mixed << QStringList{u"\\a.bin"_s} << 3
+            << QStringList();
+}
+
+// A failure that every entry after it would meet ends "Extract all" there: the message says so,
+// with how many were written, and the details list every failure.
+void tst_Hostile::extractAllStopsWhereEveryEntryWouldFail()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QString, readOnly);
+    QFETCH(QByteArray, archive);
+    QFETCH(QStringList, failed);
+    QFETCH(int, untried);
+    QFETCH(QStringList, after);
+
+    if (setup == FullDisk || setup == ReadOnlyDisk) {
+        if (const QString cannot = mountSmallDisk(setup == ReadOnlyDisk); !cannot.isEmpty())
+            QSKIP(qPrintable(cannot));
+    }
+    if (setup == ReadOnlyFolder) {
+        if (readOnly.endsWith(u'/'))
+            QVERIFY(QDir().mkpath(m_root->filePath(readOnly)));
+        if (const QString cannot = makeReadOnly(readOnly); !cannot.isEmpty())
+            QSKIP(qPrintable(cannot));
+    }
+    const QString path = f->path(u"hostile.arc"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(archive) == archive.size());
+    file.close();
+    f->open(path);
+    const int total = f->entryList->count();
+    QVERIFY(f->run(f->extractAllAction));
+
+    QCOMPARE(f->messages.failures.size(), 1u);
+    const QStringList lines = f->messages.failures[0].description.split(u"\r\n"_s);
+    const QString count = QString::number(failed.size() + untried);
+    QCOMPARE(lines.first(),
+             u"%1 of %2 entries could not be extracted:"_s.arg(count, QString::number(total)));
+    const QString stopped = u"The last failure would meet every entry after it: the %1 after it "
+                            u"were not tried."_s.arg(untried);
+    QCOMPARE(lines.contains(stopped), untried > 0);
+    const auto written = std::count_if(after.cbegin(), after.cend(),
+                                       [](const QString &entry) { return !entry.endsWith(u'/'); });
+    QCOMPARE(lines.last(), extractedText(int(written), program()));
+    const QStringList details = f->messages.details[0].split(u'\n');
+    QCOMPARE(details.size(), failed.size());
+    for (int i = 0; i < failed.size(); ++i)
+        QVERIFY2(details[i].startsWith(failed[i] + u": error "_s), qPrintable(details[i]));
+    QCOMPARE(dirListing(program()), after);
 }
 
 void tst_Hostile::controlCharactersTypedIntoTheName_data()

@@ -198,11 +198,13 @@ void tst_IndexLoad::unreadable_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("number");
-    QTest::newRow("missing file") << u"missing.arc"_s << SystemError::NoSuchFile;
+    QTest::addColumn<QString>("says");  // before the archive's path
+    QTest::newRow("missing file") << u"missing.arc"_s << SystemError::NoSuchFile
+                                  << u"The archive "_s;
 #ifndef Q_OS_WIN
-    QTest::newRow("a folder") << u"folder.arc"_s << EISDIR;
+    QTest::newRow("a folder") << u"folder.arc"_s << EISDIR << QString();
     // A named pipe without a writer: the load must not wait for one.
-    QTest::newRow("a named pipe") << u"pipe.arc"_s << ESPIPE;
+    QTest::newRow("a named pipe") << u"pipe.arc"_s << ESPIPE << u"The archive "_s;
 #endif
 }
 
@@ -210,6 +212,7 @@ void tst_IndexLoad::unreadable()
 {
     QFETCH(QString, name);
     QFETCH(int, number);
+    QFETCH(QString, says);
     QVERIFY(QDir(m_dir->path()).mkdir(u"folder.arc"_s));
 #ifndef Q_OS_WIN
     QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(u"pipe.arc"_s)).constData(), 0600), 0);
@@ -222,9 +225,11 @@ void tst_IndexLoad::unreadable()
     QCOMPARE(result.entries.count(), 0);
     QVERIFY(result.failure);
     QCOMPARE(result.failure->number, number);
-    // The system's own text, then the file in the system's notation.
-    QCOMPARE(result.failure->description,
-             systemText(number) + u": "_s + QDir::toNativeSeparators(path));
+    // The file in the system's notation, then the system's own words.
+    const QString description = result.failure->description;
+    QVERIFY2(description.startsWith(says + u'"' + QDir::toNativeSeparators(path) + u'"'),
+             qPrintable(description));
+    QVERIFY2(description.endsWith(systemSays(number)), qPrintable(description));
 }
 
 void tst_IndexLoad::noArchiveChosenYet()

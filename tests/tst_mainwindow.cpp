@@ -1,6 +1,8 @@
 #include "arcwriter.h"
+#include "messages.h"
 #include "ondisk.h"
 #include "windowfixture.h"
+#include "window/preview/previewwindow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -37,17 +39,23 @@ private slots:
     void cancelAfterALoadListsTheSameEntriesAgain();
     void clickShowsTheEntry();
     void keyboardSelectionShowsTheEntry();
+    void listHasTheFocusAfterALoad();
+    void firstUpOrDownSelectsTheCurrentRow_data();
+    void firstUpOrDownSelectsTheCurrentRow();
     void typeAheadFindsNamesWithOrWithoutTheirBackslash_data();
     void typeAheadFindsNamesWithOrWithoutTheirBackslash();
     void rightClickBeforeAnyOpenShowsExtractDisabled();
     void rightClickOnAnotherRowKeepsSelectionAndFields();
     void contextMenuKeysOpenTheMenu_data();
     void contextMenuKeysOpenTheMenu();
+    void menuItemsHaveAccelerators_data();
+    void menuItemsHaveAccelerators();
 
     void extractWritesTheShownEntry();
     void extractUsesTheFieldsAsTheyStand();
     void extractAfterRightClickOnAnotherRowTakesTheSelectedEntry();
-    void extractFailureIsReported();
+    void nothingToExtractIsSaid_data();
+    void nothingToExtractIsSaid();
 
 private:
     void openSample();
@@ -107,8 +115,8 @@ void tst_MainWindow::started()
         texts << item->text();
         QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
     }
-    QCOMPARE(texts, (QStringList{u"Extract"_s, u"Extract all"_s, u"Extract to\u2026"_s,
-                                 u"Extract all to\u2026"_s, u"Preview"_s}));
+    QCOMPARE(texts, (QStringList{u"&Extract"_s, u"Extract &all"_s, u"Extract &to\u2026"_s,
+                                 u"Extract all t&o\u2026"_s, u"&Preview"_s}));
     QVERIFY(!f->window->findChild<QMenuBar *>());
 }
 
@@ -326,6 +334,51 @@ void tst_MainWindow::keyboardSelectionShowsTheEntry()
     QCOMPARE(f->fieldTexts()[0], u"\\dir\\sub\\deep\\second.bin"_s);
 }
 
+void tst_MainWindow::listHasTheFocusAfterALoad()
+{
+    QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+    f->openButton->setFocus();
+    openSample();
+    QCOMPARE(QApplication::focusWidget(), f->entryList);
+    // So it has after a load that fails.
+    f->openButton->setFocus();
+    f->open(f->path(u"missing.arc"_s));
+    QCOMPARE(f->messages.failures.size(), 1u);
+    QCOMPARE(QApplication::focusWidget(), f->entryList);
+}
+
+void tst_MainWindow::firstUpOrDownSelectsTheCurrentRow_data()
+{
+    QTest::addColumn<bool>("tabbed");  // the focus came by Tab from the button, else by the load
+    QTest::addColumn<int>("key");
+    QTest::newRow("Down after a load") << false << int(Qt::Key_Down);
+    QTest::newRow("Up after a load") << false << int(Qt::Key_Up);
+    QTest::newRow("Down after Tab") << true << int(Qt::Key_Down);
+    QTest::newRow("Up after Tab") << true << int(Qt::Key_Up);
+}
+
+// The list makes its first row current as the focus comes to it, without selecting it: the
+// first Down or Up selects that row rather than the one beyond it, and the next moves on.
+void tst_MainWindow::firstUpOrDownSelectsTheCurrentRow()
+{
+    QFETCH(bool, tabbed);
+    QFETCH(int, key);
+    QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+    openSample();
+    if (tabbed) {
+        f->openButton->setFocus();
+        QTest::keyClick(f->openButton, Qt::Key_Tab);
+    }
+    QCOMPARE(QApplication::focusWidget(), f->entryList);
+    QCOMPARE(f->entryList->selectedRow(), -1);
+
+    QTest::keyClick(f->entryList, Qt::Key(key));
+    QCOMPARE(f->entryList->selectedRow(), 0);
+    QCOMPARE(f->fieldTexts()[0], u"\\first.txt"_s);
+    QTest::keyClick(f->entryList, Qt::Key_Down);
+    QCOMPARE(f->entryList->selectedRow(), 1);
+}
+
 void tst_MainWindow::typeAheadFindsNamesWithOrWithoutTheirBackslash_data()
 {
     QTest::addColumn<QString>("typed");  // in quick succession
@@ -418,6 +471,31 @@ void tst_MainWindow::contextMenuKeysOpenTheMenu()
     QCOMPARE(f->entryList->selectedRow(), 1);
 }
 
+void tst_MainWindow::menuItemsHaveAccelerators_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Extract") << u"extractAction"_s << int(Qt::Key_E);
+    QTest::newRow("Extract all") << u"extractAllAction"_s << int(Qt::Key_A);
+    QTest::newRow("Extract to…") << u"extractToAction"_s << int(Qt::Key_T);
+    QTest::newRow("Extract all to…") << u"extractAllToAction"_s << int(Qt::Key_O);
+    QTest::newRow("Preview") << u"previewAction"_s << int(Qt::Key_P);
+}
+
+void tst_MainWindow::menuItemsHaveAccelerators()
+{
+    QFETCH(QString, action);
+    QFETCH(int, key);
+    openSample();
+    QList<QAction *> triggered;
+    connect(f->entryMenu, &QMenu::triggered, this, [&](QAction *chosen) { triggered << chosen; });
+    f->entryList->setFocus();
+    QTest::keyClick(f->entryList, Qt::Key_Menu);
+    QTRY_VERIFY(f->entryMenu->isVisible());
+    QTest::keyClick(f->entryMenu, Qt::Key(key));
+    QCOMPARE(triggered, QList<QAction *>{f->window->findChild<QAction *>(action)});
+}
+
 void tst_MainWindow::extractWritesTheShownEntry()
 {
     openSample();
@@ -456,14 +534,65 @@ void tst_MainWindow::extractAfterRightClickOnAnotherRowTakesTheSelectedEntry()
     QCOMPARE(dirListing(f->dir.path()), (QStringList{u"first.txt"_s, u"game.arc"_s}));
 }
 
-void tst_MainWindow::extractFailureIsReported()
+void tst_MainWindow::nothingToExtractIsSaid_data()
 {
-    openSample();
-    // Right after a load the fields are empty: there is nothing to extract.
-    QVERIFY(f->run(f->extractAction));
+    QTest::addColumn<bool>("loaded");  // an archive is open, else the first open was cancelled
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("fields");  // typed into "Filename:", "Offset:" and "Size:"
+    QTest::addColumn<int>("error");           // 0: extracted
+    QTest::addColumn<QString>("says");
+
+    const QStringList empty(3, QString());
+    for (const QString &action : {u"extractAction"_s, u"extractAllAction"_s, u"extractToAction"_s,
+                                  u"extractAllToAction"_s, u"previewAction"_s}) {
+        QTest::addRow("%s with no archive open", qPrintable(action))
+                << false << action << empty << int(NoArchiveOpen) << Says::NoArchiveOpen;
+    }
+    // Right after a load the fields are empty.
+    for (const QString &action : {u"extractAction"_s, u"extractToAction"_s, u"previewAction"_s}) {
+        QTest::addRow("%s right after a load", qPrintable(action))
+                << true << action << empty << int(NoEntryChosen) << Says::NoEntryChosen;
+    }
+    QTest::newRow("Extract all right after a load") << true << u"extractAllAction"_s << empty << 0
+                                                    << QString();
+    QTest::newRow("Extract with only the offset erased")
+            << true << u"extractAction"_s << QStringList{u"\\first.txt"_s, QString(), u"3"_s}
+            << int(FieldNotANumber) << u"\"Offset:\" "_s + Says::NotANumber;
+    QTest::newRow("Extract of a range typed in, with no name")
+            << true << u"extractAction"_s << QStringList{QString(), u"0"_s, u"8"_s}
+            << int(NameRefused) << Says::NamesAFolder;
+}
+
+// What is missing is said before anything else happens: no folder dialog, no file.
+void tst_MainWindow::nothingToExtractIsSaid()
+{
+    QFETCH(bool, loaded);
+    QFETCH(QString, action);
+    QFETCH(QStringList, fields);
+    QFETCH(int, error);
+    QFETCH(QString, says);
+    if (loaded)
+        openSample();
+    else
+        f->open();
+    for (int i = 0; i < fields.size(); ++i)
+        f->detailFields[i]->setText(fields[i]);
+    f->folders.choose(f->dir.path());
+    QVERIFY(f->run(f->window->findChild<QAction *>(action)));
+
+    if (!error) {
+        QVERIFY(f->messages.failures.empty());
+        QCOMPARE(f->messages.informations.size(), 1);
+        return;
+    }
     QCOMPARE(f->messages.failures.size(), 1u);
-    QCOMPARE(f->messages.failures[0].number, int(FieldNotANumber));
-    QCOMPARE(dirListing(f->dir.path()), QStringList{u"game.arc"_s});
+    QCOMPARE(f->messages.failures[0].number, error);
+    QVERIFY2(f->messages.failures[0].description.contains(says),
+             qPrintable(f->messages.failures[0].description));
+    if (error == NoArchiveOpen || error == NoEntryChosen)
+        QVERIFY(f->folders.startedIn.isEmpty());
+    QVERIFY(!f->window->findChild<PreviewWindow *>());
+    QCOMPARE(dirListing(f->dir.path()), loaded ? QStringList{u"game.arc"_s} : QStringList());
 }
 
 QTEST_MAIN(tst_MainWindow)

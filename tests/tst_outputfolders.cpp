@@ -1,4 +1,5 @@
 #include "core/extract/outputfolders.h"
+#include "messages.h"
 #include "ondisk.h"
 #include "systemerrors.h"
 
@@ -138,7 +139,10 @@ void tst_OutputFolders::outputFolderThatCannotBeOpenedIsNamed()
     const std::optional<Failure> failure = output.open(missing);
     QVERIFY(failure);
     QCOMPARE(failure->number, SystemError::NoSuchFile);
-    QVERIFY2(failure->description.endsWith(u": "_s + QDir::toNativeSeparators(missing)),
+    QVERIFY2(failure->description.startsWith(u"The folder \""_s + QDir::toNativeSeparators(missing)
+                                             + u"\" "_s + Says::NotThereAnyMore),
+             qPrintable(failure->description));
+    QVERIFY2(failure->description.endsWith(systemSays(SystemError::NoSuchFile)),
              qPrintable(failure->description));
 }
 

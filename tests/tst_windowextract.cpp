@@ -29,7 +29,7 @@ private slots:
     void cancelStopsExtractAllAtOnce();
     void nothingElseStartsWhileACopyRuns();
     void longExtractShowsProgressInKiBAndCancels();
-    void closingTheWindowStopsTheCopy();
+    void closeRequestStopsTheCopy();
     void noProgressOutlivesTheCopy_data();
     void noProgressOutlivesTheCopy();
 
@@ -175,7 +175,7 @@ void tst_WindowExtract::cancelStopsExtractAllAtOnce()
     QVERIFY(f->copyEnded());
 
     QVERIFY(f->messages.failures.empty());
-    QVERIFY(f->messages.informations.isEmpty());
+    QCOMPARE(f->messages.informations, QStringList{cancelledText(2, 5, f->dir.path())});
     QCOMPARE(dirListing(f->dir.path()), (QStringList{u"game.arc"_s, u"part0.bin"_s, u"part1.bin"_s}));
     QCOMPARE(contents(u"part1.bin"_s), QByteArray(3 << 20, 'b'));
     QVERIFY(f->openButton->isEnabled() && f->extractAllAction->isEnabled());
@@ -246,9 +246,11 @@ void tst_WindowExtract::longExtractShowsProgressInKiBAndCancels()
     QVERIFY(!progressDialog());
 }
 
-// Closed while a copy is held up in the middle of an entry, the window stops the copy and
-// waits for it: the entry is not written, and nothing reports afterwards.
-void tst_WindowExtract::closingTheWindowStopsTheCopy()
+// Closed by the window system (the title bar's close button) while a copy is held up in the
+// middle of an entry, the window stops the copy and waits for it: the entry is not written,
+// and nothing reports afterwards. The request reaches the window only while no modal dialog
+// blocks it: Qt drops it before any event for a blocked window.
+void tst_WindowExtract::closeRequestStopsTheCopy()
 {
     ArcWriter writer;
     for (int i = 0; i < 3; ++i)
@@ -258,8 +260,13 @@ void tst_WindowExtract::closingTheWindowStopsTheCopy()
     f->copy.holdAt(1, 1);
     f->extractAllAction->trigger();
     QTRY_VERIFY(f->copy.holding());
+    QTRY_VERIFY(progressDialog() && progressDialog()->isVisible());
 
-    QVERIFY(f->window->close());
+    QVERIFY(!QGuiApplication::modalWindow());
+    QCloseEvent request;
+    QCoreApplication::sendEvent(f->window->windowHandle(), &request);
+    QVERIFY(request.isAccepted());
+    QVERIFY(!f->window->isVisible());
     QVERIFY(!f->copy.holding());
     QVERIFY(!progressDialog());
     QCoreApplication::processEvents();
@@ -341,6 +348,9 @@ void tst_WindowExtract::extractToWritesBelowTheChosenFolder()
     QVERIFY(f->run(all ? f->extractAllToAction : f->extractToAction));
     QVERIFY(f->messages.failures.empty());
     QCOMPARE(f->folders.startedIn, QStringList{f->dir.path()});
+    // The dialog says what goes there.
+    QCOMPARE(f->folders.titles, QStringList{all ? u"Extract all 2 entries to"_s
+                                                : u"Extract \\a\\b\\deep.bin to"_s});
     QCOMPARE(dirListing(f->dir.path()), QStringList{u"game.arc"_s});
     if (all) {
         QCOMPARE(f->messages.informations, QStringList{extractedText(2, chosen.path())});

@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
     WindowMessageBox messageBox;
 #ifdef Q_OS_WIN
     if (unrestricted) {
-        messageBox.showFailure(nullptr, systemFailure(unrestricted, QString()));
+        messageBox.showFailure(nullptr, {unrestricted.value(), systemText(unrestricted) + u'.'});
         return 1;
     }
 #endif

@@ -5,12 +5,15 @@
 #include <system_error>
 
 // A failed step as the user is told of it: "Error ", the number, CR LF, the description.
-// Operating-system failures carry the system's own number and text; the tool's own refusals
-// carry one of the numbers below.
+// Operating-system failures carry the system's own number; the tool's own refusals carry one of
+// the numbers below.
 struct Failure
 {
     int number = 0;
     QString description;
+    // It would meet every entry after it in the same run (a full disk, an archive that has
+    // changed): "Extract all" stops there.
+    bool meetsEveryEntry = false;
 };
 
 // The tool's own error numbers, kept clear of the small numbers the system uses.
@@ -26,11 +29,22 @@ enum ToolError : int {
     LinkRefused = 32009,
     OwnFileRefused = 32010,
     ArchiveChanged = 32011,
+    NoArchiveOpen = 32012,
+    NoEntryChosen = 32013,
 };
 
-// The system's number and text for error, followed by the path of the file or folder it
-// happened to, as the system spells it, if it happened to one.
-Failure systemFailure(std::error_code error, const QString &path);
+// What the path of a system failure names, which the failure is told in terms of.
+enum class FailedOn { Archive, Folder, File };
+
+// The system's failure error at path (in the system's notation): told in the user's terms where
+// the tool knows its kind (a file in the way of a folder, a folder in the way of a file, a file
+// in use by another program, a read-only file, an archive that is gone, a full disk, ...), the
+// system's own words after that, and the system's number. Set to meet every entry where it
+// would: a full disk, a used-up quota, a read-only disk or file system.
+Failure systemFailure(std::error_code error, FailedOn on, const QString &path);
+
+// The system's own description of error, without its closing full stop.
+QString systemText(std::error_code error);
 
 // The text of the critical message box for the failure.
 QString failureMessage(const Failure &failure);

@@ -3,9 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 
-std::optional<QString> chooseFolder(QWidget *parent, const QString &folder)
+std::optional<QString> chooseFolder(QWidget *parent, const QString &title, const QString &folder)
 {
-    const QString title = parent ? parent->window()->windowTitle() : QString();
     const QString chosen = QFileDialog::getExistingDirectory(parent, title, folder);
     if (chosen.isEmpty())
         return std::nullopt;

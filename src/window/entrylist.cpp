@@ -88,6 +88,14 @@ void EntryList::keyPressEvent(QKeyEvent *event)
         emit rowActivated();
         return;
     }
+    // The list makes its first row current, unselected, as it takes the focus: with nothing
+    // selected, the first Down or Up selects that row instead of moving past it.
+    const bool upOrDown = event->key() == Qt::Key_Down || event->key() == Qt::Key_Up;
+    if (upOrDown && plain && currentIndex().isValid() && !selectionModel()->hasSelection()) {
+        event->accept();
+        setCurrentIndex(currentIndex());
+        return;
+    }
     QListView::keyPressEvent(event);
 }
 

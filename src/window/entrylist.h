@@ -5,8 +5,9 @@
 
 // A list whose rows each carry a 32-bit item number (EntryListModel::ColumnRole) and keep the
 // order of its model. A right click does not change its selection or current row: it only
-// reports the press, so that a context menu acts on the row already selected. A row whose text
-// does not fit shows all of it in a tooltip.
+// reports the press, so that a context menu acts on the row already selected. With no row
+// selected, Down or Up selects the current row. A row whose text does not fit shows all of it
+// in a tooltip.
 class EntryList final : public QListView
 {
     Q_OBJECT

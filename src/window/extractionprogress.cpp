@@ -1,5 +1,7 @@
 #include "window/extractionprogress.h"
 
+#include "core/text/fieldtext.h"
+
 #include <QLabel>
 #include <QProgressBar>
 
@@ -19,7 +21,7 @@ std::unique_ptr<ExtractionProgress> ExtractionProgress::forEntry(QWidget *parent
 {
     std::unique_ptr<ExtractionProgress> progress(
             new ExtractionProgress(parent, Counting::EntryBytes, 1, delay));
-    progress->m_dialog.setLabelText(u"Extracting %1"_s.arg(name));
+    progress->m_dialog.setLabelText(u"Extracting %1"_s.arg(shownText(name)));
     return progress;
 }
 
@@ -38,8 +40,12 @@ ExtractionProgress::ExtractionProgress(QWidget *parent, Counting counting, int e
     , m_counting(counting)
     , m_entryCount(entryCount)
 {
-    m_dialog.setWindowTitle(parent ? parent->window()->windowTitle() : QString());
-    m_dialog.setWindowModality(Qt::WindowModal);
+    if (parent) {
+        m_dialog.setWindowTitle(parent->window()->windowTitle());
+        // As wide as that window at its smallest, whose title bar shows the same title in
+        // full; narrower, the title bar cuts it short.
+        m_dialog.setMinimumWidth(parent->window()->minimumWidth());
+    }
     // Names come from archives: never read them as markup.
     auto *label = new QLabel;
     label->setTextFormat(Qt::PlainText);
@@ -62,8 +68,8 @@ void ExtractionProgress::update(int entry, const QString &name, qint64 copied, q
 {
     if (m_counting == Counting::Entries) {
         // In one pass: a name may itself hold "%2".
-        m_dialog.setLabelText(u"Extracting %1 (%2 of %3)"_s.arg(name, QString::number(entry + 1),
-                                                                QString::number(m_entryCount)));
+        m_dialog.setLabelText(u"Extracting %1 (%2 of %3)"_s.arg(
+                shownText(name), QString::number(entry + 1), QString::number(m_entryCount)));
         const qint64 step = size > 0 ? copied * StepsPerEntry / size : 0;
         m_bar->setValue(entry * StepsPerEntry + int(step));
     } else {

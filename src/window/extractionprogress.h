@@ -7,10 +7,12 @@
 
 class QProgressBar;
 
-// The progress of a copy that runs on a thread of its own, in a window-modal dialog with a
-// Cancel button. The dialog's own timer shows it once the copy has run for the delay given;
-// nothing here runs the event loop, so it can go at any moment, and it must go before any
-// message about the copy is shown: left behind, it would show up over the message.
+// The progress of a copy that runs on a thread of its own, in a dialog with a Cancel button
+// above its parent window. It is not modal: a window that a modal dialog blocks does not get
+// the close request of the window system, which must cancel the copy. The dialog's own timer
+// shows it once the copy has run for the delay given; nothing here runs the event loop, so it
+// can go at any moment, and it must go before any message about the copy is shown: left
+// behind, it would show up over the message.
 class ExtractionProgress
 {
 public:

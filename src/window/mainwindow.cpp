@@ -3,6 +3,7 @@
 #include "core/archive/entrylistmodel.h"
 #include "core/archive/indexload.h"
 #include "core/extract/extractionreport.h"
+#include "core/text/fieldtext.h"
 #include "window/extractionprogress.h"
 #include "window/entrylist.h"
 #include "window/messagebox.h"
@@ -132,15 +133,15 @@ void MainWindow::createControls()
     // its caption is never shown.
     m_entryMenu = new QMenu(u"mnuMyPopUp"_s, this);
     m_entryMenu->setObjectName(u"entryMenu"_s);
-    m_extractAction = m_entryMenu->addAction(u"Extract"_s);
+    m_extractAction = m_entryMenu->addAction(u"&Extract"_s);
     m_extractAction->setObjectName(u"extractAction"_s);
-    m_extractAllAction = m_entryMenu->addAction(u"Extract all"_s);
+    m_extractAllAction = m_entryMenu->addAction(u"Extract &all"_s);
     m_extractAllAction->setObjectName(u"extractAllAction"_s);
-    m_extractToAction = m_entryMenu->addAction(u"Extract to…"_s);
+    m_extractToAction = m_entryMenu->addAction(u"Extract &to…"_s);
     m_extractToAction->setObjectName(u"extractToAction"_s);
-    m_extractAllToAction = m_entryMenu->addAction(u"Extract all to…"_s);
+    m_extractAllToAction = m_entryMenu->addAction(u"Extract all t&o…"_s);
     m_extractAllToAction->setObjectName(u"extractAllToAction"_s);
-    m_previewAction = m_entryMenu->addAction(u"Preview"_s);
+    m_previewAction = m_entryMenu->addAction(u"&Preview"_s);
     m_previewAction->setObjectName(u"previewAction"_s);
 }
 
@@ -206,6 +207,8 @@ void MainWindow::askForArchive()
 void MainWindow::openArchive(const QString &path)
 {
     m_archivePath = path;
+    // Before a message about the load, which gives it back when it closes.
+    m_entryList->setFocus();
     loadArchive();
     setEntryActionsEnabled(true);
 }
@@ -225,29 +228,54 @@ void MainWindow::handleListPress(Qt::MouseButton button, const QPoint &globalPos
 
 void MainWindow::extractShownEntry()
 {
-    extractShownEntryInto(m_services.programDirectory);
+    if (hasEntriesFor(Takes::ShownEntry))
+        extractShownEntryInto(m_services.programDirectory);
 }
 
 void MainWindow::extractAllEntries()
 {
-    extractListedEntriesInto(m_services.programDirectory);
+    if (hasEntriesFor(Takes::ListedEntries))
+        extractListedEntriesInto(m_services.programDirectory);
 }
 
 void MainWindow::extractShownEntryTo()
 {
-    if (const std::optional<QString> folder = chooseOutputFolder())
+    if (!hasEntriesFor(Takes::ShownEntry))
+        return;
+    const QString name = shownText(m_detailFields[FileNameField]->fieldText());
+    if (const std::optional<QString> folder = chooseOutputFolder(u"Extract %1 to"_s.arg(name)))
         extractShownEntryInto(*folder);
 }
 
 void MainWindow::extractAllEntriesTo()
 {
-    if (const std::optional<QString> folder = chooseOutputFolder())
+    if (!hasEntriesFor(Takes::ListedEntries))
+        return;
+    const QString title = u"Extract all %1 entries to"_s.arg(m_entryList->count());
+    if (const std::optional<QString> folder = chooseOutputFolder(title))
         extractListedEntriesInto(*folder);
 }
 
-std::optional<QString> MainWindow::chooseOutputFolder()
+bool MainWindow::hasEntriesFor(Takes takes)
 {
-    const std::optional<QString> folder = m_services.chooseFolder(this, m_lastFolder);
+    std::optional<Failure> missing;
+    const auto isEmpty = [this](DetailField field) {
+        return m_detailFields[field]->fieldText().isEmpty();
+    };
+    if (m_archivePath.isEmpty()) {
+        missing = Failure{NoArchiveOpen, u"Open an archive first."_s};
+    } else if (takes == Takes::ShownEntry && isEmpty(FileNameField) && isEmpty(OffsetField)
+               && isEmpty(SizeField)) {
+        missing = Failure{NoEntryChosen, u"Choose an entry in the list first."_s};
+    }
+    if (missing)
+        m_services.messageBox.showFailure(this, *missing);
+    return !missing;
+}
+
+std::optional<QString> MainWindow::chooseOutputFolder(const QString &title)
+{
+    const std::optional<QString> folder = m_services.chooseFolder(this, title, m_lastFolder);
     if (folder)
         m_lastFolder = *folder;
     return folder;
@@ -286,8 +314,12 @@ void MainWindow::extractListedEntriesInto(const QString &folder)
               [this, folder, total](const ExtractionResult &result) {
                   const std::optional<Failure> failure = extractionFailure(result, total, folder);
                   if (failure)
-                      m_services.messageBox.showFailure(this, *failure);
-                  else if (!result.cancelled)
+                      m_services.messageBox.showFailureWithDetails(this, *failure,
+                                                                   failureList(result));
+                  else if (result.cancelled)
+                      m_services.messageBox.showInformation(
+                              this, cancelledText(result.writtenCount, total, folder));
+                  else
                       m_services.messageBox.showInformation(
                               this, extractedText(result.writtenCount, folder));
               });
@@ -321,6 +353,8 @@ void MainWindow::startCopy(const QString &folder, std::vector<EntryTexts> entrie
 // come first.
 void MainWindow::previewShownEntry()
 {
+    if (!hasEntriesFor(Takes::ShownEntry))
+        return;
     std::variant<std::unique_ptr<EntryDevice>, Failure> entry =
             EntryDevice::openEntry(m_archivePath, m_listedArchive, m_detailFields[OffsetField]->fieldText(),
                                    m_detailFields[SizeField]->fieldText());

@@ -36,9 +36,11 @@ struct WindowServices
             chooseArchive;
     MessageBox &messageBox;
     QString programDirectory;
-    // The folder dialog of "Extract to…" and "Extract all to…": the folder chosen, starting in
-    // folder; none when the user cancels.
-    std::function<std::optional<QString>(QWidget *parent, const QString &folder)> chooseFolder{};
+    // The folder dialog of "Extract to…" and "Extract all to…", titled title: the folder
+    // chosen, starting in folder; none when the user cancels.
+    std::function<std::optional<QString>(QWidget *parent, const QString &title,
+                                         const QString &folder)>
+            chooseFolder{};
     // How long a copy runs before its progress dialog shows; tests shorten it.
     std::chrono::milliseconds progressDelay{500};
     // Tests watch or hold up the copy here, on its thread; none in the tool.
@@ -80,6 +82,10 @@ private:
     void extractAllEntriesTo();
     void previewShownEntry();
 
+    // Whether there is anything to extract or preview: an open archive, and where the entry
+    // the detail fields show is taken, one chosen. When not, the user is told what to do.
+    enum class Takes { ShownEntry, ListedEntries };
+    bool hasEntriesFor(Takes takes);
     // Extract: the entry the detail fields show, below folder.
     void extractShownEntryInto(const QString &folder);
     // Extract all: every entry of the list, in list order, below folder.
@@ -89,11 +95,11 @@ private:
     void startCopy(const QString &folder, std::vector<EntryTexts> entries,
                    std::unique_ptr<ExtractionProgress> progress,
                    std::function<void(const ExtractionResult &)> report);
-    // The folder dialog of "Extract to…", starting in the folder chosen last.
-    std::optional<QString> chooseOutputFolder();
+    // The folder dialog of "Extract to…", titled title, starting in the folder chosen last.
+    std::optional<QString> chooseOutputFolder(const QString &title);
 
     // The archive chosen in the open dialog or dropped on the window becomes the current one,
-    // and is listed.
+    // and is listed; the list takes the focus.
     void openArchive(const QString &path);
     // Reads the index of m_archivePath into the list, the count and the entry table; the list
     // loses the rows it had.

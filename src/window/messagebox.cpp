@@ -1,16 +1,106 @@
 #include "window/messagebox.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QTextBoundaryFinder>
+#include <QTextEdit>
 #include <QWidget>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-void show(QWidget *parent, QMessageBox::Icon icon, const QString &text)
+constexpr QChar WordJoiner(0x2060);
+constexpr QChar ZeroWidthSpace(0x200B);
+constexpr QChar NoBreakSpace(0x00A0);
+
+bool isSeparator(QChar c)
+{
+    return c == u'\\' || c == u'/';
+}
+
+// path as the box lays it out: Qt would break a line at a space, after a hyphen or between
+// ideographs, in the middle of a name; here a line may break only after a separator.
+QString keptWhole(QStringView path)
+{
+    QString kept;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, path.data(), path.size());
+    qsizetype start = 0;
+    for (qsizetype end = clusters.toNextBoundary(); end > 0; end = clusters.toNextBoundary()) {
+        const QStringView cluster = path.sliced(start, end - start);
+        kept += cluster == u" " ? QString(NoBreakSpace) : cluster.toString();
+        if (end < path.size())
+            kept += isSeparator(cluster.back()) ? ZeroWidthSpace : WordJoiner;
+        start = end;
+    }
+    return kept;
+}
+
+// text as the box shows it: every quoted text that holds a separator is taken for a path and
+// kept whole but after its separators.
+QString laidOut(const QString &text)
+{
+    QString shown;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = text.indexOf(u'"', from);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(u'"', open + 1);
+        if (close < 0)
+            break;
+        const QStringView quoted = QStringView(text).sliced(open + 1, close - open - 1);
+        shown += QStringView(text).sliced(from, open + 1 - from);
+        shown += std::any_of(quoted.begin(), quoted.end(), isSeparator) ? keptWhole(quoted)
+                                                                       : quoted.toString();
+        shown += u'"';
+        from = close + 1;
+    }
+    shown += QStringView(text).sliced(from);
+    return shown;
+}
+
+// A message box whose Ctrl+C copies the message as it stands, without the marks that keep its
+// paths whole on screen, unless text of the details is selected.
+class Box final : public QMessageBox
+{
+public:
+    Box(QMessageBox::Icon icon, const QString &title, const QString &text, const QString &details,
+        QWidget *parent)
+        : QMessageBox(icon, title, laidOut(text), QMessageBox::Ok, parent)
+        , m_copied(details.isEmpty() ? text : text + u"\n\n"_s + details)
+    {
+        // Texts quote names from archives: never read them as markup.
+        setTextFormat(Qt::PlainText);
+        if (!details.isEmpty())
+            setDetailedText(details);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const auto *details = findChild<QTextEdit *>();
+        const bool detailsSelected =
+                details && details->isVisible() && details->textCursor().hasSelection();
+        if (event->matches(QKeySequence::Copy) && !detailsSelected) {
+            QGuiApplication::clipboard()->setText(m_copied);
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+private:
+    const QString m_copied;
+};
+
+void show(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+          const QString &details = QString())
 {
     const QString title = parent ? parent->window()->windowTitle() : QString();
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    // Texts quote names from archives: never read them as markup.
-    box.setTextFormat(Qt::PlainText);
+    Box box(icon, title, text, details, parent);
     box.exec();
 }
 
@@ -19,6 +109,12 @@ void show(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 void WindowMessageBox::showFailure(QWidget *parent, const Failure &failure)
 {
     show(parent, QMessageBox::Critical, failureMessage(failure));
+}
+
+void WindowMessageBox::showFailureWithDetails(QWidget *parent, const Failure &failure,
+                                              const QString &details)
+{
+    show(parent, QMessageBox::Critical, failureMessage(failure), details);
 }
 
 void WindowMessageBox::showInformation(QWidget *parent, const QString &text)

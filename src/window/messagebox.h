@@ -13,14 +13,22 @@ public:
 
     // Shows failureMessage(failure) with the critical (stop) icon.
     virtual void showFailure(QWidget *parent, const Failure &failure) = 0;
+    // The same, with details (one failure a line, say) behind the box's "Show Details..."
+    // button, where they can be selected and copied.
+    virtual void showFailureWithDetails(QWidget *parent, const Failure &failure,
+                                        const QString &details) = 0;
     // Shows text with the information icon.
     virtual void showInformation(QWidget *parent, const QString &text) = 0;
 };
 
-// The message boxes over QMessageBox.
+// The message boxes over QMessageBox. A quoted path in a message breaks across lines only
+// after one of its separators, never inside a name; Ctrl+C copies the message and its
+// details as they are.
 class WindowMessageBox final : public MessageBox
 {
 public:
     void showFailure(QWidget *parent, const Failure &failure) override;
+    void showFailureWithDetails(QWidget *parent, const Failure &failure,
+                                const QString &details) override;
     void showInformation(QWidget *parent, const QString &text) override;
 };

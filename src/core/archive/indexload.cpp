@@ -39,7 +39,7 @@ LoadResult loadIndex(const QString &archivePath, EntryTable &table)
     if (!error)
         error = file.stamp(stamp);
     if (error) {
-        result.failure = systemFailure(error, shown);
+        result.failure = systemFailure(error, FailedOn::Archive, shown);
         return result;
     }
     result.archive = stamp;
@@ -47,7 +47,7 @@ LoadResult loadIndex(const QString &archivePath, EntryTable &table)
     char headerBytes[ArcIndex::HeaderSize];
     std::size_t got = 0;
     if ((error = file.readAt(0, headerBytes, got))) {
-        result.failure = systemFailure(error, shown);
+        result.failure = systemFailure(error, FailedOn::Archive, shown);
         return result;
     }
     if (got < sizeof headerBytes) {
@@ -64,7 +64,7 @@ LoadResult loadIndex(const QString &archivePath, EntryTable &table)
     QByteArray records(qMin(promised * ArcIndex::RecordSize, present), Qt::Uninitialized);
     if ((error = file.readAt(ArcIndex::HeaderSize, {records.data(), std::size_t(records.size())},
                              got))) {
-        result.failure = systemFailure(error, shown);
+        result.failure = systemFailure(error, FailedOn::Archive, shown);
         return result;
     }
     const qint64 complete = qint64(got) / ArcIndex::RecordSize;

@@ -10,9 +10,10 @@ namespace {
 
 Failure archiveChanged(const QString &shownArchive)
 {
-    return {ArchiveChanged,
-            u"The archive \"%1\" has changed since it was listed: open it again to extract from "
-            u"it. Nothing was written."_s.arg(shownArchive)};
+    return {.number = ArchiveChanged,
+            .description = u"The archive \"%1\" has changed since it was listed: open it again to "
+                           u"extract from it. Nothing was written."_s.arg(shownArchive),
+            .meetsEveryEntry = true};
 }
 
 } // namespace
@@ -26,7 +27,7 @@ std::optional<Failure> openListedArchive(const QString &archivePath,
     if (!error)
         error = archive.stamp(stamp);
     if (error)
-        return systemFailure(error, shown);
+        return systemFailure(error, FailedOn::Archive, shown);
     if (listed && stamp != *listed)
         return archiveChanged(shown);
     return std::nullopt;
@@ -40,7 +41,7 @@ std::optional<Failure> checkStillListed(const InputFile &archive,
         return std::nullopt;
     FileStamp now;
     if (const std::error_code error = archive.stamp(now))
-        return systemFailure(error, shownArchive);
+        return systemFailure(error, FailedOn::Archive, shownArchive);
     if (now != *listed)
         return archiveChanged(shownArchive);
     return std::nullopt;

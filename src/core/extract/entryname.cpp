@@ -39,10 +39,16 @@ QString windowsNameProblem(const QString &part)
 {
     if (isDeviceName(part))
         return u"\"%1\" is the name of a device on Windows, which would receive the bytes"_s.arg(part);
+    if (part.size() >= 2 && part[1] == u':' && part[0].isLetter() && part[0].unicode() < 0x80) {
+        return u"\"%1\" names a drive on Windows, which would lead out of the folder it is "
+               u"extracted to"_s.arg(part.left(2));
+    }
     for (const QChar c : part) {
         if (c == u':')
             return u"its \":\" would write into a hidden stream of a file on Windows"_s;
-        if (QStringView(u"<>\"|?*").contains(c))
+        if (c == u'"')
+            return u"Windows does not allow a double quote in names"_s;
+        if (QStringView(u"<>|?*").contains(c))
             return u"Windows does not allow the character \"%1\" in names"_s.arg(c);
     }
     if (part.endsWith(u'.') || part.endsWith(u' '))

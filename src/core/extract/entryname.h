@@ -26,6 +26,7 @@ std::variant<EntryPath, Failure> entryPath(const QString &fileNameText);
 // Why Windows would not take part as the name of a file or folder, or would take it as
 // another; empty when it takes it as it is: a device name (CON, PRN, AUX, NUL, COM1 to COM9,
 // LPT1 to LPT9, CONIN$, CONOUT$), also with an extension, in any case, where the bytes would go
-// to the device; a ":", which names a stream inside a file; a trailing dot or space, which
-// Windows drops; the characters < > " | ? *, which it refuses.
+// to the device; a drive ("C:") at its start, which reads as a path to another drive; any other
+// ":", which names a stream inside a file; a trailing dot or space, which Windows drops; the
+// characters < > " | ? *, which it refuses.
 QString windowsNameProblem(const QString &part);

@@ -1,15 +1,5 @@
 #include "core/extract/extractentries.h"
 
-namespace {
-
-// Whether failure would meet every entry after the one it met.
-bool stopsTheRun(const Failure &failure)
-{
-    return failure.number == ArchiveChanged;
-}
-
-} // namespace
-
 ExtractionResult extractEntries(const ExtractionPlaces &places, const std::vector<EntryTexts> &entries,
                                 const CopyControl &control, const ExtractionOptions &options)
 {
@@ -37,7 +27,7 @@ ExtractionResult extractEntries(const ExtractionPlaces &places, const std::vecto
         }
         const Failure &failure = std::get<Failure>(outcome);
         result.failures.push_back({int(entry), entries[entry].fileNameText, failure});
-        if (stopsTheRun(failure)) {
+        if (failure.meetsEveryEntry) {
             result.untriedCount = int(entries.size() - entry - 1);
             break;
         }

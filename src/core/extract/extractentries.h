@@ -24,7 +24,8 @@ struct ExtractionResult
 
 // Extracts the entries in list order, each by every rule of Extractor::extract(). A failing
 // entry does not stop the others, unless its failure would meet them all (the archive has
-// changed since it was listed): then the entries after it are not tried. A stop abandons the
+// changed since it was listed, the disk is full or read-only, no file may be made in the output
+// folder): then the entries after it are not tried. A stop abandons the
 // entry being copied and keeps those already written. A single Extract is a list of one.
 ExtractionResult extractEntries(const ExtractionPlaces &places, const std::vector<EntryTexts> &entries,
                                 const CopyControl &control = {},

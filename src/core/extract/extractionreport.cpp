@@ -10,6 +10,13 @@ namespace {
 
 constexpr std::size_t ReportedFailures = 5;
 
+QString failureLine(const EntryFailure &entry)
+{
+    // In one pass: a name from the archive may itself hold "%2".
+    return u"%1: error %2, %3"_s.arg(shownText(entry.name), QString::number(entry.failure.number),
+                                     entry.failure.description);
+}
+
 } // namespace
 
 std::optional<Failure> extractionFailure(const ExtractionResult &result, int total,
@@ -17,27 +24,32 @@ std::optional<Failure> extractionFailure(const ExtractionResult &result, int tot
 {
     if (result.setupFailure)
         return result.setupFailure;
-    if (result.failures.empty() || result.cancelled)
+    if (result.failures.empty())
         return std::nullopt;
     const int failed = int(result.failures.size());
     QString description = u"%1 of %2 entries could not be extracted:"_s.arg(
             failed + result.untriedCount).arg(total);
-    // In one pass: a name from the archive may itself hold "%2".
-    for (std::size_t i = 0; i < std::min(result.failures.size(), ReportedFailures); ++i) {
-        const EntryFailure &entry = result.failures[i];
-        description += u"\r\n%1: error %2, %3"_s.arg(shownText(entry.name),
-                                                        QString::number(entry.failure.number),
-                                                        entry.failure.description);
-    }
+    for (std::size_t i = 0; i < std::min(result.failures.size(), ReportedFailures); ++i)
+        description += u"\r\n"_s + failureLine(result.failures[i]);
     const int more = failed - int(ReportedFailures);
     if (more > 0)
-        description += u"\r\n... and %1 more."_s.arg(more);
+        description += u"\r\n... and %1 more, listed in the details."_s.arg(more);
     if (result.untriedCount > 0) {
         description += u"\r\nThe last failure would meet every entry after it: the %1 after it "
                        u"were not tried."_s.arg(result.untriedCount);
     }
-    description += u"\r\n"_s + extractedText(result.writtenCount, outputFolder);
+    description += u"\r\n"_s
+            + (result.cancelled ? cancelledText(result.writtenCount, total, outputFolder)
+                                : extractedText(result.writtenCount, outputFolder));
     return Failure{EntriesNotExtracted, description};
+}
+
+QString failureList(const ExtractionResult &result)
+{
+    QStringList lines;
+    for (const EntryFailure &entry : result.failures)
+        lines << failureLine(entry);
+    return lines.join(u'\n');
 }
 
 QString extractedText(int writtenCount, const QString &outputFolder)
@@ -46,4 +58,12 @@ QString extractedText(int writtenCount, const QString &outputFolder)
     if (writtenCount == 1)
         return u"1 entry was extracted to \"%1\"."_s.arg(folder);
     return u"%1 entries were extracted to \"%2\"."_s.arg(QString::number(writtenCount), folder);
+}
+
+QString cancelledText(int writtenCount, int total, const QString &outputFolder)
+{
+    const QString verb = writtenCount == 1 ? u"was"_s : u"were"_s;
+    return u"Cancelled: %1 of %2 entries %3 extracted to \"%4\"."_s.arg(
+            QString::number(writtenCount), QString::number(total), verb,
+            QDir::toNativeSeparators(outputFolder));
 }

@@ -4,6 +4,7 @@
 #include "core/archive/listedarchive.h"
 #include "core/extract/entryname.h"
 #include "core/platform/paths.h"
+#include "core/platform/systemerror.h"
 
 #include <QDir>
 
@@ -58,14 +59,20 @@ ExtractOutcome Extractor::extract(const EntryTexts &entry, const CopyControl &co
         return Failure{OwnFileRefused, u"The file \"%1\" is refused: %2. It was left as it is."_s
                                                .arg(m_folders.shownFile(path), *why)};
     }
-    if (openError)
-        return systemFailure(openError, m_folders.shownFile(path));
+    if (openError) {
+        Failure failure = systemFailure(openError, FailedOn::File, m_folders.shownFile(path));
+        // Where no file may be made in the output folder itself, none of the entries can be
+        // written there, nor can their folders be made.
+        if (path.folders.isEmpty() && systemErrorKind(openError) == SystemErrorKind::NoPermission)
+            failure.meetsEveryEntry = true;
+        return failure;
+    }
 
     ExtractOutcome outcome = copyRange(std::get<EntryRange>(range), file, path, control);
     if (!std::holds_alternative<Extracted>(outcome))
         return outcome;
     if (std::error_code error = file.commit())
-        return systemFailure(error, m_folders.shownFile(path));
+        return systemFailure(error, FailedOn::File, m_folders.shownFile(path));
     return Extracted{};
 }
 
@@ -83,8 +90,9 @@ ExtractOutcome Extractor::copyRange(const EntryRange &range, SaveFile &file, con
         const qint64 want = std::min(size - copied, Step);
         const RangeCopier::Result step = m_copier.copy(m_archive, offset + copied, want, file);
         if (step.error) {
-            return systemFailure(step.error, step.whileReading ? m_shownArchive
-                                                               : m_folders.shownFile(path));
+            if (step.whileReading)
+                return systemFailure(step.error, FailedOn::Archive, m_shownArchive);
+            return systemFailure(step.error, FailedOn::File, m_folders.shownFile(path));
         }
         copied += step.copied;
         if (step.copied < want) {

@@ -1,6 +1,7 @@
 #include "core/extract/outputfolders.h"
 
 #include "core/platform/paths.h"
+#include "core/platform/systemerror.h"
 
 #include <QDir>
 
@@ -21,7 +22,7 @@ std::optional<Failure> OutputFolders::open(const QString &outputFolder)
     if (!error)
         error = m_root.folder.stamp(m_root.stamp);
     if (error)
-        return systemFailure(error, QDir::toNativeSeparators(outputFolder));
+        return systemFailure(error, FailedOn::Folder, QDir::toNativeSeparators(outputFolder));
     clean(m_root);
     return std::nullopt;
 }
@@ -69,13 +70,19 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const Entry
                            u"\"%1\" is a mount point, where another file system or folder is "
                            u"mounted into the folder it is extracted to: it is not entered, and "
                            u"nothing was written."_s.arg(shown())};
-        case Folder::Child::Failed:
-            return systemFailure(error, shown());
+        case Folder::Child::Failed: {
+            Failure failure = systemFailure(error, FailedOn::Folder, shown());
+            // Where no folder may be made in the output folder itself, none of the entries can
+            // be written.
+            if (depth == 0 && systemErrorKind(error) == SystemErrorKind::NoPermission)
+                failure.meetsEveryEntry = true;
+            return failure;
+        }
         case Folder::Child::Opened:
             break;
         }
         if ((error = child.folder.stamp(child.stamp)))
-            return systemFailure(error, shown());
+            return systemFailure(error, FailedOn::Folder, shown());
         if (const std::optional<QString> why = own.refusesOpenedFolder(child.stamp))
             return Failure{OwnFileRefused, u"The folder \"%1\" is refused: %2."_s.arg(shown(), *why)};
         clean(child);

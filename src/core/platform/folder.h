@@ -39,7 +39,8 @@ public:
     {
         enum class Kind { File, Folder, Link } kind = Kind::File;
         FileStamp stamp;
-        // Why the file may not be opened for writing (read-only, not permitted); none when it may.
+        // Why the file may not be replaced (read-only, a running program, on Windows held open
+        // by another program); none when it may.
         std::error_code writeRefused;
     };
     // Fills in entry, or empties it when nothing of that name is there.

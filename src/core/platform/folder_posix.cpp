@@ -1,6 +1,7 @@
 #include "core/platform/folder.h"
 
 #include "core/platform/posixsupport.h"
+#include "core/platform/systemerror.h"
 #include "core/platform/temporaryname.h"
 
 #include <ctime>
@@ -157,7 +158,11 @@ std::error_code Folder::lookUp(const std::filesystem::path &name, std::optional<
     } else if (S_ISLNK(status.st_mode)) {
         found.kind = Entry::Kind::Link;
     } else if (::faccessat(m_fd, name.c_str(), W_OK, 0) != 0) {
-        found.writeRefused = lastError();
+        // The file's own mode or attributes refuse it; a read-only file system or a running
+        // program say so with numbers of their own.
+        found.writeRefused = errno == EACCES || errno == EPERM
+                ? withKind(lastError(), SystemErrorKind::ReadOnlyFile)
+                : lastError();
     }
     entry = found;
     return {};

@@ -1,5 +1,6 @@
 #include "core/platform/folder.h"
 
+#include "core/platform/systemerror.h"
 #include "core/platform/temporaryname.h"
 #include "core/platform/windowssupport.h"
 
@@ -37,6 +38,23 @@ bool isListedAsLink(const std::filesystem::path &folder, const std::wstring &nam
 {
     const DWORD attributes = listedAttributes(folder, name);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Why the file called name in folder cannot be renamed over: another program that holds it
+// open without sharing its deletion (a sharing violation); none when it can. Renaming over it
+// would fail only once every byte had been copied, and as access denied.
+std::error_code replaceRefused(HANDLE folder, const std::wstring &name)
+{
+    HANDLE handle = nullptr;
+    constexpr ULONG ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const NTSTATUS status = openIn(folder, name, DELETE, ShareAll, FILE_OPEN,
+                                   FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, handle);
+    if (NT_SUCCESS(status)) {
+        ::CloseHandle(handle);
+        return {};
+    }
+    const std::error_code error = ntError(status);
+    return systemErrorKind(error) == SystemErrorKind::InUse ? error : std::error_code();
 }
 
 } // namespace
@@ -135,7 +153,10 @@ std::error_code Folder::lookUp(const std::filesystem::path &name, std::optional<
     else if (link)
         found.kind = Entry::Kind::Link;
     else if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-        found.writeRefused = {ERROR_ACCESS_DENIED, std::system_category()};
+        found.writeRefused = withKind({ERROR_ACCESS_DENIED, std::system_category()},
+                                      SystemErrorKind::ReadOnlyFile);
+    else
+        found.writeRefused = replaceRefused(handleOf(m_handle), name.native());
     entry = found;
     return {};
 }

@@ -1,5 +1,6 @@
 #include "core/platform/savefile.h"
 
+#include "core/platform/systemerror.h"
 #include "core/platform/temporaryname.h"
 #include "core/platform/windowssupport.h"
 
@@ -12,23 +13,6 @@ namespace {
 // What NtSetInformationFile takes to rename a file; FILE_RENAME_INFO's layout.
 constexpr auto FileRenameInformationClass = FILE_INFORMATION_CLASS(10);
 
-// Writing where a folder is fails with ERROR_ACCESS_DENIED, whose text does not say why: this
-// keeps the system's number and text and adds the reason.
-class FolderInTheWay final : public std::error_category
-{
-public:
-    const char *name() const noexcept override { return "folder in the way"; }
-
-    std::string message(int code) const override
-    {
-        std::string text = std::system_category().message(code);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'
-                                 || text.back() == ' '))
-            text.pop_back();
-        return text + ", a folder of that name is in the way";
-    }
-};
-
 void setDeleteOnClose(HANDLE handle, bool deleteIt)
 {
     FILE_DISPOSITION_INFO disposition{deleteIt};
@@ -37,10 +21,10 @@ void setDeleteOnClose(HANDLE handle, bool deleteIt)
 
 } // namespace
 
+// Writing where a folder is fails with ERROR_ACCESS_DENIED, whose text does not say why.
 std::error_code SaveFile::folderInTheWay()
 {
-    static const FolderInTheWay category;
-    return {ERROR_ACCESS_DENIED, category};
+    return withKind({ERROR_ACCESS_DENIED, std::system_category()}, SystemErrorKind::IsAFolder);
 }
 
 // Deleted by the system when the handle closes, as when the process dies, until commit keeps

@@ -50,7 +50,7 @@ qint64 BoundedEntryDevice::readData(char *data, qint64 maxSize)
         const std::span<char> into(data + done, std::size_t(want));
         if (std::error_code error = m_entry->readAt(position + done, into, count)) {
             if (!m_failure)
-                m_failure = systemFailure(error, m_entry->shownArchive());
+                m_failure = systemFailure(error, FailedOn::Archive, m_entry->shownArchive());
             setErrorString(m_failure->description);
             break;
         }

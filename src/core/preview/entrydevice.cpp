@@ -59,7 +59,7 @@ qint64 EntryDevice::readData(char *data, qint64 maxSize)
 {
     std::size_t count = 0;
     if (std::error_code error = readAt(pos(), {data, std::size_t(maxSize)}, count)) {
-        setErrorString(systemFailure(error, m_shownArchive).description);
+        setErrorString(systemFailure(error, FailedOn::Archive, m_shownArchive).description);
         return -1;
     }
     return qint64(count);

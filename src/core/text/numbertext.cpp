@@ -30,6 +30,81 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+bool isHexDigit(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The length of the run of digits at the start of text.
+qsizetype digitRun(QByteArrayView text)
+{
+    return std::find_if_not(text.begin(), text.end(), isDigit) - text.begin();
+}
+
+std::optional<double> hexValue(QByteArrayView digits)
+{
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), isHexDigit))
+        return std::nullopt;
+    double value = 0;
+    const auto [last, error] = std::from_chars(digits.begin(), digits.end(), value,
+                                               std::chars_format::hex);
+    // Too many digits for a double: far too large for any field.
+    if (error == std::errc::result_out_of_range)
+        return std::numeric_limits<double>::infinity();
+    if (error != std::errc() || last != digits.end())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> decimalValue(QByteArrayView number)
+{
+    const qsizetype whole = digitRun(number);
+    if (whole == 0)
+        return std::nullopt;
+    qsizetype at = whole;
+    qsizetype fraction = 0;
+    if (at < number.size() && number[at] == '.') {
+        fraction = digitRun(number.sliced(at + 1));
+        if (fraction == 0)
+            return std::nullopt;
+        at += 1 + fraction;
+    }
+    qint64 exponent = 0;
+    if (at < number.size() && (number[at] == 'e' || number[at] == 'E')) {
+        qsizetype digits = at + 1;
+        const bool negative = digits < number.size() && number[digits] == '-';
+        if (digits < number.size() && (number[digits] == '+' || number[digits] == '-'))
+            ++digits;
+        const qsizetype run = digitRun(number.sliced(digits));
+        if (run == 0)
+            return std::nullopt;
+        // Held within a range where only its sign still matters.
+        for (const char c : number.sliced(digits, run))
+            exponent = std::min<qint64>(exponent * 10 + (c - '0'), 1'000'000'000);
+        exponent = negative ? -exponent : exponent;
+        at = digits + run;
+    }
+    if (at != number.size())
+        return std::nullopt;
+
+    double value = 0;
+    const auto [last, error] = std::from_chars(number.begin(), number.end(), value,
+                                               std::chars_format::general);
+    if (error == std::errc::result_out_of_range) {
+        // Too large or too close to 0 for a double: the place of the first digit that is not 0,
+        // moved by the exponent, tells which.
+        const QByteArrayView digits = number.first(whole + (fraction ? 1 + fraction : 0));
+        const qsizetype first = std::find_if(digits.begin(), digits.end(),
+                                             [](char c) { return c != '0' && c != '.'; })
+                - digits.begin();
+        const qint64 place = first < whole ? whole - first : whole - first + 1;
+        return place + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    if (error != std::errc() || last != number.end())
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 std::optional<double> numberFromText(const QString &text)
@@ -48,26 +123,13 @@ std::optional<double> numberFromText(const QString &text)
     }
 
     // Anything outside ASCII cannot be part of a number; toLatin1 would turn it into '?'.
-    const QByteArray digits = text.sliced(begin, end - begin).toLatin1();
-    const qsizetype point = digits.indexOf('.');
-    const qsizetype wholeEnd = point < 0 ? digits.size() : point;
-    if (wholeEnd == 0 || !std::all_of(digits.cbegin(), digits.cbegin() + wholeEnd, isDigit))
+    const QByteArray number = text.sliced(begin, end - begin).toLatin1();
+    const bool hex = number.size() > 2
+            && (number.startsWith("0x") || number.startsWith("0X") || number.startsWith("&h")
+                || number.startsWith("&H"));
+    const std::optional<double> value = hex ? hexValue(QByteArrayView(number).sliced(2))
+                                            : decimalValue(number);
+    if (!value)
         return std::nullopt;
-    if (point >= 0
-        && (point + 1 == digits.size()
-            || !std::all_of(digits.cbegin() + point + 1, digits.cend(), isDigit)))
-        return std::nullopt;
-
-    double value = 0;
-    const auto [last, error] = std::from_chars(digits.cbegin(), digits.cend(), value,
-                                               std::chars_format::fixed);
-    if (error == std::errc::result_out_of_range) {
-        // Too many digits for a double: a value too large for any field, or one too close to 0.
-        const bool large = std::any_of(digits.cbegin(), digits.cbegin() + wholeEnd,
-                                       [](char c) { return c != '0'; });
-        value = large ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (error != std::errc() || last != digits.cend()) {
-        return std::nullopt;
-    }
-    return negative ? -value : value;
+    return negative ? -*value : *value;
 }

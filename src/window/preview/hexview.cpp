@@ -119,7 +119,7 @@ void HexView::paintEvent(QPaintEvent *)
     std::vector<char> bytes(std::size_t(rows * HexRowBytes));
     std::size_t got = 0;
     if (std::error_code error = m_entry.readAt(first * HexRowBytes, bytes, got)) {
-        reportFailure(systemFailure(error, m_entry.shownArchive()));
+        reportFailure(systemFailure(error, FailedOn::Archive, m_entry.shownArchive()));
     } else if (got < std::size_t(std::min<qint64>(qint64(bytes.size()),
                                                    m_entry.size() - first * HexRowBytes))) {
         reportFailure({RangePastEnd,
