@@ -251,7 +251,9 @@ void MainWindow::extractAllEntriesTo()
 {
     if (!hasEntriesFor(Takes::ListedEntries))
         return;
-    const QString title = u"Extract all %1 entries to"_s.arg(m_entryList->count());
+    const int count = m_entryList->count();
+    const QString title = count == 1 ? u"Extract the 1 entry to"_s
+                                     : u"Extract all %1 entries to"_s.arg(count);
     if (const std::optional<QString> folder = chooseOutputFolder(title))
         extractListedEntriesInto(*folder);
 }
