@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <condition_variable>
+#include <mutex>
+
 using namespace Qt::StringLiterals;
 
 // A list of entries extracted on disk, as "Extract all" runs it: every entry by the rules of a
@@ -29,12 +32,16 @@ private slots:
     void cancelAfterAFailureIsReportedWithIt();
     void archiveThatCannotBeOpenedIsReportedOnce();
     void archiveChangedDuringTheRunStopsTheEntriesAfter();
+    void severalWorkersMakeWhatOneMakes_data();
+    void severalWorkersMakeWhatOneMakes();
+    void cancelStopsEveryWorkerAndLeavesNoPartialFile();
     void extractedTextSaysHowManyAndWhere_data();
     void extractedTextSaysHowManyAndWhere();
 
 private:
     // Loads bytes as an archive; returns the texts of its rows.
     std::vector<EntryTexts> load(const ArcWriter &writer);
+    std::vector<EntryTexts> load(const QByteArray &archive);
     ExtractionPlaces places() const;
     QByteArray contents(const QString &relative) const;
     QString written(int count) const { return extractedText(count, m_program); }
@@ -43,6 +50,13 @@ private:
     QString m_program;
     QString m_archive;
 };
+
+namespace {
+
+// Where a test is about the order of a list, it copies one entry at a time.
+const ExtractionOptions OneWorker{.workers = 1};
+
+} // namespace
 
 void tst_ExtractEntries::init()
 {
@@ -54,8 +68,15 @@ void tst_ExtractEntries::init()
 
 std::vector<EntryTexts> tst_ExtractEntries::load(const ArcWriter &writer)
 {
-    if (!writer.writeTo(m_archive))
+    return load(writer.bytes());
+}
+
+std::vector<EntryTexts> tst_ExtractEntries::load(const QByteArray &archive)
+{
+    QFile file(m_archive);
+    if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())
         qFatal("cannot write the test archive");
+    file.close();
     EntryTable table;
     std::vector<EntryTexts> entries;
     const EntryRecords listed = loadIndex(m_archive, table).entries;
@@ -165,7 +186,8 @@ void tst_ExtractEntries::cancelKeepsFinishedEntriesAndNoPartialOne()
         }
     } sink;
     const ExtractionResult result = extractEntries(places(), entries,
-                                                   {.stop = sink.stop.get_token(), .sink = &sink});
+                                                   {.stop = sink.stop.get_token(), .sink = &sink},
+                                                   OneWorker);
     QVERIFY(result.cancelled);
     QCOMPARE(result.failures.size(), 0u);
     QVERIFY(!extractionFailure(result, 4, m_program));
@@ -195,7 +217,8 @@ void tst_ExtractEntries::cancelAfterAFailureIsReportedWithIt()
         }
     } sink;
     const ExtractionResult result = extractEntries(places(), entries,
-                                                   {.stop = sink.stop.get_token(), .sink = &sink});
+                                                   {.stop = sink.stop.get_token(), .sink = &sink},
+                                                   OneWorker);
     QVERIFY(result.cancelled);
     const std::optional<Failure> report = extractionFailure(result, 4, m_program);
     QVERIFY(report);
@@ -249,7 +272,7 @@ void tst_ExtractEntries::archiveChangedDuringTheRunStopsTheEntriesAfter()
     } sink;
     sink.archive = m_archive;
     sink.modified = stamp.modified;
-    const ExtractionResult result = extractEntries(listedPlaces, entries, {.sink = &sink});
+    const ExtractionResult result = extractEntries(listedPlaces, entries, {.sink = &sink}, OneWorker);
     QCOMPARE(result.writtenCount, 1);
     QCOMPARE(result.failures.size(), 1u);
     QCOMPARE(result.untriedCount, 2);
@@ -259,8 +282,142 @@ void tst_ExtractEntries::archiveChangedDuringTheRunStopsTheEntriesAfter()
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], u"3 of 4 entries could not be extracted:"_s);
     QVERIFY2(lines[1].startsWith(u"\\b.txt: error %1, "_s.arg(int(ArchiveChanged))), qPrintable(lines[1]));
-    QCOMPARE(lines[2], u"The last failure would meet every entry after it: the 2 after it were not tried."_s);
+    QCOMPARE(lines[2], u"A failure above would meet every entry after it: the 2 not yet extracted "
+                       u"were not tried."_s);
     QCOMPARE(lines[3], written(1));
+}
+
+void tst_ExtractEntries::severalWorkersMakeWhatOneMakes_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<QStringList>("before");  // folders ("d:"), files ("f:"), links ("l:")
+
+    ArcWriter small;
+    for (int i = 0; i < 600; ++i) {
+        small.entry("data\\d" + QByteArray::number(i % 4) + "\\s" + QByteArray::number(i % 3)
+                            + "\\f" + QByteArray::number(i) + ".bin",
+                    QByteArray(100 + i, char('a' + i % 26)));
+    }
+    QTest::newRow("many small entries in a few folders") << small.bytes() << QStringList();
+
+    ArcWriter same;
+    for (int i = 0; i < 40; ++i) {
+        // Each name four times, in spellings that make one file; the last one wins.
+        same.entry("dup\\n" + QByteArray::number(i % 10) + ".bin", "first " + QByteArray::number(i))
+                .entry("/dup/n" + QByteArray::number(i % 10) + ".bin", "second " + QByteArray::number(i))
+                .entry("dup\\.\\n" + QByteArray::number(i % 10) + ".bin", "third " + QByteArray::number(i));
+    }
+    QTest::newRow("entries of the same name") << same.bytes() << QStringList();
+
+    ArcWriter failing;
+    for (int i = 0; i < 60; ++i) {
+        failing.entry("ok\\" + QByteArray::number(i) + ".bin", QByteArray(i, 'o'));
+        if (i % 7 == 0)
+            failing.entry("..\\out" + QByteArray::number(i) + ".bin", "out");
+        if (i % 11 == 0)
+            failing.record({"past" + QByteArray::number(i) + ".bin", 0, 1 << 20, 0, 0, 1 << 20});
+        if (i % 13 == 0)
+            failing.entry("taken\\x" + QByteArray::number(i) + ".bin", "x");
+    }
+    QTest::newRow("failures among them") << failing.bytes() << QStringList{u"f:taken"_s};
+#ifndef Q_OS_WIN
+    QTest::newRow("links planted")
+            << failing.bytes() << QStringList{u"l:ok"_s, u"d:taken"_s};
+#endif
+}
+
+// The same tree, the same bytes and the same result, in list order, whether one entry is copied
+// at a time or several at once.
+void tst_ExtractEntries::severalWorkersMakeWhatOneMakes()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(QStringList, before);
+    const std::vector<EntryTexts> entries = load(archive);
+
+    struct Run
+    {
+        QStringList tree;
+        QStringList result;
+    };
+    const auto run = [&](int workers) {
+        const QString output = m_dir->filePath(u"out%1"_s.arg(workers));
+        QDir().mkpath(output + u"/elsewhere"_s);
+        for (const QString &step : before) {
+            const QString path = output + u'/' + step.mid(2);
+            if (step.startsWith(u"d:"_s))
+                QDir().mkpath(path);
+            else if (step.startsWith(u"f:"_s))
+                QFile(path).open(QIODevice::WriteOnly);
+            else
+                QFile::link(output + u"/elsewhere"_s, path);
+        }
+        const ExtractionResult result = extractEntries(
+                {.archivePath = m_archive, .outputFolder = output, .programFolder = output},
+                entries, {}, ExtractionOptions{.workers = workers});
+        Run made;
+        for (const QString &entry : dirListing(output))
+            made.tree << entry + u' ' + QString::fromLatin1(fileContents(output + u'/' + entry).toHex());
+        made.result << QString::number(result.writtenCount) << QString::number(result.untriedCount);
+        for (const EntryFailure &failure : result.failures) {
+            made.result << u"%1 %2 %3"_s.arg(QString::number(failure.entry), failure.name,
+                                              QString::number(failure.failure.number));
+        }
+        return made;
+    };
+    const Run one = run(1);
+    const Run eight = run(8);
+    QCOMPARE(eight.result, one.result);
+    QCOMPARE(eight.tree, one.tree);
+    QVERIFY(!one.tree.isEmpty());
+}
+
+// Every worker, held in the middle of its entry, stops at the cancel within that step: what is
+// written is whole, what was being copied is not there, and a former file stays.
+void tst_ExtractEntries::cancelStopsEveryWorkerAndLeavesNoPartialFile()
+{
+    constexpr int Workers = 4;
+    ArcWriter writer;
+    for (int i = 0; i < 12; ++i)
+        writer.entry("e" + QByteArray::number(i) + ".bin", QByteArray(6 << 20, char('a' + i)));
+    const std::vector<EntryTexts> entries = load(writer);
+    QFile former(m_program + u"/e1.bin"_s);
+    QVERIFY(former.open(QIODevice::WriteOnly) && former.write("former") == 6);
+    former.close();
+
+    // Holds each worker after the first step of its first entry until all are held, then
+    // cancels; counts the reports that come after.
+    struct HoldEveryWorker final : CopySink
+    {
+        std::stop_source stop;
+        std::mutex mutex;
+        std::condition_variable_any allHeld;
+        int held = 0;
+        int afterStop = 0;
+        void reached(const CopyPosition &position, const std::stop_token &token) override
+        {
+            std::unique_lock lock(mutex);
+            if (token.stop_requested()) {
+                ++afterStop;
+                return;
+            }
+            if (position.copied == 0 || position.entry >= Workers)
+                return;
+            if (++held == Workers) {
+                stop.request_stop();
+                allHeld.notify_all();
+            }
+            allHeld.wait(lock, token, [] { return false; });
+        }
+    } sink;
+    const ExtractionResult result = extractEntries(places(), entries,
+                                                   {.stop = sink.stop.get_token(), .sink = &sink},
+                                                   ExtractionOptions{.workers = Workers});
+    QVERIFY(result.cancelled);
+    QCOMPARE(result.writtenCount, 0);
+    QVERIFY(result.failures.empty());
+    QCOMPARE(dirListing(m_program), QStringList{u"e1.bin"_s});
+    QCOMPARE(contents(u"e1.bin"_s), QByteArray("former"));
+    QCOMPARE(sink.afterStop, 0);
 }
 
 void tst_ExtractEntries::extractedTextSaysHowManyAndWhere_data()

@@ -73,7 +73,9 @@ std::unique_ptr<ExtractionJob> tst_ExtractionJob::heldJob()
     const ExtractionPlaces places{.archivePath = m_dir->filePath(u"game.arc"_s),
                                   .outputFolder = program(),
                                   .programFolder = program()};
-    auto job = std::make_unique<ExtractionJob>(places, m_entries, m_gate.get());
+    // One entry at a time: the tests know which entries come before the one held.
+    auto job = std::make_unique<ExtractionJob>(places, m_entries, m_gate.get(),
+                                               ExtractionOptions{.workers = 1});
     job->start();
     return job;
 }

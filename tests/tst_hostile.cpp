@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -584,9 +585,9 @@ void tst_Hostile::extractAllStopsWhereEveryEntryWouldFail_data()
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<QString>("readOnly");   // for ReadOnlyFolder, below the root
     QTest::addColumn<QByteArray>("archive");
-    QTest::addColumn<QStringList>("failed");  // the entries in the details, in order
-    QTest::addColumn<int>("untried");
-    QTest::addColumn<QStringList>("after");   // in the program folder afterwards
+    QTest::addColumn<bool>("stops");          // a failure meets every later entry
+    QTest::addColumn<QStringList>("failed");  // when it does not stop: the details, in order
+    QTest::addColumn<QStringList>("after");   // likewise: in the program folder afterwards
 
     const QByteArray large(400 << 10, 'l');
     // The disk takes two of the large entries; an empty one would still fit after the third.
@@ -594,7 +595,7 @@ void tst_Hostile::extractAllStopsWhereEveryEntryWouldFail_data()
             << FullDisk << QString()
             << ArcWriter().entry("a.bin", large).entry("b.bin", large).entry("c.bin", large)
                        .entry("empty.bin", QByteArray()).entry("sub\\d.bin", "d").bytes()
-            << QStringList{u"\\c.bin"_s} << 2 << QStringList{u"a.bin"_s, u"b.bin"_s};
+            << true << QStringList() << QStringList();
     const QByteArray mixed = ArcWriter()
                                      .entry("a.bin", "a")
                                      .entry("sub\\b.bin", "b")
@@ -602,26 +603,25 @@ void tst_Hostile::extractAllStopsWhereEveryEntryWouldFail_data()
                                      .entry("sub\\d.bin", "d")
                                      .bytes();
     QTest::newRow("an output folder that may not be written")
-            << ReadOnlyFolder << u"program"_s << mixed << QStringList{u"\\a.bin"_s} << 3
-            << QStringList();
+            << ReadOnlyFolder << u"program"_s << mixed << true << QStringList() << QStringList();
     QTest::newRow("a folder below it that may not be written: the others go on")
-            << ReadOnlyFolder << u"program/sub/"_s << mixed
-            << QStringList{u"\\sub\\b.bin"_s, u"\\sub\\d.bin"_s} << 0
+            << ReadOnlyFolder << u"program/sub/"_s << mixed << false
+            << QStringList{u"\\sub\\b.bin"_s, u"\\sub\\d.bin"_s}
             << QStringList{u"a.bin"_s, u"c.bin"_s, u"sub/"_s};
     QTest::newRow("a read-only file system")
-            << ReadOnlyDisk << QString() << mixed << QStringList{u"\\a.bin"_s} << 3
-            << QStringList();
+            << ReadOnlyDisk << QString() << mixed << true << QStringList() << QStringList();
 }
 
-// A failure that every entry after it would meet ends "Extract all" there: the message says so,
-// with how many were written, and the details list every failure.
+// A failure that every later entry would meet ends "Extract all": the message says so, with
+// how many were written, and the details list every failure. Entries copied beside the one that
+// failed may be written or not tried; every entry is one of written, failed or not tried.
 void tst_Hostile::extractAllStopsWhereEveryEntryWouldFail()
 {
     QFETCH(Setup, setup);
     QFETCH(QString, readOnly);
     QFETCH(QByteArray, archive);
+    QFETCH(bool, stops);
     QFETCH(QStringList, failed);
-    QFETCH(int, untried);
     QFETCH(QStringList, after);
 
     if (setup == FullDisk || setup == ReadOnlyDisk) {
@@ -644,20 +644,26 @@ void tst_Hostile::extractAllStopsWhereEveryEntryWouldFail()
 
     QCOMPARE(f->messages.failures.size(), 1u);
     const QStringList lines = f->messages.failures[0].description.split(u"\r\n"_s);
-    const QString count = QString::number(failed.size() + untried);
-    QCOMPARE(lines.first(),
-             u"%1 of %2 entries could not be extracted:"_s.arg(count, QString::number(total)));
-    const QString stopped = u"The last failure would meet every entry after it: the %1 after it "
-                            u"were not tried."_s.arg(untried);
-    QCOMPARE(lines.contains(stopped), untried > 0);
-    const auto written = std::count_if(after.cbegin(), after.cend(),
-                                       [](const QString &entry) { return !entry.endsWith(u'/'); });
-    QCOMPARE(lines.last(), extractedText(int(written), program()));
     const QStringList details = f->messages.details[0].split(u'\n');
-    QCOMPARE(details.size(), failed.size());
-    for (int i = 0; i < failed.size(); ++i)
-        QVERIFY2(details[i].startsWith(failed[i] + u": error "_s), qPrintable(details[i]));
-    QCOMPARE(dirListing(program()), after);
+    const QStringList written = dirListing(program()).filter(QRegularExpression(u"[^/]$"_s));
+    if (!stops) {
+        QCOMPARE(details.size(), failed.size());
+        for (int i = 0; i < failed.size(); ++i)
+            QVERIFY2(details[i].startsWith(failed[i] + u": error "_s), qPrintable(details[i]));
+        QCOMPARE(dirListing(program()), after);
+    }
+    static const QRegularExpression notTried(
+            u"^A failure above would meet every entry after it: the (\\d+) not yet extracted "
+            u"were not tried\\.$"_s);
+    const QStringList stopped = lines.filter(notTried);
+    QVERIFY(stops || stopped.isEmpty());
+    const int untried = stopped.isEmpty() ? 0 : notTried.match(stopped.first()).captured(1).toInt();
+    QCOMPARE(lines.first(), u"%1 of %2 entries could not be extracted:"_s.arg(
+                                    QString::number(details.size() + untried), QString::number(total)));
+    QCOMPARE(int(written.size() + details.size()) + untried, total);
+    QCOMPARE(lines.last(), extractedText(int(written.size()), program()));
+    for (const QString &name : written)
+        QVERIFY2(!contents(u"program/"_s + name).isEmpty() || name == u"empty.bin"_s, qPrintable(name));
 }
 
 void tst_Hostile::controlCharactersTypedIntoTheName_data()

@@ -49,6 +49,10 @@ private slots:
 private:
     void openArchive(const ArcWriter &writer);
     QProgressDialog *progressDialog() const;
+    // How many of part0.bin to part<count - 1>.bin (3 MiB of the letter 'a' + i each) are there,
+    // all whole; -1 when one is there but not whole, or anything but them, the archive and held
+    // (the part a copy was held in) is there.
+    int wholeParts(int count, const QString &held) const;
     void cancelProgress() const;
     // Whether any progress dialog is on screen, the window's or another.
     static bool progressVisible();
@@ -76,6 +80,22 @@ void tst_WindowExtract::openArchive(const ArcWriter &writer)
     QVERIFY(writer.writeTo(f->path(u"game.arc"_s)));
     f->open(f->path(u"game.arc"_s));
     QVERIFY(f->messages.failures.empty());
+}
+
+int tst_WindowExtract::wholeParts(int count, const QString &held) const
+{
+    int whole = 0;
+    for (const QString &name : dirListing(f->dir.path())) {
+        if (name == u"game.arc"_s || name == held)
+            continue;
+        bool numbered = false;
+        const int i = QStringView(name).sliced(4).chopped(4).toInt(&numbered);
+        if (!name.startsWith(u"part"_s) || !name.endsWith(u".bin"_s) || !numbered || i >= count
+            || contents(name) != QByteArray(3 << 20, char('a' + i)))
+            return -1;
+        ++whole;
+    }
+    return whole;
 }
 
 QProgressDialog *tst_WindowExtract::progressDialog() const
@@ -174,10 +194,12 @@ void tst_WindowExtract::cancelStopsExtractAllAtOnce()
     cancelProgress();
     QVERIFY(f->copyEnded());
 
+    // Other entries are copied beside the one held: they are whole or not there at all.
     QVERIFY(f->messages.failures.empty());
-    QCOMPARE(f->messages.informations, QStringList{cancelledText(2, 5, f->dir.path())});
-    QCOMPARE(dirListing(f->dir.path()), (QStringList{u"game.arc"_s, u"part0.bin"_s, u"part1.bin"_s}));
-    QCOMPARE(contents(u"part1.bin"_s), QByteArray(3 << 20, 'b'));
+    const int written = wholeParts(5, u"part2.bin"_s);
+    QVERIFY(written >= 0);
+    QCOMPARE(f->messages.informations, QStringList{cancelledText(written, 5, f->dir.path())});
+    QVERIFY(!QFile::exists(f->path(u"part2.bin"_s)));
     QVERIFY(f->openButton->isEnabled() && f->extractAllAction->isEnabled());
     QVERIFY(!progressDialog());
 }
@@ -272,7 +294,7 @@ void tst_WindowExtract::closeRequestStopsTheCopy()
     QCoreApplication::processEvents();
     QVERIFY(f->messages.failures.empty());
     QVERIFY(f->messages.informations.isEmpty());
-    QCOMPARE(dirListing(f->dir.path()), (QStringList{u"game.arc"_s, u"part0.bin"_s, u"part1.bin"_s}));
+    QVERIFY(wholeParts(3, u"part1.bin"_s) >= 0);
     QCOMPARE(contents(u"part1.bin"_s), QByteArray());
     f.reset();
 }

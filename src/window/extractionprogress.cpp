@@ -64,14 +64,14 @@ ExtractionProgress::ExtractionProgress(QWidget *parent, Counting counting, int e
     m_dialog.setValue(0);
 }
 
-void ExtractionProgress::update(int entry, const QString &name, qint64 copied, qint64 size)
+void ExtractionProgress::update(int done, const QString &name, qint64 copied, qint64 size)
 {
     if (m_counting == Counting::Entries) {
         // In one pass: a name may itself hold "%2".
         m_dialog.setLabelText(u"Extracting %1 (%2 of %3)"_s.arg(
-                shownText(name), QString::number(entry + 1), QString::number(m_entryCount)));
+                shownText(name), QString::number(done + 1), QString::number(m_entryCount)));
         const qint64 step = size > 0 ? copied * StepsPerEntry / size : 0;
-        m_bar->setValue(entry * StepsPerEntry + int(step));
+        m_bar->setValue(done * StepsPerEntry + int(step));
     } else {
         // The bar counts in int: in KiB an entry of 2 GiB fits.
         m_bar->setMaximum(int((size + 1023) / 1024));

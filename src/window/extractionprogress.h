@@ -23,8 +23,9 @@ public:
     static std::unique_ptr<ExtractionProgress> forEntries(QWidget *parent, int entryCount,
                                                           std::chrono::milliseconds delay);
 
-    // Shows that entry (counted from 0), named name, has copied bytes of size.
-    void update(int entry, const QString &name, qint64 copied, qint64 size);
+    // Shows that done entries are finished and that the one named name, being copied, has
+    // copied bytes of size.
+    void update(int done, const QString &name, qint64 copied, qint64 size);
 
     // Calls cancelled, in context, when the user presses Cancel or Escape; the dialog hides.
     template<typename Functor>

@@ -336,8 +336,8 @@ void MainWindow::startCopy(const QString &folder, std::vector<EntryTexts> entrie
     m_job = std::make_unique<ExtractionJob>(extractionPlaces(folder), std::move(entries),
                                             m_services.watchCopy);
     connect(m_job.get(), &ExtractionJob::progressed, this,
-            [this](int entry, const QString &name, qint64 copied, qint64 size) {
-                m_progress->update(entry, name, copied, size);
+            [this](int done, const QString &name, qint64 copied, qint64 size) {
+                m_progress->update(done, name, copied, size);
             });
     m_progress->onCancel(m_job.get(), [this] { m_job->cancel(); });
     connect(m_job.get(), &ExtractionJob::finished, this,

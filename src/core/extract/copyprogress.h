@@ -4,18 +4,21 @@
 
 #include <stop_token>
 
-// Where a copy is: which entry of the list (counted from 0), and how many of its bytes are
-// copied so far.
+// Where a copy is: which entry of the list (counted from 0), how many of its bytes are copied
+// so far, and how many entries of the list are done (written or failed) meanwhile, which is
+// where the list is when several entries are copied at once.
 struct CopyPosition
 {
     int entry = -1;
     qint64 copied = 0;
     qint64 size = 0;
+    int done = 0;
     friend bool operator==(const CopyPosition &, const CopyPosition &) = default;
 };
 
-// Told by the copying thread where it is: as an entry's copy starts and after each step of it.
-// A sink that waits (tests hold the copy up there) must return once stop is requested.
+// Told by the copying threads where they are: as an entry's copy starts and after each step of
+// it, from several threads at once where several entries are copied at once. A sink that waits
+// (tests hold the copy up there) must return once stop is requested.
 class CopySink
 {
 public:

@@ -1,35 +1,154 @@
 #include "core/extract/extractentries.h"
 
+#include "core/extract/entryname.h"
+
+#include <QHash>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// More threads than this gain nothing: the file system's own locks are the limit.
+constexpr int MostWorkers = 8;
+
+// The file an entry's name makes as a file system that ignores case, and drops the dots and
+// spaces at a name's end, takes it: entries of one target are copied in list order, on one
+// thread. A name that is refused makes no file, and has a target of its own.
+QString targetKey(const EntryTexts &entry, std::size_t index)
+{
+    const std::variant<EntryPath, Failure> path = entryPath(entry.fileNameText);
+    if (std::holds_alternative<Failure>(path))
+        return QString::number(index);
+    QStringList parts = std::get<EntryPath>(path).folders;
+    parts << std::get<EntryPath>(path).file;
+    for (QString &part : parts) {
+        part = part.toCaseFolded();
+        while (part.endsWith(u'.') || part.endsWith(u' '))
+            part.chop(1);
+    }
+    return u'/' + parts.join(u'/');
+}
+
+// The entries, in groups of one target each: a group's entries in list order, the groups in the
+// order of their first entry.
+std::vector<std::vector<int>> groupsByTarget(const std::vector<EntryTexts> &entries)
+{
+    std::vector<std::vector<int>> groups;
+    QHash<QString, std::size_t> groupOf;
+    groupOf.reserve(qsizetype(entries.size()));
+    for (std::size_t entry = 0; entry < entries.size(); ++entry) {
+        const QString key = targetKey(entries[entry], entry);
+        auto place = groupOf.constFind(key);
+        if (place == groupOf.constEnd()) {
+            place = groupOf.insert(key, groups.size());
+            groups.emplace_back();
+        }
+        groups[*place].push_back(int(entry));
+    }
+    return groups;
+}
+
+int workerCount(const ExtractionOptions &options, std::size_t groups)
+{
+    const int wanted = options.workers > 0 ? options.workers
+                                           : std::min(QThread::idealThreadCount(), MostWorkers);
+    return int(std::clamp<std::size_t>(groups, 1, std::size_t(std::max(wanted, 1))));
+}
+
+// Hands on where the copies are, with how many entries are done.
+class Progress final : public CopySink
+{
+public:
+    explicit Progress(CopySink *sink)
+        : m_sink(sink)
+    {
+    }
+
+    void entryDone() { ++m_done; }
+
+    void reached(const CopyPosition &position, const std::stop_token &stop) override
+    {
+        if (!m_sink)
+            return;
+        CopyPosition withDone = position;
+        withDone.done = m_done;
+        m_sink->reached(withDone, stop);
+    }
+
+private:
+    CopySink *const m_sink;
+    std::atomic<int> m_done = 0;
+};
+
+} // namespace
+
 ExtractionResult extractEntries(const ExtractionPlaces &places, const std::vector<EntryTexts> &entries,
                                 const CopyControl &control, const ExtractionOptions &options)
 {
     ExtractionResult result;
-    Extractor extractor(places, options);
-    if (extractor.setupFailure()) {
-        result.setupFailure = extractor.setupFailure();
-        return result;
+    const std::vector<std::vector<int>> groups =
+            entries.size() > 1 ? groupsByTarget(entries) : std::vector<std::vector<int>>{{0}};
+    const int workers = entries.empty() ? 1 : workerCount(options, groups.size());
+
+    // Each worker copies with an extractor of its own: its own handles on the archive and the
+    // output folder, its own walk. Folders that two make at once are made once; each opens
+    // them from its parent as any walk does.
+    std::vector<std::unique_ptr<Extractor>> extractors;
+    for (int worker = 0; worker < workers; ++worker) {
+        extractors.push_back(std::make_unique<Extractor>(places, options));
+        if (extractors.back()->setupFailure()) {
+            result.setupFailure = extractors.back()->setupFailure();
+            return result;
+        }
     }
-    CopyControl entryControl = control;
+
+    // A failure that would meet every later entry stops the others as a cancel does.
+    std::stop_source stopAll;
+    const std::stop_callback cancelled(control.stop, [&] { stopAll.request_stop(); });
+    std::atomic<bool> stoppedByFailure = false;
+    Progress progress(control.sink);
+    std::vector<std::optional<ExtractOutcome>> outcomes(entries.size());
+    std::atomic<std::size_t> nextGroup = 0;
+    const auto work = [&](Extractor &extractor) {
+        CopyControl entryControl{.stop = stopAll.get_token(), .sink = &progress};
+        for (std::size_t group; (group = nextGroup++) < groups.size();) {
+            for (const int entry : groups[group]) {
+                if (stopAll.stop_requested())
+                    return;
+                entryControl.entry = entry;
+                outcomes[std::size_t(entry)] = extractor.extract(entries[std::size_t(entry)], entryControl);
+                progress.entryDone();
+                const Failure *failure = std::get_if<Failure>(&*outcomes[std::size_t(entry)]);
+                if (failure && failure->meetsEveryEntry) {
+                    stoppedByFailure = true;
+                    stopAll.request_stop();
+                }
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (int worker = 1; worker < workers; ++worker)
+            threads.emplace_back([&, worker] { work(*extractors[std::size_t(worker)]); });
+        work(*extractors.front());
+    }
+
+    // What became of each entry, in list order: an entry not copied, or abandoned mid-copy, was
+    // not tried when a failure stopped the run, and was cancelled when the user did.
     for (std::size_t entry = 0; entry < entries.size(); ++entry) {
-        if (control.stop.stop_requested()) {
-            result.cancelled = true;
-            break;
-        }
-        entryControl.entry = int(entry);
-        const ExtractOutcome outcome = extractor.extract(entries[entry], entryControl);
-        if (std::holds_alternative<Extracted>(outcome)) {
+        const std::optional<ExtractOutcome> &outcome = outcomes[entry];
+        if (outcome && std::holds_alternative<Extracted>(*outcome)) {
             ++result.writtenCount;
-            continue;
-        }
-        if (std::holds_alternative<Cancelled>(outcome)) {
+        } else if (const Failure *failure = outcome ? std::get_if<Failure>(&*outcome) : nullptr) {
+            result.failures.push_back({int(entry), entries[entry].fileNameText, *failure});
+        } else if (stoppedByFailure) {
+            ++result.untriedCount;
+        } else {
             result.cancelled = true;
-            break;
-        }
-        const Failure &failure = std::get<Failure>(outcome);
-        result.failures.push_back({int(entry), entries[entry].fileNameText, failure});
-        if (failure.meetsEveryEntry) {
-            result.untriedCount = int(entries.size() - entry - 1);
-            break;
         }
     }
     return result;

@@ -19,14 +19,17 @@ struct ExtractionResult
     std::vector<EntryFailure> failures;   // every one, in list order
     bool cancelled = false;
     std::optional<Failure> setupFailure;  // nothing could be extracted: no entry was tried
-    int untriedCount = 0;  // after a failure that would meet every entry after it
+    int untriedCount = 0;  // after a failure that would meet every later entry
 };
 
-// Extracts the entries in list order, each by every rule of Extractor::extract(). A failing
-// entry does not stop the others, unless its failure would meet them all (the archive has
-// changed since it was listed, the disk is full or read-only, no file may be made in the output
-// folder): then the entries after it are not tried. A stop abandons the
-// entry being copied and keeps those already written. A single Extract is a list of one.
+// Extracts the entries, each by every rule of Extractor::extract(), several at once on threads
+// of their own (see ExtractionOptions::workers), the result as in list order: entries that make
+// the same file are copied in list order, one after another, so that the last of them is the
+// one written. A failing entry does not stop the others, unless its failure would meet them
+// all (the archive has changed since it was listed, the disk is full or read-only, no file may
+// be made in the output folder): then the entries not yet copied are not tried. A stop abandons
+// the entries being copied, within one step of each, and keeps those already written. A single
+// Extract is a list of one, on the calling thread.
 ExtractionResult extractEntries(const ExtractionPlaces &places, const std::vector<EntryTexts> &entries,
                                 const CopyControl &control = {},
                                 const ExtractionOptions &options = {});

@@ -10,10 +10,11 @@ constexpr std::chrono::milliseconds ReportInterval(30);
 } // namespace
 
 ExtractionJob::ExtractionJob(ExtractionPlaces places, std::vector<EntryTexts> entries,
-                             CopySink *watch)
+                             CopySink *watch, ExtractionOptions options)
     : m_places(std::move(places))
     , m_entries(std::move(entries))
     , m_watch(watch)
+    , m_options(std::move(options))
 {
     m_reportTimer.setInterval(ReportInterval);
     connect(&m_reportTimer, &QTimer::timeout, this, &ExtractionJob::reportPosition);
@@ -32,7 +33,8 @@ void ExtractionJob::start()
 {
     m_reportTimer.start();
     m_thread = std::jthread([this](std::stop_token stop) {
-        ExtractionResult result = extractEntries(m_places, m_entries, {.stop = stop, .sink = this});
+        ExtractionResult result =
+                extractEntries(m_places, m_entries, {.stop = stop, .sink = this}, m_options);
         QMetaObject::invokeMethod(
                 this,
                 [this, result = std::move(result)] {
@@ -68,6 +70,6 @@ void ExtractionJob::reportPosition()
     if (position == m_reported || position.entry < 0)
         return;
     m_reported = position;
-    emit progressed(position.entry, m_entries[std::size_t(position.entry)].fileNameText,
+    emit progressed(position.done, m_entries[std::size_t(position.entry)].fileNameText,
                     position.copied, position.size);
 }

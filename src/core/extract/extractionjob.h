@@ -20,10 +20,10 @@ class ExtractionJob final : public QObject, private CopySink
     Q_DISABLE_COPY_MOVE(ExtractionJob)
 
 public:
-    // watch, when given, is told where the copy is on the copying thread after the job has
+    // watch, when given, is told where the copy is on the copying threads after the job has
     // noted it: tests hold the copy up there. It must outlive the job.
     ExtractionJob(ExtractionPlaces places, std::vector<EntryTexts> entries,
-                  CopySink *watch = nullptr);
+                  CopySink *watch = nullptr, ExtractionOptions options = {});
     // Cancels a copy still running and waits for it to stop, which takes at most one copy step
     // and leaves no half-written file.
     ~ExtractionJob() override;
@@ -34,14 +34,15 @@ public:
     void cancel();
 
 signals:
-    // About 30 times a second while the copy moves on: entry (counted from 0), named name, has
-    // copied bytes of size.
-    void progressed(int entry, const QString &name, qint64 copied, qint64 size);
+    // About 30 times a second while the copy moves on: done entries of the list are written or
+    // have failed, and the entry named name, one of those being copied, has copied bytes of
+    // size.
+    void progressed(int done, const QString &name, qint64 copied, qint64 size);
     // Once, when the copy has ended, however it ended.
     void finished(const ExtractionResult &result);
 
 private:
-    // On the copying thread: only notes where the copy is. The timer, on this job's thread,
+    // On the copying threads: only notes where the copy is. The timer, on this job's thread,
     // reads that and reports it: the copy never waits for the window, and no reports pile up.
     void reached(const CopyPosition &position, const std::stop_token &stop) override;
     void reportPosition();
@@ -49,6 +50,7 @@ private:
     const ExtractionPlaces m_places;
     const std::vector<EntryTexts> m_entries;
     CopySink *const m_watch;
+    const ExtractionOptions m_options;
 
     std::mutex m_positionMutex;
     CopyPosition m_position;  // guarded by m_positionMutex

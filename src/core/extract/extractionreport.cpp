@@ -35,8 +35,8 @@ std::optional<Failure> extractionFailure(const ExtractionResult &result, int tot
     if (more > 0)
         description += u"\r\n... and %1 more, listed in the details."_s.arg(more);
     if (result.untriedCount > 0) {
-        description += u"\r\nThe last failure would meet every entry after it: the %1 after it "
-                       u"were not tried."_s.arg(result.untriedCount);
+        description += u"\r\nA failure above would meet every entry after it: the %1 not yet "
+                       u"extracted were not tried."_s.arg(result.untriedCount);
     }
     description += u"\r\n"_s
             + (result.cancelled ? cancelledText(result.writtenCount, total, outputFolder)

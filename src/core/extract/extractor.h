@@ -46,6 +46,8 @@ struct ExtractionOptions
 {
     SaveFileOptions save{};
     RangeCopierOptions copy{};
+    // How many entries a list copies at once; 0: as many as the machine has cores, at most 8.
+    int workers = 0;
 };
 
 // Extracts entries of one archive into one folder, both opened once, as made, and kept open
