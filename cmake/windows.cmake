@@ -53,15 +53,28 @@ set(VELTRANE_TEST_ENVIRONMENT
     # Qt Test writes to the debugger instead of the output without a console.
     ${qt_variable}FORCE_STDERR_LOGGING=1)
 
-# The portable zip: the tool, the Qt DLLs and plugins it loads, the compiler's runtime and the
-# sample archive, in one folder. Qt looks for its plugins in the program's folder.
+# The portable zip: the tool, the Qt DLLs and plugins it loads, the compiler's runtime, the
+# sample archive, a README and the licences of what it ships, in one folder. Qt looks for its
+# plugins in the program's folder.
 install(TARGETS veltrane RUNTIME DESTINATION .)
-install(FILES "${PROJECT_BINARY_DIR}/bin/sample.arc" DESTINATION .)
+install(FILES "${PROJECT_BINARY_DIR}/bin/sample.arc" packaging/windows/README.txt DESTINATION .)
+install(DIRECTORY packaging/windows/licenses DESTINATION .)
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::Core Qt6::Gui Qt6::Widgets DESTINATION .)
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin DESTINATION platforms)
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsVistaStylePlugin DESTINATION styles)
-install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QGifPlugin Qt6::QICOPlugin Qt6::QJpegPlugin
-        DESTINATION imageformats)
+# The image formats of qtbase and of qtimageformats, as the Linux build reads them; not ICNS,
+# which the preview does not read: its reader takes whatever memory a header claims.
+set(image_plugins QGifPlugin QICOPlugin QJpegPlugin QTgaPlugin QTiffPlugin QWebpPlugin
+    QWbmpPlugin)
+foreach(plugin IN LISTS image_plugins)
+    if(NOT TARGET Qt6::${plugin})
+        message(FATAL_ERROR "The Qt for Windows found (${Qt6_DIR}) has no ${plugin}: the TGA, "
+                "TIFF, WebP and WBMP plugins come with qtimageformats, which "
+                "scripts/build-qt-mingw builds")
+    endif()
+endforeach()
+list(TRANSFORM image_plugins PREPEND Qt6::)
+install(IMPORTED_RUNTIME_ARTIFACTS ${image_plugins} DESTINATION imageformats)
 # The compiler's runtime as the zip holds it: without its debug information, which is most of
 # libstdc++-6.dll.
 set(stripped_dlls)

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The portable zip as a Windows user gets it: unpacked into an empty folder, its veltrane.exe is
-# started there under Wine, on Qt's windows platform, with no folder on the library search path
-# but its own and the system's. It must come up, stay up, and end with status 0 when its window
-# is closed. With a DLL or the platform plugin taken out of a copy it must not: that shows the
-# check can fail.
+# The portable zip as a Windows user gets it: unpacked into an empty folder, it holds the tool,
+# its README and the licences of what it ships, and its image format plugins; Explorer finds the
+# tool's icon and version in veltrane.exe. The tool is started there under Wine, on Qt's windows
+# platform, with no folder on the library search path but its own and the system's. It must
+# come up, stay up, and end with status 0 when its window is closed. With a DLL or the platform
+# plugin taken out of a copy it must not: that shows the check can fail. Started with an archive,
+# as "Open with" starts it, it must list that archive: the preview of its first entry comes up.
+# The image format plugins must read a TIFF and a WebP image there.
 #   check_windows_zip.sh <zip> <work folder, emptied first> <cmake> <wine> <start_and_close.exe>
+#       <image_probe.exe> <folder of the test images>
 set -euo pipefail
-zip=$1 work=$2 cmake=$3 wine=$4 starter=$5
+zip=$1 work=$2 cmake=$3 wine=$4 starter=$5 probe=$6 images=$7
 unset WINEPATH
 
 rm -rf "$work"
@@ -20,13 +24,48 @@ if [[ "$listing" != "$top" ]]; then
 fi
 folder=$work/unpacked/$top
 # What starting the tool does not load: the style falls back quietly, images load on demand.
-for file in veltrane.exe sample.arc platforms/qwindows.dll styles/qwindowsvistastyle.dll \
-        imageformats/qgif.dll imageformats/qico.dll imageformats/qjpeg.dll; do
+for file in veltrane.exe sample.arc README.txt platforms/qwindows.dll \
+        styles/qwindowsvistastyle.dll imageformats/{qgif,qico,qjpeg,qtga,qtiff,qwebp,qwbmp}.dll \
+        licenses/{LGPL-3.0,GPL-3.0,GCC-runtime-library-exception-3.1,winpthreads,Qt}.txt \
+        licenses/Qt-imageformats.txt; do
     if [[ ! -f "$folder/$file" ]]; then
         echo "The zip has no $file"
         exit 1
     fi
 done
+# The preview does not read ICNS: its reader takes whatever memory a header claims.
+if [[ -e "$folder/imageformats/qicns.dll" ]]; then
+    echo "The zip holds imageformats/qicns.dll"
+    exit 1
+fi
+
+# The icon, in the sizes Windows asks for, and the version information Explorer shows.
+wrestool -x --type=group_icon -o "$work/veltrane.ico" "$folder/veltrane.exe"
+sizes=$(icotool -l "$work/veltrane.ico" | grep -o -- '--width=[0-9]*' | cut -d= -f2 | xargs)
+if [[ "$sizes" != "16 20 24 32 40 48 64 256" ]]; then
+    echo "veltrane.exe's icon has the sizes \"$sizes\", not 16 to 256"
+    exit 1
+fi
+version=${top#veltrane-}
+version=${version%%-*}
+# Each name of the version's texts is followed by its value.
+mapfile -t texts < <(wrestool -x --raw --type=version "$folder/veltrane.exe" | strings -el -n 2)
+for expected in "ProductName=Veltrane PC ARC Extractor" \
+        "FileDescription=Veltrane PC ARC Extractor" "ProductVersion=$version" \
+        "FileVersion=$version" "OriginalFilename=veltrane.exe"; do
+    found=
+    for i in "${!texts[@]}"; do
+        [[ "${texts[$i]}=${texts[$((i + 1))]:-}" == "$expected" ]] && found=1
+    done
+    if [[ -z "$found" ]]; then
+        echo "veltrane.exe's version information has no $expected: ${texts[*]}"
+        exit 1
+    fi
+done
+if ! printf '%s\n' "${texts[@]}" | grep -qx 'Copyright (C) [0-9]* the developers of the Veltrane PC ARC Extractor'; then
+    echo "veltrane.exe's version information has no copyright line: ${texts[*]}"
+    exit 1
+fi
 
 # Starts veltrane.exe in the folder given and, once its window has been up for 2 s, closes it.
 comes_up() {
@@ -35,6 +74,15 @@ comes_up() {
 }
 
 comes_up "$folder"
+
+# An archive in a folder of another name, with a space and a letter beyond ASCII, as Explorer
+# names it to the tool; Wine reads the command line in the locale's encoding.
+mods="$work/Mods für Veltrane"
+mkdir "$mods"
+cp "$folder/sample.arc" "$mods/game data.arc"
+echo "veltrane.exe in $folder, started with $mods/game data.arc:"
+LC_ALL=C.UTF-8 "$wine" "$starter" "$folder/veltrane.exe" "Veltrane PC ARC Extractor" \
+    "Z:${mods//\//\\}\\game data.arc" "readme.txt"
 
 for missing in Qt6Widgets.dll platforms/qwindows.dll; do
     without=$work/without-${missing//\//-}
@@ -46,4 +94,28 @@ for missing in Qt6Widgets.dll platforms/qwindows.dll; do
         exit 1
     fi
 done
-echo "The zip's veltrane.exe comes up on its own, and not without a DLL or its platform plugin"
+
+# Through the zip's own Qt and plugins, from the folder they are in.
+cp "$probe" "$folder/"
+read_images=$("$wine" "$folder/$(basename "$probe")" "Z:$images/4x3.tiff" "Z:$images/4x3.webp")
+echo "$read_images"
+read_images=${read_images//$'\r'/}
+formats=" $(sed -n 's/^formats: //p' <<<"$read_images") "
+for format in tga tiff wbmp webp; do
+    if [[ "$formats" != *" $format "* ]]; then
+        echo "The zip's image format plugins do not read $format"
+        exit 1
+    fi
+done
+if [[ "$formats" == *" icns "* ]]; then
+    echo "The zip's image format plugins read icns"
+    exit 1
+fi
+for expected in "4x3.tiff: tiff 4x3" "4x3.webp: webp 4x3"; do
+    if ! grep -qx "$expected" <<<"$read_images"; then
+        echo "The zip's image format plugins did not read that: $expected"
+        exit 1
+    fi
+done
+echo "The zip's veltrane.exe comes up on its own, and not without a DLL or its platform plugin;"
+echo "it opens the archive it is started with; its plugins read TIFF and WebP"

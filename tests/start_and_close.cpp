@@ -1,10 +1,13 @@
 // Starts a Windows program the way Explorer does, in its own folder, waits until it shows its
 // window, leaves the window up for two seconds, closes it as a user would and waits for the
 // program to end:
-//   start_and_close <program> <title of its window>
-// Exits 0 when the program showed that window first and ended with status 0 once it was
-// closed; otherwise says what happened instead and exits 1. Uses nothing but the system, so that
-// it runs with no folder on the DLL path.
+//   start_and_close <program> <title of its window> [<argument> <title of the window it opens>]
+// With an argument, the program is started with it, as "Open with" starts it with a file; once
+// its window is up, it is sent Tab, End, Home and Enter, as a user moves into the list, selects
+// its first row and previews that entry, and a window of the second title must come up.
+// Exits 0 when the program showed that window first (and the second, if asked for) and ended
+// with status 0 once it was closed; otherwise says what happened instead and exits 1. Uses
+// nothing but the system, so that it runs with no folder on the DLL path.
 #include <windows.h>
 
 #include <cstdio>
@@ -13,9 +16,11 @@
 
 namespace {
 
+// The first visible window of a process, or with wanted set, the first of that title.
 struct WindowSearch
 {
     DWORD process;
+    const wchar_t *wanted = nullptr;
     HWND found = nullptr;
     wchar_t title[256] = {};
 };
@@ -27,9 +32,31 @@ BOOL CALLBACK visitWindow(HWND window, LPARAM data)
     ::GetWindowThreadProcessId(window, &process);
     if (process != search.process || !::IsWindowVisible(window))
         return TRUE;
-    search.found = window;
     ::GetWindowTextW(window, search.title, int(std::size(search.title)));
+    if (search.wanted && std::wcscmp(search.wanted, search.title) != 0)
+        return TRUE;
+    search.found = window;
     return FALSE;
+}
+
+// Waits up to a minute, for a loaded machine, until the search finds a window; false when the
+// process ended first or none came.
+bool waitForWindow(HANDLE process, WindowSearch &search)
+{
+    for (int tick = 0; tick < 600 && !search.found; ++tick) {
+        if (::WaitForSingleObject(process, 100) == WAIT_OBJECT_0)
+            return false;
+        ::EnumWindows(visitWindow, reinterpret_cast<LPARAM>(&search));
+    }
+    return search.found;
+}
+
+// A key pressed and released, as the keyboard sends it.
+void pressKey(HWND window, UINT key)
+{
+    const LPARAM scanCode = LPARAM(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+    ::PostMessageW(window, WM_KEYDOWN, key, scanCode | 1);
+    ::PostMessageW(window, WM_KEYUP, key, scanCode | 1 | LPARAM(0xC0000000));
 }
 
 DWORD exitStatus(HANDLE process)
@@ -50,14 +77,17 @@ int endProgram(HANDLE process)
 
 int wmain(int argc, wchar_t *argv[])
 {
-    if (argc != 3) {
-        std::fwprintf(stderr, L"usage: start_and_close <program> <title of its window>\n");
+    if (argc != 3 && argc != 5) {
+        std::fwprintf(stderr, L"usage: start_and_close <program> <title of its window> "
+                              L"[<argument> <title of the window it opens>]\n");
         return 2;
     }
     const std::wstring program = argv[1];
     const std::wstring title = argv[2];
     const std::wstring folder = program.substr(0, program.find_last_of(L"\\/") + 1);
     std::wstring commandLine = L"\"" + program + L"\"";
+    if (argc == 5)
+        commandLine += L" \"" + std::wstring(argv[3]) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
@@ -69,17 +99,13 @@ int wmain(int argc, wchar_t *argv[])
     }
     const HANDLE process = started.hProcess;
 
-    // A minute to come up, for a loaded machine.
     WindowSearch search{started.dwProcessId};
-    for (int tick = 0; tick < 600 && !search.found; ++tick) {
-        if (::WaitForSingleObject(process, 100) == WAIT_OBJECT_0) {
+    if (!waitForWindow(process, search)) {
+        if (::WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
             std::fwprintf(stderr, L"It ended with status 0x%lX before it showed a window\n",
                           exitStatus(process));
             return 1;
         }
-        ::EnumWindows(visitWindow, reinterpret_cast<LPARAM>(&search));
-    }
-    if (!search.found) {
         std::fwprintf(stderr, L"It showed no window within a minute\n");
         return endProgram(process);
     }
@@ -87,6 +113,18 @@ int wmain(int argc, wchar_t *argv[])
         std::fwprintf(stderr, L"Its first window is \"%ls\", not \"%ls\"\n", search.title,
                       title.c_str());
         return endProgram(process);
+    }
+    if (argc == 5) {
+        // The list makes its first row current when it takes the focus, but selects only the
+        // row a key moves to.
+        for (const UINT key : {VK_TAB, VK_END, VK_HOME, VK_RETURN})
+            pressKey(search.found, key);
+        WindowSearch opened{started.dwProcessId, argv[4]};
+        if (!waitForWindow(process, opened)) {
+            std::fwprintf(stderr, L"Started with \"%ls\", it showed no window \"%ls\"\n",
+                          argv[3], argv[4]);
+            return endProgram(process);
+        }
     }
     if (::WaitForSingleObject(process, 2000) == WAIT_OBJECT_0) {
         std::fwprintf(stderr, L"It ended with status 0x%lX while its window was up\n",

@@ -102,6 +102,10 @@ void tst_MainWindow::closeMenu()
 void tst_MainWindow::started()
 {
     QCOMPARE(f->window->windowTitle(), u"Veltrane PC ARC Extractor"_s);
+    // The tool's own icon, in the sizes Windows asks for, from a title bar's to Explorer's largest.
+    const QList<QSize> iconSizes = {{16, 16}, {20, 20}, {24, 24}, {32, 32},
+                                    {40, 40}, {48, 48}, {64, 64}, {256, 256}};
+    QCOMPARE(f->window->windowIcon().availableSizes(), iconSizes);
     QCOMPARE(f->window->size(), QSize(473, 467));
     QCOMPARE(f->window->minimumSize(), QSize(473, 467));
     QCOMPARE(f->entryList->count(), 0);

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 // Long work in the window: "Extract all", "Extract to…" and "Extract all to…", the copy on its
 // own thread with its progress dialog and Cancel, the actions held back while it runs, the
-// messages at its end, and archives dropped on the window.
+// messages at its end, and archives dropped on the window or named on the command line.
 class tst_WindowExtract final : public QObject
 {
     Q_OBJECT
@@ -45,6 +45,9 @@ private slots:
     void dropOfOneFileOpensIt();
     void refusedDrops_data();
     void refusedDrops();
+    void argumentOpensTheArchive();
+    void argumentsThatOpenNothing_data();
+    void argumentsThatOpenNothing();
 
 private:
     void openArchive(const ArcWriter &writer);
@@ -522,6 +525,61 @@ void tst_WindowExtract::refusedDrops()
     QCOMPARE(f->itemData(), QList<int>{1});
     f->open();
     QCOMPARE(f->dialog.shown.back().preset, f->path(u"game.arc"_s));
+}
+
+void tst_WindowExtract::argumentOpensTheArchive()
+{
+    QVERIFY(ArcWriter().entry("a.txt", "a").entry("b.txt", "b").writeTo(f->path(u"named.arc"_s)));
+    // A name relative to the folder the tool was started in, as a command prompt gives it.
+    const QString started = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(f->dir.path()));
+    f->window->openArchiveFromArguments({u"named.arc"_s});
+    QVERIFY(QDir::setCurrent(started));
+    QCOMPARE(f->rowTexts(), (QStringList{u"\\a.txt"_s, u"\\b.txt"_s}));
+    QCOMPARE(f->fileCount->text(), u"2"_s);
+    QVERIFY(f->extractAction->isEnabled() && f->extractAllAction->isEnabled());
+    QVERIFY(f->messages.failures.empty());
+
+    // Taken as the whole path, as if chosen in the open dialog.
+    f->open();
+    QCOMPARE(f->dialog.shown.back().preset, QDir::toNativeSeparators(f->path(u"named.arc"_s)));
+}
+
+void tst_WindowExtract::argumentsThatOpenNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");  // names in the test folder
+    QTest::addColumn<bool>("said");
+    QTest::newRow("none") << QStringList() << false;
+    QTest::newRow("a missing file") << QStringList{u"missing.arc"_s} << true;
+    QTest::newRow("a folder") << QStringList{u"folder"_s} << true;
+    QTest::newRow("two archives") << QStringList{u"one.arc"_s, u"two.arc"_s} << true;
+    QTest::newRow("an archive and an option") << QStringList{u"one.arc"_s, u"--verbose"_s} << true;
+}
+
+void tst_WindowExtract::argumentsThatOpenNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, said);
+    QVERIFY(ArcWriter().entry("one", "1").writeTo(f->path(u"one.arc"_s)));
+    QVERIFY(ArcWriter().entry("two", "2").writeTo(f->path(u"two.arc"_s)));
+    QVERIFY(QDir(f->dir.path()).mkdir(u"folder"_s));
+
+    QStringList paths;
+    for (const QString &argument : arguments)
+        paths << (argument.startsWith(u'-') ? argument : f->path(argument));
+    f->window->openArchiveFromArguments(paths);
+    QCOMPARE(f->entryList->count(), 0);
+    QCOMPARE(f->fileCount->text(), QString());
+    QVERIFY(!f->extractAction->isEnabled());
+    QCOMPARE(f->messages.failures.size(), std::size_t(said));
+    if (said) {
+        const Failure &failure = f->messages.failures.front();
+        QCOMPARE(failure.number, int(CommandLineRefused));
+        for (const QString &path : paths)
+            QVERIFY2(failure.description.contains(u'"' + path + u'"'), qPrintable(failure.description));
+    }
+    f->open();
+    QCOMPARE(f->dialog.shown.back().preset, QString());
 }
 
 QTEST_MAIN(tst_WindowExtract)

@@ -10,8 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-// What veltrane.exe tells Windows in its manifest, and where the process takes libraries from
-// once main has restricted the search.
+// What veltrane.exe tells Windows in its manifest, the Windows versions it is made for among
+// it, and where the process takes libraries from once main has restricted the search.
 class tst_WindowsStartup final : public QObject
 {
     Q_OBJECT
@@ -19,6 +19,7 @@ class tst_WindowsStartup final : public QObject
 private slots:
     void manifestDeclares_data();
     void manifestDeclares();
+    void manifestNamesWindows7To11();
     void currentFolderIsNotSearchedForLibraries();
 };
 
@@ -54,6 +55,19 @@ QString manifestSetting(const QByteArray &manifest, const QString &ns, const QSt
     return QString();
 }
 
+// The Id of every element of that namespace and name in the manifest.
+QStringList manifestIds(const QByteArray &manifest, const QString &ns, const QString &name)
+{
+    QStringList ids;
+    QXmlStreamReader xml(manifest);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.namespaceUri() == ns
+            && xml.name() == name)
+            ids << xml.attributes().value(u"Id"_s).toString();
+    }
+    return ids;
+}
+
 } // namespace
 
 void tst_WindowsStartup::manifestDeclares_data()
@@ -78,6 +92,21 @@ void tst_WindowsStartup::manifestDeclares()
     const QByteArray manifest = embeddedManifest(QFile::decodeName(VELTRANE_EXE));
     QVERIFY2(!manifest.isEmpty(), VELTRANE_EXE " has no application manifest");
     QCOMPARE(manifestSetting(manifest, ns, name), value);
+}
+
+void tst_WindowsStartup::manifestNamesWindows7To11()
+{
+    const QByteArray manifest = embeddedManifest(QFile::decodeName(VELTRANE_EXE));
+    QVERIFY2(!manifest.isEmpty(), VELTRANE_EXE " has no application manifest");
+    const QStringList systems = {
+            u"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"_s,  // Windows 7
+            u"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"_s,  // Windows 8
+            u"{1f676c76-80e1-4239-95bb-83d0f6d0da78}"_s,  // Windows 8.1
+            u"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"_s,  // Windows 10 and 11
+    };
+    QCOMPARE(manifestIds(manifest, u"urn:schemas-microsoft-com:compatibility.v1"_s,
+                         u"supportedOS"_s),
+             systems);
 }
 
 void tst_WindowsStartup::currentFolderIsNotSearchedForLibraries()

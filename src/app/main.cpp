@@ -41,5 +41,8 @@ int main(int argc, char *argv[])
             .chooseFolder = chooseFolder,
     });
     window.show();
+    // Qt has taken out the options it reads itself (-style and the like). On Windows the
+    // arguments come from the system's UTF-16 command line, so that any name reaches the tool.
+    window.openArchiveFromArguments(QCoreApplication::arguments().mid(1));
     return app.exec();
 }

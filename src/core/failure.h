@@ -31,6 +31,7 @@ enum ToolError : int {
     ArchiveChanged = 32011,
     NoArchiveOpen = 32012,
     NoEntryChosen = 32013,
+    CommandLineRefused = 32014,
 };
 
 // What the path of a system failure names, which the failure is told in terms of.

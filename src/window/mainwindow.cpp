@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -54,6 +55,22 @@ QString droppedArchive(const QMimeData *data)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
+Failure refusedArguments(const QStringList &arguments)
+{
+    if (arguments.size() == 1) {
+        return {CommandLineRefused,
+                u"The tool was started with \"%1\", which is not a file. Nothing was opened."_s
+                        .arg(shownText(arguments.front()))};
+    }
+    QStringList quoted;
+    for (const QString &argument : arguments)
+        quoted << u'"' + shownText(argument) + u'"';
+    return {CommandLineRefused,
+            u"The tool opens one archive, but was started with %1: %2. Nothing was opened."_s
+                    .arg(arguments.size())
+                    .arg(quoted.join(u", "_s))};
+}
+
 } // namespace
 
 MainWindow::MainWindow(WindowServices services, QWidget *parent)
@@ -62,6 +79,8 @@ MainWindow::MainWindow(WindowServices services, QWidget *parent)
     , m_lastFolder(m_services.programDirectory)
 {
     setWindowTitle(u"Veltrane PC ARC Extractor"_s);
+    // Its preview windows and dialogs take it too.
+    setWindowIcon(QIcon(u":/icon/veltrane.ico"_s));
     createControls();
     setMinimumSize(ClientSize);
     resize(ClientSize);
@@ -202,6 +221,17 @@ void MainWindow::askForArchive()
     const std::optional<QString> chosen =
             m_services.chooseArchive(this, m_services.programDirectory, m_archivePath);
     openArchive(chosen.value_or(m_archivePath));
+}
+
+void MainWindow::openArchiveFromArguments(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return;
+    const QFileInfo archive(arguments.front());
+    if (arguments.size() == 1 && archive.isFile())
+        openArchive(QDir::toNativeSeparators(archive.absoluteFilePath()));
+    else
+        m_services.messageBox.showFailure(this, refusedArguments(arguments));
 }
 
 void MainWindow::openArchive(const QString &path)

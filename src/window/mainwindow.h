@@ -60,6 +60,11 @@ public:
     explicit MainWindow(WindowServices services, QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // The archive the tool was started with, opened as a drop opens one: arguments are those
+    // after the program's name, and one that names a file is the archive. None opens nothing;
+    // anything else opens nothing and is said once.
+    void openArchiveFromArguments(const QStringList &arguments);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     // A copy still running is cancelled and waited for.
@@ -98,8 +103,8 @@ private:
     // The folder dialog of "Extract to…", titled title, starting in the folder chosen last.
     std::optional<QString> chooseOutputFolder(const QString &title);
 
-    // The archive chosen in the open dialog or dropped on the window becomes the current one,
-    // and is listed; the list takes the focus.
+    // The archive chosen in the open dialog, dropped on the window or named on the command
+    // line becomes the current one, and is listed; the list takes the focus.
     void openArchive(const QString &path);
     // Reads the index of m_archivePath into the list, the count and the entry table; the list
     // loses the rows it had.
