@@ -225,7 +225,11 @@ void tst_ImagePreview::stbDecodesNoMoreThanIsThere_data()
             << QSize(4096, 4096) << false << tooLarge;
     // 18 bytes hold 1152 pixels at most, in runs of 128 in two bytes.
     QTest::newRow("TGA of 1000 × 1000 in 18 bytes")
-            << widthAndHeight(tga, 1000, 1000) << u"short.tga"_s << QSize(1000, 1000) << true
+            << widthAndHeight(tga, 1000, 1000) << u"short.tga"_s << QSize(1000, 1000) << false
+            << u"The image cannot be read: the entry ends long before its pixels."_s;
+    QTest::newRow("TGA 2.0 of 1000 × 1000 in 44 bytes: Qt's reader")
+            << widthAndHeight(tga, 1000, 1000) + QByteArray(8, '\0') + "TRUEVISION-XFILE." + '\0'
+            << u"short.tga"_s << QSize(1000, 1000) << false
             << u"The image cannot be read: the entry ends long before its pixels."_s;
 }
 

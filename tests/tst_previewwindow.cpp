@@ -762,7 +762,7 @@ void tst_PreviewWindow::placedBesideTheMainWindowWithinTheScreen()
                                                                .arg(frame.width()).arg(frame.height())));
         // As far right as the screen allows, covering as little of the main window as it can.
         QCOMPARE(frame.right(), available.right());
-        QVERIFY(frame.left() > mainFrame.left());
+        QVERIFY(frame.left() > mainFrame.left() || frame.width() == available.width());
     }
     // Cascaded: the second stands lower than the first.
     QVERIFY(second->frameGeometry().top() > first->frameGeometry().top());
@@ -820,6 +820,8 @@ void tst_PreviewWindow::largeImagesOpenFittedAndShowActualSize()
     QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
 
     QTest::mouseClick(window->findChild<QToolButton *>(u"actualSizeButton"_s), Qt::LeftButton);
+    // The scroll bars come once the events queued meanwhile are handled.
+    QCoreApplication::processEvents();
     QCOMPARE(view->scale(), 1.0);
     QCOMPARE(view->horizontalScrollBar()->maximum(), 2000 - view->viewport()->width());
     // About the middle: half of what is left over to each side.

@@ -55,6 +55,12 @@ bool stbReads(const QByteArray &format)
     return format == "tga" || format == "psd" || format == "hdr";
 }
 
+// The most pixels a byte of those formats holds: a run of 128 in a packet of two bytes (TGA's
+// and PSD's RLE of one 8-bit channel). Their readers, stb_image's and Qt's for TGA, take the
+// bytes missing as zeros, or ask for each of them again, through all of the pixels: an entry
+// of a few bytes would take as long as the largest image.
+constexpr qint64 MostPixelsPerByte = 64;
+
 } // namespace
 
 ImagePreview unreadableImage(ImagePreview told, const Failure &failure)
@@ -71,8 +77,8 @@ readImagePreview(BoundedEntryDevice &entry, const QString &entryName,
 {
     limitAllocations();
     ImagePreview preview;
-    // What decoding the pixels takes, as the reader counts it; 0 where it cannot tell.
-    qint64 decodeBytes = 0;
+    // What decoding a pixel takes, as the reader counts it.
+    int decodeBytesPerPixel = 0;
     QImageReader qtReader;
     StbImageReader stbReader(entry);
 
@@ -88,9 +94,8 @@ readImagePreview(BoundedEntryDevice &entry, const QString &entryName,
         // The format first: a reader that fails to tell the size may forget it.
         preview.format = qtReader.format();
         preview.size = qtReader.size();
-        // Four bytes a pixel, as the reader's own limit counts them.
-        if (preview.size.isValid())
-            decodeBytes = qint64(preview.size.width()) * preview.size.height() * 4;
+        // As the reader's own limit counts them.
+        decodeBytesPerPixel = 4;
         return true;
     };
     const auto stbTakes = [&](const QByteArray &format) {
@@ -98,7 +103,7 @@ readImagePreview(BoundedEntryDevice &entry, const QString &entryName,
             return false;
         preview.format = format;
         preview.size = stbReader.size();
-        decodeBytes = stbReader.decodeBytes();
+        decodeBytesPerPixel = stbReader.decodeBytesPerPixel();
         return true;
     };
     // A reader that gave up at the stop, a failure or the limit is no reason to ask the next.
@@ -135,10 +140,18 @@ readImagePreview(BoundedEntryDevice &entry, const QString &entryName,
     }
     if (!taken)
         return std::nullopt;
-    if (decodeBytes > ImageByteLimit) {
+    // Of two 31-bit numbers: no overflow.
+    const qint64 pixels = preview.size.isValid()
+            ? qint64(preview.size.width()) * preview.size.height()
+            : 0;
+    if (pixels > ImageByteLimit / decodeBytesPerPixel) {
         preview.problem =
                 u"The image is too large to show: its pixels would take more than %1 MiB."_s.arg(
                         ImageByteLimit >> 20);
+        return preview;
+    }
+    if (stbReads(preview.format) && pixels > entry.size() * MostPixelsPerByte) {
+        preview.problem = u"The image cannot be read: the entry ends long before its pixels."_s;
         return preview;
     }
     if (recognised)

@@ -115,8 +115,12 @@ void ImageView::zoomTo(std::optional<qreal> zoom, QPointF anchor)
 
 QRectF ImageView::imageRect() const
 {
+    return imageRect(viewport()->size());
+}
+
+QRectF ImageView::imageRect(QSize room) const
+{
     const QSizeF shown = QSizeF(m_image.size()) * scale();
-    const QSize room = viewport()->size();
     // In the middle where it is smaller than the view, else where the scroll bars put it.
     const qreal x = shown.width() < room.width() ? (room.width() - shown.width()) / 2
                                                  : -horizontalScrollBar()->value();
@@ -155,10 +159,22 @@ void ImageView::paintEvent(QPaintEvent *)
 
 void ImageView::resizeEvent(QResizeEvent *event)
 {
+    // Of the viewport, also when the scroll bars come or go: the point in the middle stays.
+    const QSize before = event->oldSize();
+    const QPointF middle = before.isValid() && m_zoom
+            ? QPointF(before.width(), before.height()) / 2 - imageRect(before).topLeft()
+            : QPointF();
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
-    if (!m_zoom)
+    if (!m_zoom) {
         emit scaleChanged(scale());
+        return;
+    }
+    if (before.isValid()) {
+        const QPointF moved = imageRect().topLeft() + middle - QRectF(viewport()->rect()).center();
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + qRound(moved.x()));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(moved.y()));
+    }
 }
 
 void ImageView::wheelEvent(QWheelEvent *event)

@@ -47,8 +47,9 @@ private:
     // viewport) where it was.
     void zoomTo(std::optional<qreal> scale, QPointF anchor);
     void zoomBy(int steps, QPointF anchor);
-    // The image's rectangle in the viewport.
+    // The image's rectangle in the viewport, or in one of room's size.
     QRectF imageRect() const;
+    QRectF imageRect(QSize room) const;
     void updateScrollBars();
 
     QImage m_image;

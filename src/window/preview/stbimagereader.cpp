@@ -26,11 +26,6 @@ namespace {
 
 constexpr QByteArrayView TgaFooter("TRUEVISION-XFILE.\0", 18);
 
-// The most pixels a byte of these formats holds: a run of 128 in a packet of two bytes (TGA's
-// and PSD's RLE of one 8-bit channel). The readers take the bytes missing as zeros and go on
-// through the pixels, which takes time and memory for an image that is not there.
-constexpr qint64 MostPixelsPerByte = 64;
-
 // The device as stb_image reads it. Once a read has given nothing, the reader is at its end:
 // it reads no more.
 struct DeviceStream
@@ -109,21 +104,16 @@ bool StbImageReader::canRead()
     m_size = QSize(width, height);
     // The result at 4 bytes a pixel, with what the reader decodes into before it: floating-
     // point channels (HDR), 16-bit channels (deep PSD), or the file's own channels (TGA).
-    qint64 perPixel = 4 + 4;
+    m_decodeBytesPerPixel = 4 + 4;
     if (fromStart(m_device, stbi_is_hdr_from_callbacks))
-        perPixel = 4 + 4 * sizeof(float);
+        m_decodeBytesPerPixel = 4 + 4 * int(sizeof(float));
     else if (fromStart(m_device, stbi_is_16_bit_from_callbacks))
-        perPixel = 4 + 4 * 2;
-    m_decodeBytes = qint64(width) * height * perPixel;
+        m_decodeBytesPerPixel = 4 + 4 * 2;
     return true;
 }
 
 bool StbImageReader::read(QImage *image)
 {
-    if (qint64(m_size.width()) * m_size.height() > m_device.size() * MostPixelsPerByte) {
-        m_error = u"the entry ends long before its pixels"_s;
-        return false;
-    }
     int width = 0;
     int height = 0;
     int channels = 0;
