@@ -825,7 +825,9 @@ void tst_PreviewWindow::largeImagesOpenFittedAndShowActualSize()
     QCOMPARE(view->scale(), 1.0);
     QCOMPARE(view->horizontalScrollBar()->maximum(), 2000 - view->viewport()->width());
     // About the middle: half of what is left over to each side.
-    QVERIFY(std::abs(view->horizontalScrollBar()->value() - view->horizontalScrollBar()->maximum() / 2) <= 1);
+    const QScrollBar *across = view->horizontalScrollBar();
+    QVERIFY2(std::abs(across->value() - across->maximum() / 2) <= 1,
+             qPrintable(u"%1 of %2"_s.arg(across->value()).arg(across->maximum())));
 }
 
 void tst_PreviewWindow::transparencyShowsACheckerboard()

@@ -63,22 +63,22 @@ qreal ImageView::scale() const
 
 void ImageView::fit()
 {
-    zoomTo(std::nullopt, viewport()->rect().center());
+    zoomTo(std::nullopt, middle());
 }
 
 void ImageView::showActualSize()
 {
-    zoomTo(1.0, viewport()->rect().center());
+    zoomTo(1.0, middle());
 }
 
 void ImageView::zoomIn()
 {
-    zoomBy(1, viewport()->rect().center());
+    zoomBy(1, middle());
 }
 
 void ImageView::zoomOut()
 {
-    zoomBy(-1, viewport()->rect().center());
+    zoomBy(-1, middle());
 }
 
 void ImageView::zoomBy(int steps, QPointF anchor)
@@ -111,6 +111,11 @@ void ImageView::zoomTo(std::optional<qreal> zoom, QPointF anchor)
     verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(moved.y()));
     viewport()->update();
     emit scaleChanged(scale());
+}
+
+QPointF ImageView::middle() const
+{
+    return QRectF(viewport()->rect()).center();
 }
 
 QRectF ImageView::imageRect() const
@@ -161,7 +166,7 @@ void ImageView::resizeEvent(QResizeEvent *event)
 {
     // Of the viewport, also when the scroll bars come or go: the point in the middle stays.
     const QSize before = event->oldSize();
-    const QPointF middle = before.isValid() && m_zoom
+    const QPointF kept = before.isValid() && m_zoom
             ? QPointF(before.width(), before.height()) / 2 - imageRect(before).topLeft()
             : QPointF();
     QAbstractScrollArea::resizeEvent(event);
@@ -171,7 +176,7 @@ void ImageView::resizeEvent(QResizeEvent *event)
         return;
     }
     if (before.isValid()) {
-        const QPointF moved = imageRect().topLeft() + middle - QRectF(viewport()->rect()).center();
+        const QPointF moved = imageRect().topLeft() + kept - middle();
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() + qRound(moved.x()));
         verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(moved.y()));
     }

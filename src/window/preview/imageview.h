@@ -47,6 +47,8 @@ private:
     // viewport) where it was.
     void zoomTo(std::optional<qreal> scale, QPointF anchor);
     void zoomBy(int steps, QPointF anchor);
+    // The middle of the viewport.
+    QPointF middle() const;
     // The image's rectangle in the viewport, or in one of room's size.
     QRectF imageRect() const;
     QRectF imageRect(QSize room) const;
