@@ -134,7 +134,8 @@ inline QByteArray tgaFile(const QImage &image, TgaKind kind, bool rle, bool vers
     return bytes;
 }
 
-// image as an uncompressed Photoshop file of three 8-bit channels.
+// image as an uncompressed Photoshop file of 8-bit channels: red, green, blue, and alpha where
+// the image has it.
 inline QByteArray psdFile(const QImage &image)
 {
     QByteArray bytes("8BPS");
@@ -145,7 +146,8 @@ inline QByteArray psdFile(const QImage &image)
     };
     big(quint16(1));
     bytes.append(QByteArray(6, '\0'));
-    big(quint16(3));
+    const bool alpha = image.hasAlphaChannel();
+    big(quint16(alpha ? 4 : 3));
     big(quint32(image.height()));
     big(quint32(image.width()));
     big(quint16(8));
@@ -155,7 +157,9 @@ inline QByteArray psdFile(const QImage &image)
     big(quint32(0));  // layers or masks
     big(quint16(0));  // uncompressed
     // Each channel apart, red first.
-    for (int shift : {16, 8, 0}) {
+    for (int shift : {16, 8, 0, 24}) {
+        if (shift == 24 && !alpha)
+            break;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x)
                 bytes.append(char(image.pixel(x, y) >> shift));
