@@ -6,7 +6,9 @@
 //       --benchmark_enable_random_interleaving=true
 // The same for the image tab: the time from "Preview" until the image tab has its result, and the
 // peak resident memory's growth meanwhile, for 2 GiB entries that start with the headers whose
-// readers read on to their end (tests/testimages.h), beside a small PNG:
+// readers read on to their end (tests/testimages.h), and for TGA files of 4096 × 4096 pixels
+// that Qt's reader takes (2.0, uncompressed) and that stb_image takes (1.0, and RLE: 8192 × 4096
+// pixels in runs, the most the limits let it decode), beside a small PNG:
 //   QT_QPA_PLATFORM=offscreen bench_preview --benchmark_filter=ImageResult
 //       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // The archives are made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
@@ -73,7 +75,8 @@ protected:
 // A preview window as "Preview" opens it, shown; null, with the benchmark skipped, when the
 // entry cannot be opened.
 PreviewWindow *openPreview(benchmark::State &state, MessageBox &messages, QWidget &parent,
-                           const QString &path = archive(), qint64 size = EntrySize)
+                           const QString &path = archive(), qint64 size = EntrySize,
+                           const QString &name = u"\\big.bin"_s)
 {
     auto entry = EntryDevice::openEntry(path, std::nullopt, QString::number(EntryOffset),
                                         QString::number(size));
@@ -82,7 +85,7 @@ PreviewWindow *openPreview(benchmark::State &state, MessageBox &messages, QWidge
         return nullptr;
     }
     auto *window = new PreviewWindow(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)),
-                                     u"\\big.bin"_s, messages, &parent);
+                                     name, messages, &parent);
     window->show();
     return window;
 }
@@ -217,14 +220,15 @@ void BM_ScrollPeakMemory(benchmark::State &state)
 }
 BENCHMARK(BM_ScrollPeakMemory)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// Row 0 is a PNG of 37 × 23 pixels, the rest the worst headers, each at the start of a 2 GiB
-// entry.
+// Row 0 is a PNG of 37 × 23 pixels, then the worst headers, each at the start of a 2 GiB
+// entry, then the TGA files.
 struct ImageEntry
 {
     std::string name;
-    QByteArray format;
+    QByteArray format;  // of Qt's reader it needs; empty for stb_image's
     QString path;
     qint64 size = 0;
+    QString entryName = u"\\big.bin"_s;
 };
 
 const std::vector<ImageEntry> &imageEntries()
@@ -244,6 +248,30 @@ const std::vector<ImageEntry> &imageEntries()
                 qFatal("cannot write the benchmark archive");
             made.push_back({header.name.toStdString() + " + 2 GiB", header.format, path, EntrySize});
         }
+        QImage colours(4096, 4096, QImage::Format_RGB32);
+        for (int y = 0; y < colours.height(); ++y) {
+            for (int x = 0; x < colours.width(); ++x)
+                colours.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF));
+        }
+        QImage runs(8192, 4096, QImage::Format_RGB32);
+        runs.fill(Qt::darkCyan);
+        const struct
+        {
+            std::string name;
+            QByteArray format;
+            QByteArray bytes;
+        } tgas[] = {
+                {"TGA 2.0 4096x4096, Qt", "tga", tgaFile(colours, TgaKind::TrueColour, false, true)},
+                {"TGA 1.0 4096x4096, stb_image", {}, tgaFile(colours, TgaKind::TrueColour, false, false)},
+                {"TGA 1.0 RLE 8192x4096 in runs, stb_image", {},
+                 tgaFile(runs, TgaKind::TrueColour, true, false)},
+        };
+        for (const auto &tga : tgas) {
+            const QString path = benchDir().filePath(QString::fromStdString(tga.name) + u".arc"_s);
+            if (!ArcWriter().entry("image.tga", tga.bytes).writeTo(path))
+                qFatal("cannot write the benchmark archive");
+            made.push_back({tga.name, tga.format, path, tga.bytes.size(), u"\\image.tga"_s});
+        }
         return made;
     }();
     return entries;
@@ -255,7 +283,7 @@ void BM_ImageResult(benchmark::State &state)
 {
     const ImageEntry &entry = imageEntries()[std::size_t(state.range(0))];
     state.SetLabel(entry.name);
-    if (!readerIsHere(entry.format)) {
+    if (!entry.format.isEmpty() && !readerIsHere(entry.format)) {
         state.SkipWithError("no reader for the format");
         return;
     }
@@ -265,7 +293,8 @@ void BM_ImageResult(benchmark::State &state)
     for (auto _ : state) {
         resetPeakResident();
         const qint64 before = statusKiB("VmRSS");
-        PreviewWindow *window = openPreview(state, messages, parent, entry.path, entry.size);
+        PreviewWindow *window =
+                openPreview(state, messages, parent, entry.path, entry.size, entry.entryName);
         if (!window)
             break;
         do
@@ -283,7 +312,7 @@ void BM_ImageResult(benchmark::State &state)
     if (!messages.failures.empty())
         state.SkipWithError(qPrintable(failureMessage(messages.failures.front())));
 }
-BENCHMARK(BM_ImageResult)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ImageResult)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 #endif
 
 } // namespace

@@ -1,6 +1,8 @@
 // Arbitrary bytes as an entry, through the preview's probes as the window runs them: the text
 // probe on the entry's device, and the image readers on a bounded device of their own, with
-// the window's limits (ImageReadLimit, ImageByteLimit). Aborts where a result breaks what the
+// the window's limits (ImageReadLimit, ImageByteLimit), twice: for an entry without extension,
+// where the bytes choose the reader, and for one named .tga, where stb_image reads whatever its
+// readers take. Aborts where a result breaks what the
 // probes promise; the sanitizers, the time limit and the memory limits catch the rest.
 #include "core/preview/boundedentrydevice.h"
 #include "core/preview/entrydevice.h"
@@ -55,17 +57,19 @@ void probeText(EntryDevice &entry)
     require(text->cut == (size > TextShownBytes), "cut where nothing is left out, or not where it is");
 }
 
-void probeImage(const EntryDevice &entry)
+void probeImage(const EntryDevice &entry, const QString &name)
 {
     auto again = EntryDevice::openAgain(entry.place());
     require(std::holds_alternative<std::unique_ptr<EntryDevice>>(again), "the entry cannot be opened again");
     BoundedEntryDevice device(std::move(std::get<std::unique_ptr<EntryDevice>>(again)), ImageReadLimit, {});
     int told = 0;
-    const std::optional<ImagePreview> image = readImagePreview(device, [&told](const ImagePreview &recognised) {
-        ++told;
-        require(recognised.image.isNull() && recognised.problem.isEmpty(), "recognised with a result");
-        require(!recognised.format.isEmpty(), "recognised without a format");
-    });
+    const std::optional<ImagePreview> image =
+            readImagePreview(device, name, [&told](const ImagePreview &recognised) {
+                ++told;
+                require(recognised.image.isNull() && recognised.problem.isEmpty(),
+                        "recognised with a result");
+                require(!recognised.format.isEmpty(), "recognised without a format");
+            });
     require(device.bytesRead() <= ImageReadLimit, "read past the limit");
     require(told <= 1, "recognised more than once");
     if (!image) {
@@ -99,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     require(std::holds_alternative<std::unique_ptr<EntryDevice>>(opened), "the entry cannot be opened");
     EntryDevice &entry = *std::get<std::unique_ptr<EntryDevice>>(opened);
     probeText(entry);
-    probeImage(entry);
+    probeImage(entry, u"entry"_s);
+    probeImage(entry, u"entry.tga"_s);
     return 0;
 }

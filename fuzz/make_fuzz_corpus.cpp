@@ -99,7 +99,7 @@ std::vector<std::pair<QString, QByteArray>> outputSeeds()
 }
 
 // 12 × 7 pixels, some of them transparent, in every format Qt writes here, and the formats it
-// only reads, made by hand.
+// or stb_image only reads, made by hand.
 std::vector<std::pair<QString, QByteArray>> previewSeeds()
 {
     QImage image(12, 7, QImage::Format_ARGB32);
@@ -116,15 +116,28 @@ std::vector<std::pair<QString, QByteArray>> previewSeeds()
                                                   "!\xF9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00"
                                                   "\x01\x00\x00\x02\x02" "D\x01\x00;",
                                                   43));
-    // An uncompressed TGA of 2 × 2 pixels, 24 bits each.
-    seeds.emplace_back(u"image.tga"_s,
-                       QByteArray("\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x02\x00\x18\x00", 18)
-                               + QByteArray("\x00\x00\xFF\x00\xFF\x00\xFF\x00\x00\xFF\xFF\xFF", 12));
+    // What stb_image reads: TGA of each kind, PSD, HDR.
+    const std::pair<TgaKind, QString> kinds[] = {{TgaKind::TrueColour, u"true-colour"_s},
+                                                 {TgaKind::Greyscale, u"greyscale"_s},
+                                                 {TgaKind::ColourMapped, u"colour-mapped"_s}};
+    for (const auto &[kind, name] : kinds) {
+        for (bool rle : {false, true}) {
+            for (bool version2 : {false, true}) {
+                seeds.emplace_back(u"image-%1-%2-%3.tga"_s.arg(name, rle ? u"rle"_s : u"raw"_s,
+                                                               version2 ? u"2.0"_s : u"1.0"_s),
+                                   tgaFile(image, kind, rle, version2));
+            }
+        }
+    }
+    seeds.emplace_back(u"image.psd"_s, psdFile(image));
+    seeds.emplace_back(u"image.hdr"_s, hdrFile(image));
     for (const ImageHeader &header : worstImageHeaders())
         seeds.emplace_back(u"worst."_s + QString::fromLatin1(header.format), header.bytes);
     seeds.emplace_back(u"text-utf8"_s, QByteArray("Gr\xC3\xBC\xC3\x9F aus Veltrane.\r\nZeile 2\n"));
     seeds.emplace_back(u"text-windows-1252"_s, QByteArray("Gr\xFC\xDF aus Veltrane.\r\n\x80 5\n"));
     seeds.emplace_back(u"text-marked"_s, QByteArray("\xEF\xBB\xBFmarked \xFF\n"));
+    seeds.emplace_back(u"text-utf16"_s,
+                       QByteArray("\xFF\xFEG\0r\0\xFC\0\xDF\0\r\0\n\0\x3D\xD8\x00\xDE", 16));
     return seeds;
 }
 

@@ -6,8 +6,44 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// 9 × 5 pixels of pure colours, each channel 0 or 255, so that every format holds them as they
+// are; half transparent in the bottom row where alpha is asked for.
+QImage pureColours(bool alpha = false)
+{
+    QImage image(9, 5, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int colour = (x + 2 * y) % 8;
+            image.setPixel(x, y, qRgba(colour & 1 ? 255 : 0, colour & 2 ? 255 : 0,
+                                       colour & 4 ? 255 : 0, alpha && y == 4 ? 128 : 255));
+        }
+    }
+    return image;
+}
+
+// 9 × 5 pixels of greys, no two alike but in runs of three along each row.
+QImage greys()
+{
+    QImage image(9, 5, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(y * 50 + x / 3, y * 50 + x / 3, y * 50 + x / 3));
+    }
+    return image;
+}
+
+QImage argb(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
 
 // The image decode as the preview runs it, on the device its thread reads: what it tells and
 // when, and where it stops.
@@ -19,6 +55,12 @@ private slots:
     void init();
 
     void recognisedBeforeItIsRead();
+    void tgaOfEveryKind_data();
+    void tgaOfEveryKind();
+    void formatByTheNameThenByTheBytes_data();
+    void formatByTheNameThenByTheBytes();
+    void stbDecodesNoMoreThanIsThere_data();
+    void stbDecodesNoMoreThanIsThere();
     void worstHeadersStopAtTheReadLimit_data();
     void worstHeadersStopAtTheReadLimit();
     void stopEndsTheDecode_data();
@@ -62,7 +104,8 @@ void tst_ImagePreview::recognisedBeforeItIsRead()
     QVERIFY(entry);
     std::vector<ImagePreview> told;
     const std::optional<ImagePreview> read =
-            readImagePreview(*entry, [&told](const ImagePreview &preview) { told.push_back(preview); });
+            readImagePreview(*entry, u"logo.png"_s,
+                             [&told](const ImagePreview &preview) { told.push_back(preview); });
     QVERIFY(read);
     QCOMPARE(read->image.convertToFormat(QImage::Format_RGB32), image);
     QCOMPARE(read->problem, QString());
@@ -70,6 +113,144 @@ void tst_ImagePreview::recognisedBeforeItIsRead()
     QVERIFY(told[0].image.isNull());
     QCOMPARE(told[0].format, "png");
     QCOMPARE(told[0].size, QSize(37, 23));
+}
+
+void tst_ImagePreview::tgaOfEveryKind_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QImage>("image");
+    const std::pair<TgaKind, QString> kinds[] = {{TgaKind::TrueColour, u"true colour"_s},
+                                                 {TgaKind::Greyscale, u"greyscale"_s},
+                                                 {TgaKind::ColourMapped, u"colour-mapped"_s}};
+    for (bool version2 : {false, true}) {
+        for (bool rle : {false, true}) {
+            for (const auto &[kind, kindName] : kinds) {
+                const QImage image = kind == TgaKind::Greyscale ? greys() : pureColours();
+                QTest::addRow("TGA %s, %s, %s", version2 ? "2.0" : "1.0",
+                              rle ? "RLE" : "uncompressed", qPrintable(kindName))
+                        << tgaFile(image, kind, rle, version2) << image;
+            }
+        }
+    }
+    QTest::newRow("TGA 1.0, RLE, true colour with alpha")
+            << tgaFile(pureColours(true), TgaKind::TrueColour, true, false) << pureColours(true);
+    QTest::newRow("TGA 2.0, uncompressed, true colour with alpha (Qt's reader)")
+            << tgaFile(pureColours(true), TgaKind::TrueColour, false, true) << pureColours(true);
+}
+
+void tst_ImagePreview::tgaOfEveryKind()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QImage, image);
+
+    const auto entry = device(file);
+    QVERIFY(entry);
+    const std::optional<ImagePreview> read = readImagePreview(*entry, u"\\textures\\wall.tga"_s);
+    QVERIFY(read);
+    QCOMPARE(read->problem, QString());
+    QCOMPARE(read->format, "tga");
+    QCOMPARE(read->size, image.size());
+    QCOMPARE(argb(read->image), argb(image));
+}
+
+void tst_ImagePreview::formatByTheNameThenByTheBytes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");  // empty: no image
+
+    const QImage image = pureColours();
+    const QByteArray tga1 = tgaFile(image, TgaKind::TrueColour, false, false);
+    const QByteArray rleTga1 = tgaFile(image, TgaKind::TrueColour, true, false);
+    QTest::newRow("TGA 1.0 named .tga: a TGA, though Qt's ICO reader takes its bytes")
+            << tga1 << u"\\wall.tga"_s << QByteArray("tga");
+    QTest::newRow("the extension in capitals") << tga1 << u"WALL.TGA"_s << QByteArray("tga");
+    QTest::newRow("RLE TGA 1.0 named .dat: no signature, no image")
+            << rleTga1 << u"wall.dat"_s << QByteArray();
+    QTest::newRow("a dot in a folder's name is no extension")
+            << rleTga1 << u"art.tga\\wall"_s << QByteArray();
+    QTest::newRow("RLE TGA 2.0 named .dat: its footer")
+            << tgaFile(image, TgaKind::TrueColour, true, true) << u"wall.dat"_s << QByteArray("tga");
+    QTest::newRow("PSD named .bin: its signature") << psdFile(image) << u"art.bin"_s << QByteArray("psd");
+    QTest::newRow("PSD named .tga: its signature names it") << psdFile(image) << u"art.tga"_s << QByteArray("psd");
+    QTest::newRow("HDR without extension") << hdrFile(image) << u"sky"_s << QByteArray("hdr");
+    QTest::newRow("PNG named .tga: the bytes decide")
+            << encodedImage(image, "PNG") << u"logo.tga"_s << QByteArray("png");
+    QTest::newRow("BMP named .png: the bytes decide")
+            << encodedImage(image, "BMP") << u"logo.png"_s << QByteArray("bmp");
+}
+
+void tst_ImagePreview::formatByTheNameThenByTheBytes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+
+    const auto entry = device(file);
+    QVERIFY(entry);
+    const std::optional<ImagePreview> read = readImagePreview(*entry, name);
+    if (format.isEmpty()) {
+        QVERIFY(!read);
+        return;
+    }
+    QVERIFY(read);
+    QCOMPARE(read->format, format);
+    QCOMPARE(read->problem, QString());
+    QCOMPARE(argb(read->image), argb(pureColours()));
+}
+
+void tst_ImagePreview::stbDecodesNoMoreThanIsThere_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("recognised");
+    QTest::addColumn<QString>("problem");
+
+    // Headers alone: the decoders would read zeros for the pixels.
+    QByteArray tga = tgaFile(QImage(1, 1, QImage::Format_RGB32), TgaKind::TrueColour, false, false);
+    tga.truncate(18);
+    const auto widthAndHeight = [](QByteArray header, int width, int height) {
+        qToLittleEndian(quint16(width), header.data() + 12);
+        qToLittleEndian(quint16(height), header.data() + 14);
+        return header;
+    };
+    const QString tooLarge = u"The image is too large to show: its pixels would take more than 256 MiB."_s;
+    // At the 4 bytes a pixel of the image, each would take 128 MiB or less.
+    QTest::newRow("TGA of 8192 × 4097: 8 bytes a pixel, the file's own form first")
+            << widthAndHeight(tga, 8192, 4097) << u"big.tga"_s << QSize(8192, 4097) << false
+            << tooLarge;
+    QTest::newRow("HDR of 4096 × 4096: 20 bytes a pixel, as floating point first")
+            << QByteArray("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 4096 +X 4096\n") << u"sky.hdr"_s
+            << QSize(4096, 4096) << false << tooLarge;
+    // 18 bytes hold 1152 pixels at most, in runs of 128 in two bytes.
+    QTest::newRow("TGA of 1000 × 1000 in 18 bytes")
+            << widthAndHeight(tga, 1000, 1000) << u"short.tga"_s << QSize(1000, 1000) << false
+            << u"The image cannot be read: the entry ends long before its pixels."_s;
+    QTest::newRow("TGA 2.0 of 1000 × 1000 in 44 bytes: Qt's reader")
+            << widthAndHeight(tga, 1000, 1000) + QByteArray(8, '\0') + "TRUEVISION-XFILE." + '\0'
+            << u"short.tga"_s << QSize(1000, 1000) << false
+            << u"The image cannot be read: the entry ends long before its pixels."_s;
+}
+
+void tst_ImagePreview::stbDecodesNoMoreThanIsThere()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(bool, recognised);
+    QFETCH(QString, problem);
+
+    const auto entry = device(file);
+    QVERIFY(entry);
+    bool told = false;
+    const std::optional<ImagePreview> read =
+            readImagePreview(*entry, name, [&told](const ImagePreview &) { told = true; });
+    QVERIFY(read);
+    QCOMPARE(read->size, size);
+    QVERIFY(read->image.isNull());
+    QCOMPARE(read->problem, problem);
+    QCOMPARE(told, recognised);
 }
 
 void tst_ImagePreview::worstHeadersStopAtTheReadLimit_data()
@@ -86,7 +267,7 @@ void tst_ImagePreview::worstHeadersStopAtTheReadLimit()
 
     const auto entry = device(header, 0x7FFFFFFF);
     QVERIFY(entry);
-    const std::optional<ImagePreview> read = readImagePreview(*entry);
+    const std::optional<ImagePreview> read = readImagePreview(*entry, u"worst"_s);
     QVERIFY(entry->bytesRead() <= ImageReadLimit);
     QVERIFY(read);
     QVERIFY(read->image.isNull());
@@ -99,24 +280,32 @@ void tst_ImagePreview::worstHeadersStopAtTheReadLimit()
 void tst_ImagePreview::stopEndsTheDecode_data()
 {
     QTest::addColumn<bool>("beforeTheStart");
-    QTest::newRow("before the start: nothing is read") << true;
-    QTest::newRow("once recognised: the pixels are not read") << false;
+    QTest::addColumn<bool>("stb");
+    for (bool stb : {false, true}) {
+        const char *reader = stb ? "stb_image's TGA" : "Qt's BMP";
+        QTest::addRow("%s, before the start: nothing is read", reader) << true << stb;
+        QTest::addRow("%s, once recognised: the pixels are not read", reader) << false << stb;
+    }
 }
 
 void tst_ImagePreview::stopEndsTheDecode()
 {
     QFETCH(bool, beforeTheStart);
+    QFETCH(bool, stb);
 
     // 16 MiB of pixels, stored as they are.
     QImage image(2048, 2048, QImage::Format_ARGB32);
     image.fill(Qt::red);
     std::stop_source stop;
-    const auto entry = device(encodedImage(image, "BMP"), 0, stop.get_token());
+    const QByteArray file = stb ? tgaFile(image, TgaKind::TrueColour, false, false)
+                                : encodedImage(image, "BMP");
+    const QString name = stb ? u"red.tga"_s : u"red.bmp"_s;
+    const auto entry = device(file, 0, stop.get_token());
     QVERIFY(entry);
     if (beforeTheStart)
         stop.request_stop();
     qint64 readWhenRecognised = -1;
-    const std::optional<ImagePreview> read = readImagePreview(*entry, [&](const ImagePreview &) {
+    const std::optional<ImagePreview> read = readImagePreview(*entry, name, [&](const ImagePreview &) {
         readWhenRecognised = entry->bytesRead();
         stop.request_stop();
     });

@@ -11,6 +11,7 @@
 #include "core/preview/textpreview.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
@@ -19,8 +20,10 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QScreen>
 #include <QTabWidget>
 #include <QThreadPool>
+#include <QToolButton>
 #include <QtEndian>
 
 using namespace Qt::StringLiterals;
@@ -30,7 +33,10 @@ namespace {
 constexpr qint32 TwoGiB = 0x7FFFFFFF;
 
 // Rows of the test archive.
-enum Row { TextRow, PngRow, BmpRow, BinaryRow, EmptyRow, HugeBmpRow, LongTextRow, OneLineRow };
+enum Row {
+    TextRow, PngRow, BmpRow, BinaryRow, EmptyRow, HugeBmpRow, LongTextRow, OneLineRow, TgaRow,
+    Utf16TextRow, TransparentRow, LargePngRow
+};
 
 // An opaque image of 37 × 23 pixels, no two columns alike.
 QImage testImage()
@@ -150,11 +156,21 @@ private slots:
     void enterAndDoubleClickOpen_data();
     void enterAndDoubleClickOpen();
     void singleAndRightClicksOpenNothing();
-    void escapeCloses();
+    void keysClose_data();
+    void keysClose();
+    void sameEntryRaisesItsWindow();
+    void placedBesideTheMainWindowWithinTheScreen();
     void severalOpenAndCloseWithTheMainWindow();
     void ctrlTabSwitchesTabs();
 
+    void smallImagesOpenAtActualSizeAndZoom();
+    void largeImagesOpenFittedAndShowActualSize();
+    void transparencyShowsACheckerboard();
+
     void hexViewScrollsThrough2GiB();
+    void hexBytesAreSelectedAndCopied_data();
+    void hexBytesAreSelectedAndCopied();
+    void largeSelectionIsNotCopied();
     void ctrlGGoesToAnOffset_data();
     void ctrlGGoesToAnOffset();
     void archiveThatShrinksIsReportedOnce();
@@ -179,6 +195,10 @@ void tst_PreviewWindow::init()
     QVERIFY(QTest::qWaitForWindowExposed(f->window.get()));
 
     const QImage image = testImage();
+    QImage clear(64, 64, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    QImage large(2000, 1500, QImage::Format_RGB32);
+    large.fill(Qt::darkGreen);
     const ArcWriter writer = ArcWriter()
                                      .entry("docs\\readme.txt", "Hello, modders.\n")
                                      .entry("logo.png", encodedImage(image, "PNG"))
@@ -187,10 +207,14 @@ void tst_PreviewWindow::init()
                                      .entry("empty.dat", QByteArray())
                                      .entry("huge.bmp", hugeBmpHeader())
                                      .entry("long.txt", LongText)
-                                     .entry("one line.txt", QByteArray(5000, 'x'));
+                                     .entry("one line.txt", QByteArray(5000, 'x'))
+                                     .entry("wall.tga", tgaFile(image, TgaKind::TrueColour, true, false))
+                                     .entry("notes.txt", QByteArray("\xFF\xFEN\0o\0t\0e\0\n\0", 12))
+                                     .entry("clear.png", encodedImage(clear, "PNG"))
+                                     .entry("large.png", encodedImage(large, "PNG"));
     QVERIFY(writer.writeTo(f->path(u"game.arc"_s)));
     f->open(f->path(u"game.arc"_s));
-    QCOMPARE(f->entryList->count(), 8);
+    QCOMPARE(f->entryList->count(), 12);
 }
 
 void tst_PreviewWindow::cleanup()
@@ -252,14 +276,14 @@ void tst_PreviewWindow::opensAWindowOfItsOwnAndWritesNothing()
     QVERIFY(window->isVisible());
     QVERIFY(window->isWindow());
     QCOMPARE(window->windowModality(), Qt::NonModal);
-    QCOMPARE(window->windowTitle(), u"docs\\readme.txt"_s);
+    QCOMPARE(window->windowTitle(), u"docs\\readme.txt — game.arc"_s);
     QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(f->messages.failures.empty());
     // The main window goes on as before.
     QCOMPARE(f->fieldTexts()[0], u"\\docs\\readme.txt"_s);
     QCOMPARE(f->entryList->selectedRow(), int(TextRow));
 
-    for (int row = PngRow; row <= OneLineRow; ++row)
+    for (int row = PngRow; row <= LargePngRow; ++row)
         QVERIFY(preview(row));
     QVERIFY(f->messages.failures.empty());
     QCOMPARE(dirListing(f->dir.path()), QStringList{u"game.arc"_s});
@@ -313,6 +337,7 @@ void tst_PreviewWindow::imagesAreRecognisedWithTheirSize_data()
     QTest::addColumn<QString>("line");
     QTest::newRow("PNG") << int(PngRow) << u"37 × 23 pixels, PNG"_s;
     QTest::newRow("BMP") << int(BmpRow) << u"37 × 23 pixels, BMP"_s;
+    QTest::newRow("TGA 1.0, RLE: by its name") << int(TgaRow) << u"37 × 23 pixels, TGA"_s;
 }
 
 void tst_PreviewWindow::imagesAreRecognisedWithTheirSize()
@@ -454,6 +479,8 @@ void tst_PreviewWindow::textViewSaysWhenItIsCut_data()
     QTest::newRow("a long line: broken")
             << int(OneLineRow) << qsizetype(5001)
             << u"Decoded as UTF-8. Lines longer than 4096 characters are broken."_s;
+    QTest::newRow("UTF-16 with its mark") << int(Utf16TextRow) << qsizetype(5)
+                                          << u"Decoded as UTF-16, little-endian."_s;
 }
 
 void tst_PreviewWindow::textViewSaysWhenItIsCut()
@@ -526,7 +553,7 @@ void tst_PreviewWindow::enterAndDoubleClickOpen()
                         how == u"Enter"_s ? Qt::KeypadModifier : Qt::NoModifier);
     }
     QCOMPARE(previews().size(), 1);
-    QCOMPARE(previews()[0]->windowTitle(), u"logo.bmp"_s);
+    QCOMPARE(previews()[0]->windowTitle(), u"logo.bmp — game.arc"_s);
 }
 
 void tst_PreviewWindow::singleAndRightClicksOpenNothing()
@@ -547,12 +574,23 @@ void tst_PreviewWindow::singleAndRightClicksOpenNothing()
         f->entryMenu->close();
 }
 
-void tst_PreviewWindow::escapeCloses()
+void tst_PreviewWindow::keysClose_data()
 {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+}
+
+void tst_PreviewWindow::keysClose()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
     QPointer<PreviewWindow> window = preview(TextRow);
     QVERIFY(window);
     QTRY_VERIFY(window->isActiveWindow());
-    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    QTest::keyClick(window->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(window.isNull());
     QVERIFY(f->window->isVisible());
 }
@@ -561,7 +599,7 @@ void tst_PreviewWindow::severalOpenAndCloseWithTheMainWindow()
 {
     QPointer<PreviewWindow> first = preview(TextRow);
     QPointer<PreviewWindow> second = preview(PngRow);
-    QPointer<PreviewWindow> again = preview(TextRow);
+    QPointer<PreviewWindow> again = preview(BinaryRow);
     QVERIFY(first && second && again);
     QVERIFY(first->isVisible() && second->isVisible() && again->isVisible());
 
@@ -653,7 +691,8 @@ void tst_PreviewWindow::ctrlGGoesToAnOffset()
     QTest::keyClicks(edit, typed);
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(dialog->isVisible(), !accepted);
-    QCOMPARE(hex->markedOffset(), marked);
+    QCOMPARE(hex->selectionStart(), std::max<qint64>(marked, 0));
+    QCOMPARE(hex->selectionSize(), accepted ? 1 : 0);
     if (accepted) {
         const qint64 row = std::min<qint64>(marked / HexRowBytes, hex->verticalScrollBar()->maximum());
         QCOMPARE(hex->firstVisibleRow(), row);
@@ -679,6 +718,208 @@ void tst_PreviewWindow::archiveThatShrinksIsReportedOnce()
     hex->viewport()->repaint();
     QCoreApplication::processEvents();
     QCOMPARE(f->messages.failures.size(), 1u);
+}
+
+void tst_PreviewWindow::sameEntryRaisesItsWindow()
+{
+    QPointer<PreviewWindow> first = preview(TextRow);
+    QVERIFY(first);
+    QVERIFY(preview(PngRow));
+    // Another window is active; the entry's own comes back to the front.
+    QTRY_VERIFY(!first->isActiveWindow());
+    f->clickRow(TextRow);
+    f->previewAction->trigger();
+    QCOMPARE(previews().size(), 2);
+    QTRY_VERIFY(first->isActiveWindow());
+
+    // Another range under the same name is another entry.
+    f->detailFields[SizeField]->setFieldText(u"5"_s);
+    f->previewAction->trigger();
+    QCOMPARE(previews().size(), 3);
+
+    // The same name in another archive: the titles tell them apart.
+    QVERIFY(ArcWriter().entry("docs\\readme.txt", "Other.\n").writeTo(f->path(u"other.arc"_s)));
+    f->open(f->path(u"other.arc"_s));
+    PreviewWindow *other = preview(0);
+    QVERIFY(other && other != first);
+    QCOMPARE(other->windowTitle(), u"docs\\readme.txt — other.arc"_s);
+}
+
+// On the offscreen screens of the tests, 800 × 800 and 800 × 600 (smallscreen.json: 1600 × 1200
+// at a scale of 2), there is no room for a preview beside the main window, and on the smaller
+// one not for its full height.
+void tst_PreviewWindow::placedBesideTheMainWindowWithinTheScreen()
+{
+    f->window->move(0, 0);
+    PreviewWindow *first = preview(TextRow);
+    PreviewWindow *second = preview(PngRow);
+    QVERIFY(first && second);
+    const QRect available = f->window->screen()->availableGeometry();
+    const QRect mainFrame = f->window->frameGeometry();
+    for (const PreviewWindow *window : {first, second}) {
+        const QRect frame = window->frameGeometry();
+        QVERIFY2(available.contains(frame), qPrintable(u"%1,%2 %3×%4"_s.arg(frame.x()).arg(frame.y())
+                                                               .arg(frame.width()).arg(frame.height())));
+        // As far right as the screen allows, covering as little of the main window as it can.
+        QCOMPARE(frame.right(), available.right());
+        QVERIFY(frame.left() > mainFrame.left() || frame.width() == available.width());
+    }
+    // Cascaded: the second stands lower than the first.
+    QVERIFY(second->frameGeometry().top() > first->frameGeometry().top());
+    // The hex view's rows and the line under the text fit.
+    QVERIFY(QTest::qWaitForWindowExposed(first));
+    const auto *text = first->findChild<QPlainTextEdit *>();
+    QVERIFY(first->rect().contains(QRect(text->parentWidget()->mapTo(first, QPoint()),
+                                         text->parentWidget()->size())));
+}
+
+void tst_PreviewWindow::smallImagesOpenAtActualSizeAndZoom()
+{
+    PreviewWindow *window = preview(PngRow);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *view = window->findChild<ImageView *>();
+    const auto *scale = window->findChild<QLabel *>(u"scale"_s);
+    QVERIFY(view && scale);
+    QVERIFY(view->fitted());
+    QCOMPARE(view->scale(), 1.0);
+    QCOMPARE(scale->text(), u"100%"_s);
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(view->scale(), 1.5);
+    QCOMPARE(scale->text(), u"150%"_s);
+    QTest::mouseClick(window->findChild<QToolButton *>(u"zoomInButton"_s), Qt::LeftButton);
+    QCOMPARE(view->scale(), 2.0);
+    QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(view->scale(), 1.5);
+
+    // Ctrl and the wheel, one notch at a time.
+    const QPoint middle = view->viewport()->rect().center();
+    QWheelEvent up(middle, view->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, 240),
+                   Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->viewport(), &up);
+    QCOMPARE(view->scale(), 3.0);
+
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    QVERIFY(view->fitted());
+    QCOMPARE(view->scale(), 1.0);
+    QCOMPARE(scale->text(), u"100%"_s);
+}
+
+void tst_PreviewWindow::largeImagesOpenFittedAndShowActualSize()
+{
+    PreviewWindow *window = preview(LargePngRow);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *view = window->findChild<ImageView *>();
+    QVERIFY(view);
+    QVERIFY(view->scale() < 1);
+    QVERIFY(2000 * view->scale() <= view->viewport()->width());
+    QVERIFY(1500 * view->scale() <= view->viewport()->height());
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+
+    QTest::mouseClick(window->findChild<QToolButton *>(u"actualSizeButton"_s), Qt::LeftButton);
+    // The scroll bars come once the events queued meanwhile are handled.
+    QCoreApplication::processEvents();
+    QCOMPARE(view->scale(), 1.0);
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 2000 - view->viewport()->width());
+    // About the middle: half of what is left over to each side.
+    const QScrollBar *across = view->horizontalScrollBar();
+    QVERIFY2(std::abs(across->value() - across->maximum() / 2) <= 1,
+             qPrintable(u"%1 of %2"_s.arg(across->value()).arg(across->maximum())));
+}
+
+void tst_PreviewWindow::transparencyShowsACheckerboard()
+{
+    PreviewWindow *window = preview(TransparentRow);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *view = window->findChild<ImageView *>();
+    QVERIFY(view);
+    const QImage shown = view->viewport()->grab().toImage();
+    const QPoint corner((view->viewport()->width() - 64) / 2, (view->viewport()->height() - 64) / 2);
+    // Squares of 8 pixels, white and light grey, from the image's corner.
+    QCOMPARE(QColor(shown.pixel(corner + QPoint(2, 2))), QColor(0xFF, 0xFF, 0xFF));
+    QCOMPARE(QColor(shown.pixel(corner + QPoint(10, 2))), QColor(0xCC, 0xCC, 0xCC));
+    QCOMPARE(QColor(shown.pixel(corner + QPoint(10, 10))), QColor(0xFF, 0xFF, 0xFF));
+}
+
+void tst_PreviewWindow::hexBytesAreSelectedAndCopied_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a drag over the digits") << u"drag"_s;
+    QTest::newRow("a click, then Shift and a click on the characters") << u"shift click"_s;
+    QTest::newRow("a click, then Shift and the arrow keys") << u"keys"_s;
+}
+
+void tst_PreviewWindow::hexBytesAreSelectedAndCopied()
+{
+    QFETCH(QString, how);
+
+    PreviewWindow *window = preview(BinaryRow);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *hex = window->findChild<HexView *>();
+    hex->setFocus();
+    const int line = hex->fontMetrics().lineSpacing();
+    const qreal cw = QFontMetricsF(hex->font()).horizontalAdvance(u'0');
+    // Byte 14 of the first row to byte 1 of the second: 02 03, 01 02.
+    const auto digitsOf = [&](int row, int byte) {
+        return QPoint(qRound((1 + hexDigitsColumn(byte) + 0.5) * cw), (row + 1) * line + line / 2);
+    };
+    const auto characterOf = [&](int row, int byte) {
+        return QPoint(qRound((1 + hexCharColumn(byte) + 0.5) * cw), (row + 1) * line + line / 2);
+    };
+    QWidget *rows = hex->viewport();
+    QTest::mousePress(rows, Qt::LeftButton, {}, digitsOf(0, 14));
+    if (how == u"drag"_s) {
+        QMouseEvent move(QEvent::MouseMove, digitsOf(1, 1), rows->mapToGlobal(digitsOf(1, 1)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rows, &move);
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, digitsOf(1, 1));
+    } else if (how == u"shift click"_s) {
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, digitsOf(0, 14));
+        QTest::mouseClick(rows, Qt::LeftButton, Qt::ShiftModifier, characterOf(1, 1));
+    } else {
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, digitsOf(0, 14));
+        QTest::keyClick(hex, Qt::Key_Down, Qt::ShiftModifier);
+        for (int i = 0; i < 13; ++i)
+            QTest::keyClick(hex, Qt::Key_Left, Qt::ShiftModifier);
+    }
+    QCOMPARE(hex->selectionStart(), 14);
+    QCOMPARE(hex->selectionSize(), 4);
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(hex, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"02 03\n00 01"_s);
+    // The context menu offers the same.
+    const QList<QAction *> actions = hex->actions();
+    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions[0]->text(), u"Copy"_s);
+    QVERIFY(actions[0]->isEnabled());
+    QCOMPARE(hex->contextMenuPolicy(), Qt::ActionsContextMenu);
+}
+
+void tst_PreviewWindow::largeSelectionIsNotCopied()
+{
+    open2GiB();
+    PreviewWindow *window = preview(0);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *hex = window->findChild<HexView *>();
+    hex->goToOffset(0);
+    QTest::keyClick(hex, Qt::Key_End);
+    QTest::mouseClick(hex->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(4, 2 * hex->fontMetrics().lineSpacing()));
+    QVERIFY(hex->selectionSize() > HexCopyLimit);
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    QTest::keyClick(hex, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
+    QCOMPARE(f->messages.informations.size(), 1);
+    QCOMPARE(f->messages.informations[0],
+             u"The selection holds %1 bytes; at most 1 MiB can be copied as hex text."_s.arg(
+                     QLocale().toString(hex->selectionSize())));
 }
 
 QTEST_MAIN(tst_PreviewWindow)

@@ -1,6 +1,8 @@
+#include "core/platform/ansitext.h"
 #include "core/preview/textpreview.h"
 
 #include <QBuffer>
+#include <QStringEncoder>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +19,13 @@ QByteArray lines(qsizetype count)
         bytes += "The quick brown fox jumps over the lazy dog.\r\n";
     bytes.truncate(count);
     return bytes;
+}
+
+// text in UTF-16 with its byte order mark.
+QByteArray utf16(const QString &text, QStringEncoder::Encoding encoding = QStringEncoder::Utf16LE)
+{
+    const QByteArray mark = encoding == QStringEncoder::Utf16LE ? "\xFF\xFE" : "\xFE\xFF";
+    return mark + QStringEncoder(encoding).encode(text);
 }
 
 } // namespace
@@ -55,7 +64,15 @@ void tst_TextPreview::looksLikeText_data()
     QTest::newRow("binary: a header with NULs") << QByteArray("RIFF\x24\x08\x00\x00WAVE", 12) << false;
     QTest::newRow("binary without NUL, controls throughout")
             << QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x0E\x0F\x10\x11") << false;
-    QTest::newRow("UTF-16: NUL in every other byte") << QByteArray("\xFF\xFEh\0i\0", 6) << false;
+    QTest::newRow("UTF-16 without its mark: NUL in every other byte")
+            << QByteArray("h\0i\0", 4) << false;
+    QTest::newRow("UTF-16 with its mark: its characters count")
+            << utf16(u"Stra\u00DFe\r\n"_s) << true;
+    QTest::newRow("UTF-16 big-endian with its mark")
+            << utf16(u"Stra\u00DFe\r\n"_s, QStringEncoder::Utf16BE) << true;
+    QTest::newRow("UTF-16 with its mark, a NUL character") << utf16(u"a\0b"_s) << false;
+    QTest::newRow("UTF-16 with its mark, controls throughout")
+            << utf16(u"\x01\x02\x03\x04"_s.repeated(10)) << false;
     QTest::newRow("empty") << QByteArray() << false;
 }
 
@@ -72,26 +89,51 @@ void tst_TextPreview::decodeText_data()
     QTest::addColumn<bool>("cut");
     QTest::addColumn<QString>("text");
     QTest::addColumn<TextEncoding>("encoding");
+    // The ANSI code page the row holds for; 0 for every one.
+    QTest::addColumn<unsigned>("codePage");
 
     QTest::newRow("ASCII is UTF-8") << QByteArray("plain\r\n") << false << u"plain\r\n"_s
-                                    << TextEncoding::Utf8;
+                                    << TextEncoding::Utf8 << 0u;
     QTest::newRow("valid UTF-8 without a BOM")
-            << QByteArray("caf\xC3\xA9 \xE2\x82\xAC") << false << u"café €"_s << TextEncoding::Utf8;
+            << QByteArray("caf\xC3\xA9 \xE2\x82\xAC") << false << u"café €"_s << TextEncoding::Utf8 << 0u;
     QTest::newRow("UTF-8 with a BOM: the BOM goes")
-            << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9") << false << u"café"_s << TextEncoding::Utf8;
+            << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9") << false << u"café"_s << TextEncoding::Utf8 << 0u;
     QTest::newRow("a BOM makes it UTF-8 even where malformed")
-            << QByteArray("\xEF\xBB\xBF" "caf\xE9!") << false << u"caf\uFFFD!"_s << TextEncoding::Utf8;
+            << QByteArray("\xEF\xBB\xBF" "caf\xE9!") << false << u"caf\uFFFD!"_s << TextEncoding::Utf8
+            << 0u;
+    QTest::newRow("UTF-8 cut inside a character: the part is left out")
+            << QByteArray("caf\xC3\xA9 \xE2\x82") << true << u"café "_s << TextEncoding::Utf8 << 0u;
+
+    QTest::newRow("UTF-16 little-endian with its mark: the mark goes")
+            << utf16(u"café \u20AC \U0001F600"_s) << false << u"café \u20AC \U0001F600"_s
+            << TextEncoding::Utf16LittleEndian << 0u;
+    QTest::newRow("UTF-16 big-endian with its mark")
+            << utf16(u"café"_s, QStringEncoder::Utf16BE) << false << u"café"_s
+            << TextEncoding::Utf16BigEndian << 0u;
+    QTest::newRow("UTF-16 cut inside a unit: the half is left out")
+            << utf16(u"ab"_s).chopped(1) << true << u"a"_s << TextEncoding::Utf16LittleEndian << 0u;
+    QTest::newRow("UTF-16 cut between the two units of a character")
+            << utf16(u"a\U0001F600"_s).chopped(2) << true << u"a"_s
+            << TextEncoding::Utf16LittleEndian << 0u;
+
     QTest::newRow("Windows-1252: not valid UTF-8")
             << QByteArray("\x93" "caf\xE9" "\x94 \x80 \x9F") << false << u"“café” € Ÿ"_s
-            << TextEncoding::Windows1252;
-    QTest::newRow("UTF-8 cut inside a character: the part is left out")
-            << QByteArray("caf\xC3\xA9 \xE2\x82") << true << u"café "_s << TextEncoding::Utf8;
+            << TextEncoding::Windows1252 << 1252u;
     QTest::newRow("the same bytes where the entry ends there are not UTF-8")
             << QByteArray("caf\xC3\xA9 \xE2\x82") << false << u"cafÃ© â\u201A"_s
-            << TextEncoding::Windows1252;
+            << TextEncoding::Windows1252 << 1252u;
     QTest::newRow("a cut does not excuse malformed UTF-8 before it")
             << QByteArray("caf\xE9 and more") << true << u"café and more"_s
-            << TextEncoding::Windows1252;
+            << TextEncoding::Windows1252 << 1252u;
+
+    // Shift JIS for 日本語, "Japanese".
+    const QByteArray japanese("\x93\xFA\x96\x7B\x8C\xEA");
+    QTest::newRow("code page 932: Shift JIS") << japanese << false << u"日本語"_s
+                                              << TextEncoding::AnsiCodePage << 932u;
+    QTest::newRow("code page 932: cut after a lead byte, which is left out")
+            << japanese.chopped(1) << true << u"日本"_s << TextEncoding::AnsiCodePage << 932u;
+    QTest::newRow("code page 932: a lead byte without its second byte: Windows-1252")
+            << QByteArray("caf\xE9!") << false << u"café!"_s << TextEncoding::Windows1252 << 932u;
 }
 
 void tst_TextPreview::decodeText()
@@ -100,6 +142,9 @@ void tst_TextPreview::decodeText()
     QFETCH(bool, cut);
     QFETCH(QString, text);
     QFETCH(TextEncoding, encoding);
+    QFETCH(unsigned, codePage);
+    if (codePage != 0 && codePage != AnsiText::codePage())
+        QSKIP(qPrintable(u"The ANSI code page is %1"_s.arg(AnsiText::codePage())));
 
     const DecodedText decoded = ::decodeText(bytes, cut);
     QCOMPARE(decoded.text, text);
@@ -158,6 +203,17 @@ void tst_TextPreview::readTextPreview_data()
     QTest::newRow("paragraph separators end lines")
             << QByteArray("\xE2\x80\xA9").repeated(TextShownLines + 1) << true << qint64(3 * TextShownLines)
             << true << false;
+    QTest::newRow("UTF-16 with its mark: all of it")
+            << utf16(QString::fromLatin1(lines(5000))) << true << qint64(10002) << false << false;
+    QTest::newRow("UTF-16 lines: cut after the last shown, counted in characters")
+            << utf16(QString(TextShownLines + 5, u'\n')) << true << qint64(2 + 2 * TextShownLines)
+            << true << false;
+    QTest::newRow("UTF-16 paragraph separators end lines")
+            << utf16(QString(TextShownLines + 1, QChar::ParagraphSeparator), QStringEncoder::Utf16BE)
+            << true << qint64(2 + 2 * TextShownLines) << true << false;
+    QTest::newRow("UTF-16 longer than 1 MiB: cut")
+            << utf16(QString::fromLatin1(lines(TextShownBytes / 2))) << true << TextShownBytes << true
+            << false;
     QTest::newRow("a NUL within the first 64 KiB: binary")
             << lines(TextSampleBytes - 1) + '\0' << false << qint64(0) << false << false;
     QTest::newRow("empty: no text view") << QByteArray() << false << qint64(0) << false << false;
@@ -182,7 +238,7 @@ void tst_TextPreview::readTextPreview()
     QCOMPARE(preview->shownBytes, shown);
     QCOMPARE(preview->cut, cut);
     QCOMPARE(preview->linesBroken, linesBroken);
-    QCOMPARE(preview->decoded.text, ::breakLongLines(QString::fromUtf8(entry.left(shown))));
+    QCOMPARE(preview->decoded.text, ::breakLongLines(::decodeText(entry.left(shown), cut).text));
 }
 
 QTEST_GUILESS_MAIN(tst_TextPreview)

@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QString>
+#include <QtEndian>
 
+#include <algorithm>
 #include <vector>
 
 // Images for the tests and benchmarks of the image preview.
@@ -48,5 +50,139 @@ inline QByteArray encodedImage(const QImage &image, const char *format)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
+    return bytes;
+}
+
+// The kinds of image a TGA file holds.
+enum class TgaKind { TrueColour, Greyscale, ColourMapped };
+
+// image as a TGA file of kind, its rows bottom up as TGA files mostly store them: RLE-compressed
+// or not; a TGA 1.0, or a 2.0 with its footer. True colour takes 32 bits a pixel where the
+// image has an alpha channel, else 24; greyscale takes each pixel's red; colour-mapped takes a
+// map of 24-bit colours, one entry for each colour of an image of at most 256.
+inline QByteArray tgaFile(const QImage &image, TgaKind kind, bool rle, bool version2)
+{
+    const bool alpha = kind == TgaKind::TrueColour && image.hasAlphaChannel();
+    std::vector<QRgb> map;
+    if (kind == TgaKind::ColourMapped) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (std::find(map.begin(), map.end(), image.pixel(x, y)) == map.end())
+                    map.push_back(image.pixel(x, y));
+            }
+        }
+    }
+    const auto little16 = [](QByteArray &bytes, int value) {
+        bytes.append(char(value & 0xFF)).append(char(value >> 8));
+    };
+    const auto bgr = [](QByteArray &bytes, QRgb pixel) {
+        bytes.append(char(qBlue(pixel))).append(char(qGreen(pixel))).append(char(qRed(pixel)));
+    };
+    const int type = (kind == TgaKind::TrueColour ? 2 : kind == TgaKind::Greyscale ? 3 : 1)
+            + (rle ? 8 : 0);
+    QByteArray bytes;
+    bytes.append('\0').append(char(map.empty() ? 0 : 1)).append(char(type));
+    little16(bytes, 0);
+    little16(bytes, int(map.size()));
+    bytes.append(char(map.empty() ? 0 : 24));
+    little16(bytes, 0);
+    little16(bytes, 0);
+    little16(bytes, image.width());
+    little16(bytes, image.height());
+    bytes.append(char(kind == TgaKind::TrueColour ? (alpha ? 32 : 24) : 8)).append(char(alpha ? 8 : 0));
+    for (QRgb colour : map)
+        bgr(bytes, colour);
+
+    const auto pixelBytes = [&](QRgb pixel) {
+        QByteArray one;
+        if (kind == TgaKind::ColourMapped)
+            one.append(char(std::find(map.begin(), map.end(), pixel) - map.begin()));
+        else if (kind == TgaKind::Greyscale)
+            one.append(char(qRed(pixel)));
+        else
+            bgr(one, pixel);
+        if (alpha)
+            one.append(char(qAlpha(pixel)));
+        return one;
+    };
+    for (int y = image.height() - 1; y >= 0; --y) {
+        // A row in packets: a run of one pixel repeated, or up to 128 pixels as they are.
+        for (int x = 0; x < image.width();) {
+            int run = 1;
+            while (rle && x + run < image.width() && run < 128
+                   && image.pixel(x + run, y) == image.pixel(x, y))
+                ++run;
+            if (rle && run > 1) {
+                bytes.append(char(0x80 | (run - 1))).append(pixelBytes(image.pixel(x, y)));
+                x += run;
+                continue;
+            }
+            int raw = 1;
+            while (rle && x + raw < image.width() && raw < 128
+                   && !(x + raw + 1 < image.width()
+                        && image.pixel(x + raw, y) == image.pixel(x + raw + 1, y)))
+                ++raw;
+            if (rle)
+                bytes.append(char(raw - 1));
+            for (int i = 0; i < (rle ? raw : image.width()); ++i)
+                bytes.append(pixelBytes(image.pixel(x + i, y)));
+            x += rle ? raw : image.width();
+        }
+    }
+    if (version2)
+        bytes.append(QByteArray(8, '\0')).append("TRUEVISION-XFILE.").append('\0');
+    return bytes;
+}
+
+// image as an uncompressed Photoshop file of 8-bit channels: red, green, blue, and alpha where
+// the image has it.
+inline QByteArray psdFile(const QImage &image)
+{
+    QByteArray bytes("8BPS");
+    const auto big = [&bytes](auto value) {
+        char data[sizeof value];
+        qToBigEndian(value, data);
+        bytes.append(data, sizeof value);
+    };
+    big(quint16(1));
+    bytes.append(QByteArray(6, '\0'));
+    const bool alpha = image.hasAlphaChannel();
+    big(quint16(alpha ? 4 : 3));
+    big(quint32(image.height()));
+    big(quint32(image.width()));
+    big(quint16(8));
+    big(quint16(3));  // RGB
+    big(quint32(0));  // no colour mode data,
+    big(quint32(0));  // image resources,
+    big(quint32(0));  // layers or masks
+    big(quint16(0));  // uncompressed
+    // Each channel apart, red first.
+    for (int shift : {16, 8, 0, 24}) {
+        if (shift == 24 && !alpha)
+            break;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                bytes.append(char(image.pixel(x, y) >> shift));
+        }
+    }
+    return bytes;
+}
+
+// image as a Radiance HDR file, uncompressed, each channel 1.0 where the image has 128 or more
+// and 0 below: what a reader shows as 255 and 0.
+inline QByteArray hdrFile(const QImage &image)
+{
+    QByteArray bytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n");
+    bytes.append(QByteArray::number(image.height()).prepend("-Y ").append(" +X "));
+    bytes.append(QByteArray::number(image.width())).append('\n');
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            // 1.0 is a mantissa of 128 with the exponent 129.
+            for (int value : {qRed(pixel), qGreen(pixel), qBlue(pixel)})
+                bytes.append(char(value >= 128 ? 128 : 0));
+            bytes.append(char(pixel & 0xFFFFFF ? 129 : 0));
+        }
+    }
     return bytes;
 }

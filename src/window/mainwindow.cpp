@@ -8,6 +8,7 @@
 #include "window/entrylist.h"
 #include "window/messagebox.h"
 #include "core/preview/entrydevice.h"
+#include "window/preview/previewplacement.h"
 #include "window/preview/previewwindow.h"
 #include "window/textfield.h"
 
@@ -394,9 +395,22 @@ void MainWindow::previewShownEntry()
         m_services.messageBox.showFailure(this, *failure);
         return;
     }
-    auto *preview = new PreviewWindow(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)),
-                                      m_detailFields[FileNameField]->fieldText(), m_services.messageBox,
-                                      this);
+    std::unique_ptr<EntryDevice> device = std::move(std::get<std::unique_ptr<EntryDevice>>(entry));
+    const QString name = m_detailFields[FileNameField]->fieldText();
+    // The same entry of the same archive has one window, which comes to the front.
+    const QList<PreviewWindow *> open = findChildren<PreviewWindow *>(Qt::FindDirectChildrenOnly);
+    for (PreviewWindow *preview : open) {
+        if (preview->isVisible() && preview->shows(device->place(), name)) {
+            preview->setWindowState(preview->windowState() & ~Qt::WindowMinimized);
+            preview->raise();
+            preview->activateWindow();
+            return;
+        }
+    }
+    auto *preview = new PreviewWindow(std::move(device), name, m_services.messageBox, this);
+    const auto shown = std::count_if(open.begin(), open.end(),
+                                     [](const QWidget *window) { return window->isVisible(); });
+    placePreview(*preview, *this, int(shown));
     preview->show();
 }
 

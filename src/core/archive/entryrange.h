@@ -12,6 +12,8 @@ struct EntryRange
 {
     qint64 offset = 0;  // counted from 0
     qint64 size = 0;
+
+    friend bool operator==(const EntryRange &, const EntryRange &) = default;
 };
 
 // The range the two texts give. The offset is read as a position counted from 1: the offset

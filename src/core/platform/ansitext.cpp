@@ -27,11 +27,41 @@ QChar *AnsiText::decodeInto(QChar *out, QByteArrayView bytes)
     return out + ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size,
                                        reinterpret_cast<wchar_t *>(out), size);
 }
+
+std::optional<QString> AnsiText::decodeStrictly(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return QString();
+    QString text(bytes.size(), Qt::Uninitialized);
+    const int size = int(bytes.size());
+    const int length = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size,
+                                             reinterpret_cast<wchar_t *>(text.data()), size);
+    if (length == 0)
+        return std::nullopt;
+    text.truncate(length);
+    return text;
+}
+
+unsigned AnsiText::codePage()
+{
+    return ::GetACP();
+}
 #else
 // A table rather than the system's converters: they need ICU for Windows-1252, which a Qt may
 // be built without.
 QChar *AnsiText::decodeInto(QChar *out, QByteArrayView bytes)
 {
     return decodeWindows1252(out, bytes);
+}
+
+// Every byte is a character of Windows-1252 here.
+std::optional<QString> AnsiText::decodeStrictly(QByteArrayView bytes)
+{
+    return decode(bytes);
+}
+
+unsigned AnsiText::codePage()
+{
+    return 1252;
 }
 #endif

@@ -37,6 +37,8 @@ public:
         QString archivePath;
         FileStamp archive;
         EntryRange range;
+
+        friend bool operator==(const Place &, const Place &) = default;
     };
     const Place &place() const { return m_place; }
 

@@ -16,13 +16,24 @@ constexpr qint64 TextSampleBytes = qint64(64) << 10;
 constexpr qint64 TextShownBytes = qint64(1) << 20;
 constexpr qsizetype TextShownLines = 32768;
 
-// Whether start, the first bytes of an entry, looks like text: not empty, no NUL byte, and at
-// most one byte in a hundred a control character other than tab, line feed, vertical tab,
-// form feed, carriage return, the end-of-file mark (0x1A) and escape. Bytes from 0x80 up do
-// not count: they are letters in UTF-8 and in Windows-1252 alike.
+// Whether start, the first bytes of an entry, looks like text: not empty, no NUL, and at most
+// one in a hundred a control character other than tab, line feed, vertical tab, form feed,
+// carriage return, the end-of-file mark (0x1A) and escape. Counted in bytes, from 0x80 up
+// letters in UTF-8 and in the code pages alike; after a UTF-16 byte order mark, in the
+// characters it marks.
 bool looksLikeText(QByteArrayView start);
 
-enum class TextEncoding { Utf8, Windows1252 };
+enum class TextEncoding {
+    Utf8,
+    Utf16LittleEndian,
+    Utf16BigEndian,
+    AnsiCodePage,  // the system's, other than 1252: what the archive's names are decoded with
+    Windows1252,
+};
+
+// How the text view names encoding: "UTF-8", "UTF-16, little-endian", "the system's code page
+// 932", "Windows-1252".
+QString textEncodingName(TextEncoding encoding);
 
 struct DecodedText
 {
@@ -30,10 +41,12 @@ struct DecodedText
     TextEncoding encoding = TextEncoding::Utf8;
 };
 
-// bytes as text: UTF-8, without its byte order mark, when they begin with one or are valid
-// UTF-8 (malformed sequences after a mark become U+FFFD); otherwise Windows-1252. cut says
-// that bytes are only the start of the entry: a UTF-8 character that the cut splits at their
-// end then is neither an error nor shown.
+// bytes as text, the first of these that takes them: UTF-16 when they begin with its byte
+// order mark, UTF-8 when they begin with its mark or are valid UTF-8 (malformed sequences
+// after a mark become U+FFFD), both without the mark; the system's ANSI code page (AnsiText)
+// when each byte belongs to a character of it; Windows-1252. cut says that bytes are only the
+// start of the entry: a character that the cut splits at their end then is neither an error
+// nor shown.
 DecodedText decodeText(QByteArrayView bytes, bool cut);
 
 // The longest line the text view lays out: one of a megabyte takes it seconds at every resize.
@@ -54,5 +67,5 @@ struct TextPreview
 // Reads the first TextShownBytes of entry, from its start, when its first TextSampleBytes look
 // like text, and keeps the first TextShownLines lines of them; none when they do not or cannot
 // be read. A line ends, as the text view ends it, with a line feed, a carriage return, both,
-// or a paragraph separator (U+2029, in UTF-8).
+// or a paragraph separator (U+2029, in UTF-8 or UTF-16).
 std::optional<TextPreview> readTextPreview(QIODevice &entry);

@@ -12,12 +12,13 @@
 
 class BoundedEntryDevice;
 
-// What the image view shows of an entry whose bytes one of Qt's image readers recognises.
+// What the image view shows of an entry whose bytes one of the image readers recognises: Qt's,
+// or stb_image's for what Qt's refuse (StbImageReader).
 struct ImagePreview
 {
     QImage image;       // null when it was not read; problem says why
     QSize size;         // in pixels, as the reader tells; invalid where it cannot tell
-    QByteArray format;  // the reader's name for it: "png", "bmp", ...; empty where none took it
+    QByteArray format;  // Qt's name for it: "png", "bmp", "tga", ...; empty where none took it
     QString problem;
     std::optional<Failure> failure;  // the archive could not be read
 };
@@ -35,15 +36,18 @@ constexpr qint64 ImageReadLimit = ImageByteLimit + (qint64(1) << 20);
 ImagePreview unreadableImage(ImagePreview told, const Failure &failure);
 
 // The image at the start of entry, or none when no image reader recognises its bytes or the
-// stop was requested. Decoded from the device as the reader asks for the bytes: the entry is
-// not read into memory first. Read on the thread that owns entry, which should be given
-// ImageReadLimit; this takes as long as the readers take for up to that many bytes, and as
-// much memory. An image larger than ImageByteLimit is not read at all; one whose reader goes
-// past the read limit is not shown. recognised, when set, is called with the format and the
+// stop was requested. The reader is chosen by the extension of entryName (the "Filename:"
+// text) first, then by the bytes: Qt's reader of that format; stb_image's for TGA, PSD and HDR
+// where Qt's refuses; Qt's that recognises the bytes; stb_image's where they bear the
+// signature of one of its formats. Decoded from the device as the reader asks for the bytes:
+// the entry is not read into memory first. Read on the thread that owns entry, which should
+// be given ImageReadLimit; this takes as long as the readers take for up to that many bytes,
+// and as much memory. An image whose decoding takes more than ImageByteLimit is not read at
+// all; one whose reader goes past the read limit is not shown. recognised, when set, is called with the format and the
 // size once a reader has taken the bytes, before it reads the pixels.
 //
 // The one place where an entry's bytes become an image: the window and the fuzz target both
 // read through it.
 std::optional<ImagePreview>
-readImagePreview(BoundedEntryDevice &entry,
+readImagePreview(BoundedEntryDevice &entry, const QString &entryName,
                  const std::function<void(const ImagePreview &)> &recognised = {});

@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
-ImageReading::ImageReading(const EntryDevice::Place &place, std::stop_token stop)
+ImageReading::ImageReading(const EntryDevice::Place &place, const QString &entryName,
+                           std::stop_token stop)
     : m_place(place)
+    , m_entryName(entryName)
     , m_stop(std::move(stop))
 {
 }
@@ -36,8 +38,8 @@ void ImageReading::run()
     }
     BoundedEntryDevice device(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)),
                               ImageReadLimit, m_stop);
-    const std::optional<ImagePreview> image =
-            readImagePreview(device, [this](const ImagePreview &told) { emit recognised(told); });
+    const std::optional<ImagePreview> image = readImagePreview(
+            device, m_entryName, [this](const ImagePreview &told) { emit recognised(told); });
     if (image)
         emit read(*image);
 }

@@ -21,9 +21,9 @@ class ImageReading final : public QObject, public QRunnable
     Q_DISABLE_COPY_MOVE(ImageReading)
 
 public:
-    // Of the entry at place; stop ends the reading at its next read of the archive, without a
-    // signal.
-    ImageReading(const EntryDevice::Place &place, std::stop_token stop);
+    // Of the entry at place, named entryName (whose extension chooses the reader first); stop
+    // ends the reading at its next read of the archive, without a signal.
+    ImageReading(const EntryDevice::Place &place, const QString &entryName, std::stop_token stop);
     ~ImageReading() override;
 
     void start();
@@ -43,5 +43,6 @@ private:
     void run() override;
 
     EntryDevice::Place m_place;
+    QString m_entryName;
     std::stop_token m_stop;
 };

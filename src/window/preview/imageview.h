@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QImage>
-#include <QWidget>
 
-// An image scaled to fit the view, its proportions kept, in the middle; empty until it has one.
-class ImageView final : public QWidget
+#include <optional>
+
+// An image in the middle of the view, on a checkerboard where it is transparent; empty until it
+// has one. It starts fitted: at its own size where it fits the view, else reduced to fit, its
+// proportions kept. Zoomed in or out, or at 1:1, it scrolls, by the scroll bars, the keys or a
+// drag; Ctrl and the mouse wheel zoom about the pointer. Enlarged, pixels stay sharp; reduced,
+// they are smoothed.
+class ImageView final : public QAbstractScrollArea
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ImageView)
@@ -15,9 +21,42 @@ public:
     const QImage &image() const { return m_image; }
     void setImage(const QImage &image);
 
+    // The size it is shown at, against its own: 1 at 1:1.
+    qreal scale() const;
+    bool fitted() const { return !m_zoom; }
+
+    void fit();
+    void showActualSize();
+    // To the next of the zoom steps, from 1/16 to 32, about the middle of the view.
+    void zoomIn();
+    void zoomOut();
+
+signals:
+    void scaleChanged(qreal scale);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Zooms to scale, or fits where none, keeping the image's point under anchor (in the
+    // viewport) where it was.
+    void zoomTo(std::optional<qreal> scale, QPointF anchor);
+    void zoomBy(int steps, QPointF anchor);
+    // The middle of the viewport.
+    QPointF middle() const;
+    // The image's rectangle in the viewport, or in one of room's size.
+    QRectF imageRect() const;
+    QRectF imageRect(QSize room) const;
+    void updateScrollBars();
+
     QImage m_image;
+    std::optional<qreal> m_zoom;  // none while fitted
+    int m_wheelAngle = 0;         // of the wheel turns not yet a step
+    QPoint m_dragFrom;
+    QPoint m_scrollFrom;
 };

@@ -9,12 +9,15 @@
 #include "core/preview/textpreview.h"
 #include "window/messagebox.h"
 
+#include <QAction>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +38,50 @@ QWidget *page(QWidget *view, const QString &line)
     label->setWordWrap(true);
     layout->addWidget(label);
     widget->setFocusProxy(view);
+    return widget;
+}
+
+// The image's page: the view, a row of its zoom buttons and scale, and the line that tells
+// about it. The buttons' keys work while the focus is on the page.
+QWidget *imagePage(ImageView *view)
+{
+    QWidget *widget = page(view, QString());
+    auto *bar = new QHBoxLayout;
+    const auto addButton = [&](const QString &text, const QString &shown, const QString &name,
+                               const QList<QKeySequence> &keys, void (ImageView::*zoom)()) {
+        auto *action = new QAction(text, widget);
+        action->setIconText(shown);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setToolTip(keys.isEmpty()
+                ? text
+                : u"%1 (%2)"_s.arg(text, keys.first().toString(QKeySequence::NativeText)));
+        QObject::connect(action, &QAction::triggered, view, zoom);
+        widget->addAction(action);
+        auto *button = new QToolButton(widget);
+        button->setObjectName(name);
+        button->setDefaultAction(action);
+        button->setAccessibleName(text);
+        bar->addWidget(button);
+    };
+    addButton(u"Fit"_s, u"Fit"_s, u"fitButton"_s, {QKeySequence(Qt::CTRL | Qt::Key_0)},
+              &ImageView::fit);
+    addButton(u"Actual size"_s, u"1:1"_s, u"actualSizeButton"_s, {}, &ImageView::showActualSize);
+    addButton(u"Zoom out"_s, u"−"_s, u"zoomOutButton"_s,
+              QKeySequence::keyBindings(QKeySequence::ZoomOut), &ImageView::zoomOut);
+    // Ctrl+= too: the plus sign takes Shift on many keyboards.
+    addButton(u"Zoom in"_s, u"+"_s, u"zoomInButton"_s,
+              QKeySequence::keyBindings(QKeySequence::ZoomIn)
+                      << QKeySequence(Qt::CTRL | Qt::Key_Equal),
+              &ImageView::zoomIn);
+    auto *scale = new QLabel(widget);
+    scale->setObjectName(u"scale"_s);
+    QObject::connect(view, &ImageView::scaleChanged, scale, [scale](qreal factor) {
+        scale->setText(u"%1%"_s.arg(QLocale().toString(factor * 100, 'f', factor < 0.1 ? 1 : 0)));
+    });
+    bar->addWidget(scale);
+    bar->addStretch();
+    static_cast<QVBoxLayout *>(widget->layout())->insertLayout(1, bar);
     return widget;
 }
 
@@ -62,10 +109,12 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
                              MessageBox &messageBox, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_entry(std::move(entry))
+    , m_entryName(fileNameText)
     , m_messageBox(messageBox)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(fileNameText.startsWith(u'\\') ? fileNameText.mid(1) : fileNameText);
+    const QString shownName = fileNameText.startsWith(u'\\') ? fileNameText.mid(1) : fileNameText;
+    setWindowTitle(u"%1 — %2"_s.arg(shownName, QFileInfo(m_entry->place().archivePath).fileName()));
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(u"tabs"_s);
@@ -90,7 +139,16 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
         QMetaObject::invokeMethod(this, [this, failure] { m_messageBox.showFailure(this, failure); },
                                   Qt::QueuedConnection);
     });
-    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &QWidget::close);
+    connect(m_hexView, &HexView::copyRefused, this,
+            [this](const QString &text) { m_messageBox.showInformation(this, text); });
+    auto *closeKeys = new QShortcut(this);
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Cancel)
+            + QKeySequence::keyBindings(QKeySequence::Close);
+    // The system's keys for Close may leave it out (Ctrl+F4 alone).
+    if (!keys.contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+        keys.append(QKeySequence(Qt::CTRL | Qt::Key_W));
+    closeKeys->setKeys(keys);
+    connect(closeKeys, &QShortcut::activated, this, &QWidget::close);
     connect(new QShortcut(QKeySequence::NextChild, this), &QShortcut::activated, this,
             [this] { switchTab(1); });
     connect(new QShortcut(QKeySequence::PreviousChild, this), &QShortcut::activated, this,
@@ -111,6 +169,11 @@ PreviewWindow::~PreviewWindow()
     delete m_tabs;
 }
 
+bool PreviewWindow::shows(const EntryDevice::Place &place, const QString &fileNameText) const
+{
+    return place == m_entry->place() && fileNameText == m_entryName;
+}
+
 void PreviewWindow::addTextTab()
 {
     const std::optional<TextPreview> text = readTextPreview(*m_entry);
@@ -123,8 +186,7 @@ void PreviewWindow::addTextTab()
     view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     view->setPlainText(text->decoded.text);
 
-    QString line = text->decoded.encoding == TextEncoding::Utf8 ? u"Decoded as UTF-8."_s
-                                                                 : u"Decoded as Windows-1252."_s;
+    QString line = u"Decoded as %1."_s.arg(textEncodingName(text->decoded.encoding));
     if (text->cut) {
         const QLocale locale;
         line += u" Cut: only the first %1 of the entry's %2 bytes are shown."_s.arg(
@@ -138,7 +200,7 @@ void PreviewWindow::addTextTab()
 
 void PreviewWindow::startImagePreview()
 {
-    auto *reading = new ImageReading(m_entry->place(), m_stopImage.get_token());
+    auto *reading = new ImageReading(m_entry->place(), m_entryName, m_stopImage.get_token());
     connect(reading, &ImageReading::recognised, this,
             [this](const ImagePreview &image) { showImage(image, false); });
     connect(reading, &ImageReading::read, this,
@@ -152,7 +214,7 @@ void PreviewWindow::showImage(const ImagePreview &image, bool decoded)
         m_imageView = new ImageView;
         m_imageView->setObjectName(u"imageView"_s);
         m_imageView->setAccessibleName(u"Image view"_s);
-        QWidget *imagePage = page(m_imageView, QString());
+        QWidget *imagePage = ::imagePage(m_imageView);
         m_tabs->addTab(imagePage, u"Image"_s);
         // An image is what the window shows first, unless a tab was chosen before it came.
         if (!m_tabChosen) {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/preview/entrydevice.h"
+
 #include <QWidget>
 
 #include <memory>
 #include <stop_token>
 
-class EntryDevice;
 class HexView;
 class ImageView;
 class MessageBox;
@@ -14,8 +15,8 @@ struct ImagePreview;
 
 // A window of its own that shows one entry, as Extract would copy it, in the forms that fit,
 // one tab each: "Hex" always, "Text" when the entry looks like text, "Image" when an image
-// reader recognises it. It writes nothing. Escape closes it, Ctrl+Tab and Ctrl+Shift+Tab switch
-// tabs, Ctrl+G goes to an offset in the hex view.
+// reader recognises it. It writes nothing. Escape and Ctrl+W close it, Ctrl+Tab and
+// Ctrl+Shift+Tab switch tabs, Ctrl+G goes to an offset in the hex view.
 //
 // Hex and Text are there at once, and the window starts on the last of them. The image is
 // recognised and read apart from the window's thread (ImageReading): its tab comes when a
@@ -32,11 +33,14 @@ class PreviewWindow final : public QWidget
 
 public:
     // Shows entry, which it keeps open as long as it lives, titled with fileNameText (the
-    // "Filename:" text) less its leading backslash. Failures to read the archive later go to
-    // messageBox, which must outlive the window.
+    // "Filename:" text) less its leading backslash and with the archive's file name. Failures
+    // to read the archive later go to messageBox, which must outlive the window.
     PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &fileNameText,
                   MessageBox &messageBox, QWidget *parent);
     ~PreviewWindow() override;
+
+    // Whether it shows the entry at place, named fileNameText.
+    bool shows(const EntryDevice::Place &place, const QString &fileNameText) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,6 +55,7 @@ private:
     void askForOffset();
 
     std::unique_ptr<EntryDevice> m_entry;
+    QString m_entryName;  // the "Filename:" text
     MessageBox &m_messageBox;
     QTabWidget *m_tabs = nullptr;
     HexView *m_hexView = nullptr;
