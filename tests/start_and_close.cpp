@@ -1,10 +1,12 @@
 // Starts a Windows program the way Explorer does, in its own folder, waits until it shows its
 // window, leaves the window up for two seconds, closes it as a user would and waits for the
 // program to end:
-//   start_and_close <program> <title of its window> [<argument> <title of the window it opens>]
+//   start_and_close <program> <title of its window> [<argument> <start of the title of the
+//                   window it opens>]
 // With an argument, the program is started with it, as "Open with" starts it with a file; once
-// its window is up, it is sent Tab, End, Home and Enter, as a user moves into the list, selects
-// its first row and previews that entry, and a window of the second title must come up.
+// its window is up, it is sent End, Home and Enter, as a user in the list, which has the focus
+// once an archive is listed, selects its first row and previews that entry, and a window whose title starts with the second title
+// must come up.
 // Exits 0 when the program showed that window first (and the second, if asked for) and ended
 // with status 0 once it was closed; otherwise says what happened instead and exits 1. Uses
 // nothing but the system, so that it runs with no folder on the DLL path.
@@ -16,11 +18,13 @@
 
 namespace {
 
-// The first visible window of a process, or with wanted set, the first of that title.
+// The first visible window of a process, or with wanted set, the first of that title, or of a
+// title that starts with it where asked.
 struct WindowSearch
 {
     DWORD process;
     const wchar_t *wanted = nullptr;
+    bool titleStart = false;
     HWND found = nullptr;
     wchar_t title[256] = {};
 };
@@ -33,7 +37,10 @@ BOOL CALLBACK visitWindow(HWND window, LPARAM data)
     if (process != search.process || !::IsWindowVisible(window))
         return TRUE;
     ::GetWindowTextW(window, search.title, int(std::size(search.title)));
-    if (search.wanted && std::wcscmp(search.wanted, search.title) != 0)
+    if (search.wanted
+        && (search.titleStart ? std::wcsncmp(search.wanted, search.title, std::wcslen(search.wanted))
+                              : std::wcscmp(search.wanted, search.title))
+                != 0)
         return TRUE;
     search.found = window;
     return FALSE;
@@ -79,7 +86,7 @@ int wmain(int argc, wchar_t *argv[])
 {
     if (argc != 3 && argc != 5) {
         std::fwprintf(stderr, L"usage: start_and_close <program> <title of its window> "
-                              L"[<argument> <title of the window it opens>]\n");
+                              L"[<argument> <start of the title of the window it opens>]\n");
         return 2;
     }
     const std::wstring program = argv[1];
@@ -115,13 +122,12 @@ int wmain(int argc, wchar_t *argv[])
         return endProgram(process);
     }
     if (argc == 5) {
-        // The list makes its first row current when it takes the focus, but selects only the
-        // row a key moves to.
-        for (const UINT key : {VK_TAB, VK_END, VK_HOME, VK_RETURN})
+        // The list has the focus once the archive is listed.
+        for (const UINT key : {VK_END, VK_HOME, VK_RETURN})
             pressKey(search.found, key);
-        WindowSearch opened{started.dwProcessId, argv[4]};
+        WindowSearch opened{started.dwProcessId, argv[4], true};
         if (!waitForWindow(process, opened)) {
-            std::fwprintf(stderr, L"Started with \"%ls\", it showed no window \"%ls\"\n",
+            std::fwprintf(stderr, L"Started with \"%ls\", it showed no window \"%ls...\"\n",
                           argv[3], argv[4]);
             return endProgram(process);
         }
