@@ -1,7 +1,9 @@
-// "Extract all" through the window, beside a baseline that writes the same files with a plain
-// loop (read the bytes, open, write and close each file, making its folders where missing), in
-// the same run (Linux):
+// "Extract all" through the window, beside two baselines in the same run (Linux): a plain
+// serial loop that writes the same files (read the bytes, open, write and close each file,
+// making its folders where missing), and `cp -r` of a tree that holds the same files, timed
+// the same way:
 //   QT_QPA_PLATFORM=offscreen bench_extractall --benchmark_repetitions=5
+// On a machine with fewer cores free, as CI's: taskset -c 0,1 bench_extractall ...
 // Archives and output go below the current folder (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
 #include "benchmain.h"
@@ -12,6 +14,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -78,35 +82,57 @@ void removeOutput()
     QDir().mkpath(outputDir());
 }
 
-// The same tree made by a plain loop: each file opened, written and closed by its path, its
-// folders made where the open finds them missing.
+// Writes the archive's entries below root by a plain loop: each file opened, written and closed
+// by its path, its folders made where the open finds them missing; false when it cannot.
+bool writePlainly(const Archive &source, const QString &rootFolder)
+{
+    const std::string root = QFile::encodeName(rootFolder).toStdString();
+    std::vector<char> buffer;
+    const int in = ::open(QFile::encodeName(source.path).constData(), O_RDONLY | O_CLOEXEC);
+    bool written = in >= 0;
+    for (const ArcWriter::Record &record : source.records) {
+        std::string name = record.name.toStdString();
+        std::replace(name.begin(), name.end(), '\\', '/');
+        const std::string target = root + '/' + name;
+        buffer.resize(std::size_t(record.size));
+        written = written && ::pread(in, buffer.data(), buffer.size(), record.offset) == ssize_t(buffer.size());
+        int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (out < 0 && errno == ENOENT) {
+            std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+            out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        }
+        written = written && out >= 0 && ::write(out, buffer.data(), buffer.size()) == ssize_t(buffer.size());
+        ::close(out);
+    }
+    ::close(in);
+    return written;
+}
+
 void BM_PlainLoopBaseline(benchmark::State &state)
 {
     const Archive &source = archive(int(state.range(0)), state.range(1));
-    const std::string root = QFile::encodeName(outputDir()).toStdString();
-    std::vector<char> buffer;
     for (auto _ : state) {
         state.PauseTiming();
         removeOutput();
         state.ResumeTiming();
-        const int in = ::open(QFile::encodeName(source.path).constData(), O_RDONLY | O_CLOEXEC);
-        for (const ArcWriter::Record &record : source.records) {
-            std::string name = record.name.toStdString();
-            std::replace(name.begin(), name.end(), '\\', '/');
-            const std::string target = root + '/' + name;
-            buffer.resize(std::size_t(record.size));
-            if (::pread(in, buffer.data(), buffer.size(), record.offset) != ssize_t(buffer.size()))
-                state.SkipWithError("cannot read the archive");
-            int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            if (out < 0 && errno == ENOENT) {
-                std::filesystem::create_directories(std::filesystem::path(target).parent_path());
-                out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            }
-            if (out < 0 || ::write(out, buffer.data(), buffer.size()) != ssize_t(buffer.size()))
-                state.SkipWithError("cannot write a file");
-            ::close(out);
-        }
-        ::close(in);
+        if (!writePlainly(source, outputDir()))
+            state.SkipWithError("cannot write a file");
+    }
+}
+
+// cp -r of a tree holding the same files, made once beforehand, into the output folder.
+void BM_CopyTreeBaseline(benchmark::State &state)
+{
+    const Archive &source = archive(int(state.range(0)), state.range(1));
+    const QString tree = benchDir().filePath(u"tree-%1x%2"_s.arg(state.range(0)).arg(state.range(1)));
+    if (!QFileInfo::exists(tree) && !writePlainly(source, tree))
+        state.SkipWithError("cannot write the tree to copy");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(outputDir()).removeRecursively();
+        state.ResumeTiming();
+        if (QProcess::execute(u"cp"_s, {u"-r"_s, tree, outputDir()}) != 0)
+            state.SkipWithError("cp -r failed");
     }
 }
 
@@ -139,6 +165,7 @@ void Sizes(benchmark::internal::Benchmark *benchmark)
 }
 
 BENCHMARK(BM_PlainLoopBaseline)->Apply(Sizes);
+BENCHMARK(BM_CopyTreeBaseline)->Apply(Sizes);
 BENCHMARK(BM_ExtractAll)->Apply(Sizes);
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "core/extract/extractentries.h"
 
-#include "core/extract/entryname.h"
-
 #include <QHash>
 #include <QThread>
 
@@ -15,22 +13,30 @@ namespace {
 // More threads than this gain nothing: the file system's own locks are the limit.
 constexpr int MostWorkers = 8;
 
-// The file an entry's name makes as a file system that ignores case, and drops the dots and
-// spaces at a name's end, takes it: entries of one target are copied in list order, on one
-// thread. A name that is refused makes no file, and has a target of its own.
-QString targetKey(const EntryTexts &entry, std::size_t index)
+// The file an entry's name makes, as a file system that ignores case, and drops the dots and
+// spaces at a name's end, takes it: its parts between separators, "." and empty ones left out,
+// each case-folded and without those dots and spaces. Entries of one target are copied in list
+// order, on one thread. A name that extraction refuses makes no file: grouping it with another
+// costs nothing but order.
+QString targetKey(const QString &fileNameText)
 {
-    const std::variant<EntryPath, Failure> path = entryPath(entry.fileNameText);
-    if (std::holds_alternative<Failure>(path))
-        return QString::number(index);
-    QStringList parts = std::get<EntryPath>(path).folders;
-    parts << std::get<EntryPath>(path).file;
-    for (QString &part : parts) {
-        part = part.toCaseFolded();
+    QString key;
+    key.reserve(fileNameText.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= fileNameText.size(); ++i) {
+        if (i < fileNameText.size() && fileNameText[i] != u'\\' && fileNameText[i] != u'/')
+            continue;
+        QStringView part = QStringView(fileNameText).sliced(start, i - start);
+        start = i + 1;
         while (part.endsWith(u'.') || part.endsWith(u' '))
             part.chop(1);
+        if (part.isEmpty())
+            continue;
+        if (!key.isEmpty())
+            key += u'/';
+        key += part;
     }
-    return u'/' + parts.join(u'/');
+    return key.toCaseFolded();
 }
 
 // The entries, in groups of one target each: a group's entries in list order, the groups in the
@@ -41,7 +47,7 @@ std::vector<std::vector<int>> groupsByTarget(const std::vector<EntryTexts> &entr
     QHash<QString, std::size_t> groupOf;
     groupOf.reserve(qsizetype(entries.size()));
     for (std::size_t entry = 0; entry < entries.size(); ++entry) {
-        const QString key = targetKey(entries[entry], entry);
+        const QString key = targetKey(entries[entry].fileNameText);
         auto place = groupOf.constFind(key);
         if (place == groupOf.constEnd()) {
             place = groupOf.insert(key, groups.size());

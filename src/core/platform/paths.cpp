@@ -8,6 +8,8 @@
 #include <qt_windows.h>
 #endif
 
+#include <algorithm>
+
 std::filesystem::path fileSystemPath(const QString &path)
 {
 #ifdef Q_OS_WIN
@@ -51,6 +53,9 @@ bool isExactFileSystemName(const QString &name)
     Q_UNUSED(name);
     return true;
 #else
+    // ASCII, as most names are, is the same in every encoding of file names.
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return true;
     return QFile::decodeName(QFile::encodeName(name)) == name;
 #endif
 }
