@@ -27,6 +27,7 @@
 #include <map>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -146,15 +147,22 @@ void BM_ExtractAll(benchmark::State &state)
     QPushButton *open = window.findChild<QPushButton *>(u"openButton"_s);
     open->click();
     QAction *extractAll = window.findChild<QAction *>(u"extractAllAction"_s);
+    qint64 peakGrowth = 0;
     for (auto _ : state) {
         state.PauseTiming();
         removeOutput();
+        // Memory the heap holds from before would be taken again without growing.
+        ::malloc_trim(0);
+        resetPeakResident();
+        const qint64 before = statusKiB("VmRSS");
         state.ResumeTiming();
         extractAll->trigger();
-        // The copy runs on a thread of its own; the window is ready again once it has ended.
+        // The copy runs on threads of its own; the window is ready again once it has ended.
         while (!open->isEnabled())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        peakGrowth = std::max(peakGrowth, statusKiB("VmHWM") - before);
     }
+    state.counters["peak_growth_KiB"] = double(peakGrowth);
     if (!messages.failures.empty())
         state.SkipWithError("an entry could not be extracted");
 }

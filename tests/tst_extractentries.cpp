@@ -26,6 +26,7 @@ private slots:
     void init();
 
     void writesEveryEntry();
+    void listOfNoEntriesWritesNothing();
     void failingEntriesDoNotStopTheOthers();
     void reportNamesTheFirstFewAndCountsTheRest();
     void cancelKeepsFinishedEntriesAndNoPartialOne();
@@ -115,6 +116,16 @@ void tst_ExtractEntries::writesEveryEntry()
     QCOMPARE(contents(u"top.txt"_s), QByteArray("top"));
     QCOMPARE(contents(u"a/b/c/deep.bin"_s), QByteArray(5000, 'd'));
     QCOMPARE(contents(u"a/empty.dat"_s), QByteArray());
+}
+
+void tst_ExtractEntries::listOfNoEntriesWritesNothing()
+{
+    load(ArcWriter());
+    const ExtractionResult result = extractEntries(places(), {});
+    QCOMPARE(result.writtenCount, 0);
+    QVERIFY(result.failures.empty() && !result.cancelled && !result.setupFailure);
+    QVERIFY(!extractionFailure(result, 0, m_program));
+    QCOMPARE(dirListing(m_program), QStringList());
 }
 
 void tst_ExtractEntries::failingEntriesDoNotStopTheOthers()

@@ -92,13 +92,13 @@ private:
 
 } // namespace
 
-ExtractionResult extractEntries(const ExtractionPlaces &places, const std::vector<EntryTexts> &entries,
-                                const CopyControl &control, const ExtractionOptions &options)
+ExtractionResult extractEntries(const ExtractionPlaces &places,
+                                const std::vector<EntryTexts> &entries, const CopyControl &control,
+                                const ExtractionOptions &options)
 {
     ExtractionResult result;
-    const std::vector<std::vector<int>> groups =
-            entries.size() > 1 ? groupsByTarget(entries) : std::vector<std::vector<int>>{{0}};
-    const int workers = entries.empty() ? 1 : workerCount(options, groups.size());
+    const std::vector<std::vector<int>> groups = groupsByTarget(entries);
+    const int workers = workerCount(options, groups.size());
 
     // Each worker copies with an extractor of its own: its own handles on the archive and the
     // output folder, its own walk. Folders that two make at once are made once; each opens
@@ -126,9 +126,10 @@ ExtractionResult extractEntries(const ExtractionPlaces &places, const std::vecto
                 if (stopAll.stop_requested())
                     return;
                 entryControl.entry = entry;
-                outcomes[std::size_t(entry)] = extractor.extract(entries[std::size_t(entry)], entryControl);
+                std::optional<ExtractOutcome> &outcome = outcomes[std::size_t(entry)];
+                outcome = extractor.extract(entries[std::size_t(entry)], entryControl);
                 progress.entryDone();
-                const Failure *failure = std::get_if<Failure>(&*outcomes[std::size_t(entry)]);
+                const Failure *failure = std::get_if<Failure>(&*outcome);
                 if (failure && failure->meetsEveryEntry) {
                     stoppedByFailure = true;
                     stopAll.request_stop();

@@ -30,6 +30,7 @@ struct ExtractionResult
 // be made in the output folder): then the entries not yet copied are not tried. A stop abandons
 // the entries being copied, within one step of each, and keeps those already written. A single
 // Extract is a list of one, on the calling thread.
-ExtractionResult extractEntries(const ExtractionPlaces &places, const std::vector<EntryTexts> &entries,
+ExtractionResult extractEntries(const ExtractionPlaces &places,
+                                const std::vector<EntryTexts> &entries,
                                 const CopyControl &control = {},
                                 const ExtractionOptions &options = {});
