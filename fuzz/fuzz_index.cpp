@@ -8,14 +8,11 @@
 #include "core/platform/ansitext.h"
 #include "core/text/numbertext.h"
 
+#include "memoryarchive.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
-#include <sys/mman.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -23,27 +20,14 @@ namespace {
 
 void require(bool holds, const char *what)
 {
-    if (!holds) {
-        std::fprintf(stderr, "fuzz_index: %s\n", what);
-        std::abort();
-    }
+    ::require("fuzz_index", holds, what);
 }
 
 // The load reads a file by its path, as the open dialog hands it over: a file in memory,
 // named through /proc, spares the disk.
-struct MemoryFile
-{
-    int fd = ::memfd_create("fuzz.arc", MFD_CLOEXEC);
-    QString path = u"/proc/self/fd/%1"_s.arg(fd);
-};
-
 const QString &writeArchive(const uint8_t *data, size_t size)
 {
-    static const MemoryFile file;
-    require(file.fd >= 0 && ::ftruncate(file.fd, 0) == 0
-                    && ::pwrite(file.fd, data, size, 0) == ssize_t(size),
-            "cannot write the archive");
-    return file.path;
+    return writeMemoryArchive("fuzz_index", data, size);
 }
 
 } // namespace

@@ -8,15 +8,12 @@
 #include "core/preview/entrydevice.h"
 #include "core/preview/textpreview.h"
 #include "window/preview/imagepreview.h"
+#include "memoryarchive.h"
 
 #include <QCoreApplication>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
-#include <sys/mman.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -24,27 +21,14 @@ namespace {
 
 void require(bool holds, const char *what)
 {
-    if (!holds) {
-        std::fprintf(stderr, "fuzz_preview: %s\n", what);
-        std::abort();
-    }
+    ::require("fuzz_preview", holds, what);
 }
 
 // The entry alone makes the archive: it starts at offset 0. A file in memory, named through
 // /proc, spares the disk.
-struct MemoryFile
-{
-    int fd = ::memfd_create("fuzz.arc", MFD_CLOEXEC);
-    QString path = u"/proc/self/fd/%1"_s.arg(fd);
-};
-
 const QString &writeArchive(const uint8_t *data, size_t size)
 {
-    static const MemoryFile file;
-    require(file.fd >= 0 && ::ftruncate(file.fd, 0) == 0
-                    && ::pwrite(file.fd, data, size, 0) == ssize_t(size),
-            "cannot write the archive");
-    return file.path;
+    return writeMemoryArchive("fuzz_preview", data, size);
 }
 
 void probeText(EntryDevice &entry)
