@@ -26,6 +26,7 @@ enum ToolError : int {
     LinkRefused = 32009,
     OwnFileRefused = 32010,
     ArchiveChanged = 32011,
+    DragFolderNotMade = 32012,
 };
 
 // The system's number and text for error, followed by the path of the file or folder it

@@ -13,6 +13,8 @@ EntryList::EntryList(QWidget *parent)
 {
     // Every row is one line of text: the view need not measure thousands of rows one by one.
     setUniformItemSizes(true);
+    // Rows go out; nothing comes in.
+    setDragDropMode(QAbstractItemView::DragOnly);
 }
 
 int EntryList::count() const
@@ -134,6 +136,11 @@ void EntryList::keyboardSearch(const QString &search)
             return;
         }
     }
+}
+
+void EntryList::startDrag(Qt::DropActions)
+{
+    emit rowDragged();
 }
 
 bool EntryList::viewportEvent(QEvent *event)

@@ -6,7 +6,8 @@
 // A list whose rows each carry a 32-bit item number (EntryListModel::ColumnRole) and keep the
 // order of its model. A right click does not change its selection or current row: it only
 // reports the press, so that a context menu acts on the row already selected. A row whose text
-// does not fit shows all of it in a tooltip.
+// does not fit shows all of it in a tooltip. A row dragged with the left button is reported, not
+// dragged: what the drag carries is the owner's to make.
 class EntryList final : public QListView
 {
     Q_OBJECT
@@ -37,6 +38,9 @@ signals:
     // Enter on the current row, or a double click of the left button on a row. Unlike
     // QAbstractItemView::activated, never a single click, which some styles take as activation.
     void rowActivated();
+    // The left button, pressed on a row, moved far enough to start a drag of it: that row is the
+    // selected one now.
+    void rowDragged();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -45,6 +49,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     QModelIndex rowIndex(int row) const;

@@ -2,6 +2,7 @@
 
 #include "core/archive/entrytable.h"
 #include "core/extract/extractionjob.h"
+#include "window/entrydragger.h"
 
 #include <QWidget>
 
@@ -79,6 +80,8 @@ private:
     void extractShownEntryTo();
     void extractAllEntriesTo();
     void previewShownEntry();
+    // The selected row, dragged out of the list.
+    void dragSelectedEntry();
 
     // Extract: the entry the detail fields show, below folder.
     void extractShownEntryInto(const QString &folder);
@@ -114,6 +117,7 @@ private:
     // Where "Extract to…" and "Extract all to…" start: the program folder, then the folder
     // chosen last.
     QString m_lastFolder;
+    EntryDragger m_dragger;
 
     QPushButton *m_openButton = nullptr;
     EntryListModel *m_entryModel = nullptr;  // the rows of m_entryList
