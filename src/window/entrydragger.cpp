@@ -26,7 +26,7 @@ EntryDragger::EntryDragger(QWidget *window, MessageBox &messageBox,
 
 EntryDragger::~EntryDragger() = default;
 
-void EntryDragger::drag(QWidget *source, const ExtractionPlaces &places,
+void EntryDragger::drag(QWidget *source, const QPixmap &picture, const ExtractionPlaces &places,
                         std::vector<EntryTexts> entries)
 {
     if (entries.empty())
@@ -58,6 +58,7 @@ void EntryDragger::drag(QWidget *source, const ExtractionPlaces &places,
     // Qt deletes the drag, and its data with it, once no drop target can ask for it any more.
     auto *drag = new QDrag(source);
     drag->setMimeData(data);
+    drag->setPixmap(picture);
     if (drag->exec(Qt::CopyAction) == Qt::IgnoreAction)
         QDir(*folder).removeRecursively();
 }

@@ -11,6 +11,7 @@
 
 class CopySink;
 class MessageBox;
+class QPixmap;
 class QTemporaryDir;
 class QWidget;
 
@@ -29,9 +30,10 @@ public:
     ~EntryDragger();
 
     // Drags entries of the archive that places names (whose output folder is left aside) out of
-    // source, and returns once the drag has ended. A drop target may ask for the files only
-    // after that (X11): they are extracted then.
-    void drag(QWidget *source, const ExtractionPlaces &places, std::vector<EntryTexts> entries);
+    // source, showing picture below and right of the pointer, and returns once the drag has
+    // ended. A drop target may ask for the files only after that (X11): they are extracted then.
+    void drag(QWidget *source, const QPixmap &picture, const ExtractionPlaces &places,
+              std::vector<EntryTexts> entries);
 
 private:
     // A new, empty folder for one drag; none when it cannot be made, which has been shown.

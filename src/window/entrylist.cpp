@@ -44,6 +44,11 @@ int EntryList::currentRow() const
     return currentIndex().row();
 }
 
+QPixmap EntryList::rowPicture(int row) const
+{
+    return viewport()->grab(visualRect(rowIndex(row)));
+}
+
 void EntryList::mousePressEvent(QMouseEvent *event)
 {
     emit mouseDown(event->button(), event->globalPosition().toPoint());

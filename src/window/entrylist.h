@@ -23,6 +23,8 @@ public:
     int selectedRow() const;
     // The index of the current row, or -1 when none is.
     int currentRow() const;
+    // The row as it is drawn: what a drag of it shows.
+    QPixmap rowPicture(int row) const;
 
     // Type-ahead: moves to the next row whose text starts with what was typed, with or without
     // the text's leading backslash, ignoring case. Keys typed in quick succession add up; the

@@ -345,7 +345,7 @@ void MainWindow::dragSelectedEntry()
     if (row < 0 || m_job)
         return;
     const DetailTexts &texts = m_entryTable.column(m_entryList->itemData(row));
-    m_dragger.drag(m_entryList, extractionPlaces(QString()),
+    m_dragger.drag(m_entryList, m_entryList->rowPicture(row), extractionPlaces(QString()),
                    {{texts[FileNameField], texts[OffsetField], texts[SizeField]}});
 }
 
