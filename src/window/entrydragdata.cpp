@@ -95,7 +95,8 @@ QVariantList EntryDragData::writtenFiles(const ExtractionResult &result) const
         failed[std::size_t(failure.entry)] = true;
     const std::size_t tried = m_entries.size() - std::size_t(result.untriedCount);
     const QDir folder(m_places.outputFolder);
-    // By the files they are: on Windows "\Data\a" and "\data\b" share one folder.
+    QSet<QString> names;
+    // By the files they are, too: on Windows "\Data\a" and "\data\b" share one folder.
     QSet<QString> listed;
     for (std::size_t entry = 0; entry < tried; ++entry) {
         const auto path = entryPath(m_entries[entry].fileNameText);
@@ -103,6 +104,9 @@ QVariantList EntryDragData::writtenFiles(const ExtractionResult &result) const
         if (!written)
             continue;
         const QString outermost = written->folders.isEmpty() ? written->file : written->folders.front();
+        if (names.contains(outermost))
+            continue;
+        names.insert(outermost);
         const QString file = QFileInfo(folder.filePath(outermost)).canonicalFilePath();
         if (file.isEmpty() || listed.contains(file))
             continue;
