@@ -123,8 +123,7 @@ std::unique_ptr<EntryDragData> tst_EntryDragData::dragOf(const ArcWriter &writer
 
 QStringList tst_EntryDragData::listed(const EntryDragData &data) const
 {
-    // The data names files by their canonical paths.
-    const QDir drag(QFileInfo(m_output).canonicalFilePath());
+    const QDir drag(m_output);
     QStringList files;
     for (const QUrl &url : data.urls())
         files << (url.isLocalFile() ? drag.relativeFilePath(url.toLocalFile()) : url.toString());

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QSet>
 #include <QUrl>
 
@@ -51,7 +50,7 @@ QVariant EntryDragData::retrieveData(const QString &mimeType, QMetaType) const
         // dropped, and nothing goes on writing.
         m_progress.reset();
         m_job.reset();
-        return QVariantList();
+        m_files = QVariantList();
     }
     return *m_files;
 }
@@ -95,8 +94,6 @@ QVariantList EntryDragData::writtenFiles(const ExtractionResult &result) const
         failed[std::size_t(failure.entry)] = true;
     const std::size_t tried = m_entries.size() - std::size_t(result.untriedCount);
     const QDir folder(m_places.outputFolder);
-    QSet<QString> names;
-    // By the files they are, too: on Windows "\Data\a" and "\data\b" share one folder.
     QSet<QString> listed;
     for (std::size_t entry = 0; entry < tried; ++entry) {
         const auto path = entryPath(m_entries[entry].fileNameText);
@@ -104,14 +101,16 @@ QVariantList EntryDragData::writtenFiles(const ExtractionResult &result) const
         if (!written)
             continue;
         const QString outermost = written->folders.isEmpty() ? written->file : written->folders.front();
-        if (names.contains(outermost))
+#ifdef Q_OS_WIN
+        // Windows takes "\Data\a" and "\data\b" into one folder.
+        const QString name = outermost.toCaseFolded();
+#else
+        const QString &name = outermost;
+#endif
+        if (listed.contains(name))
             continue;
-        names.insert(outermost);
-        const QString file = QFileInfo(folder.filePath(outermost)).canonicalFilePath();
-        if (file.isEmpty() || listed.contains(file))
-            continue;
-        listed.insert(file);
-        files.append(QUrl::fromLocalFile(file));
+        listed.insert(name);
+        files.append(QUrl::fromLocalFile(folder.filePath(outermost)));
     }
     return files;
 }
