@@ -32,6 +32,7 @@ enum ToolError : int {
     NoArchiveOpen = 32012,
     NoEntryChosen = 32013,
     CommandLineRefused = 32014,
+    DragFolderNotMade = 32015,
 };
 
 // What the path of a system failure names, which the failure is told in terms of.

@@ -13,6 +13,8 @@ EntryList::EntryList(QWidget *parent)
 {
     // Every row is one line of text: the view need not measure thousands of rows one by one.
     setUniformItemSizes(true);
+    // Rows go out; nothing comes in.
+    setDragDropMode(QAbstractItemView::DragOnly);
 }
 
 int EntryList::count() const
@@ -40,6 +42,11 @@ int EntryList::selectedRow() const
 int EntryList::currentRow() const
 {
     return currentIndex().row();
+}
+
+QPixmap EntryList::rowPicture(int row) const
+{
+    return viewport()->grab(visualRect(rowIndex(row)));
 }
 
 void EntryList::mousePressEvent(QMouseEvent *event)
@@ -142,6 +149,11 @@ void EntryList::keyboardSearch(const QString &search)
             return;
         }
     }
+}
+
+void EntryList::startDrag(Qt::DropActions)
+{
+    emit rowDragged();
 }
 
 bool EntryList::viewportEvent(QEvent *event)

@@ -7,7 +7,8 @@
 // order of its model. A right click does not change its selection or current row: it only
 // reports the press, so that a context menu acts on the row already selected. With no row
 // selected, Down or Up selects the current row. A row whose text does not fit shows all of it
-// in a tooltip.
+// in a tooltip. A row dragged with the left button is reported, not dragged: what the drag
+// carries is the owner's to make.
 class EntryList final : public QListView
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
     int selectedRow() const;
     // The index of the current row, or -1 when none is.
     int currentRow() const;
+    // The row as it is drawn: what a drag of it shows.
+    QPixmap rowPicture(int row) const;
 
     // Type-ahead: moves to the next row whose text starts with what was typed, with or without
     // the text's leading backslash, ignoring case. Keys typed in quick succession add up; the
@@ -38,6 +41,9 @@ signals:
     // Enter on the current row, or a double click of the left button on a row. Unlike
     // QAbstractItemView::activated, never a single click, which some styles take as activation.
     void rowActivated();
+    // The left button, pressed on a row, moved far enough to start a drag of it: that row is the
+    // selected one now.
+    void rowDragged();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -46,6 +52,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     QModelIndex rowIndex(int row) const;

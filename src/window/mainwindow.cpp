@@ -46,9 +46,11 @@ constexpr QSize ClientSize(twips(7095), twips(7005));
 // Where each detail field and its label stand, by field index.
 constexpr int FieldTops[DetailFieldCount] = {840, 1200, 1560, 1920, 2280, 2640};
 
-// The one local file, not a folder, that a drag carries; empty for anything else.
-QString droppedArchive(const QMimeData *data)
+// The one local file, not a folder, that a drag carries; empty for anything else. A drag out of
+// this tool is not read: reading it would extract its entries.
+QString droppedArchive(const QDropEvent *event)
 {
+    const QMimeData *data = event->source() ? nullptr : event->mimeData();
     const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
     if (urls.size() != 1 || !urls.first().isLocalFile())
         return QString();
@@ -78,6 +80,7 @@ MainWindow::MainWindow(WindowServices services, QWidget *parent)
     : QWidget(parent)
     , m_services(std::move(services))
     , m_lastFolder(m_services.programDirectory)
+    , m_dragger(this, m_services.messageBox, m_services.progressDelay, m_services.watchCopy)
 {
     setWindowTitle(u"Veltrane PC ARC Extractor"_s);
     // Its preview windows and dialogs take it too.
@@ -99,6 +102,7 @@ MainWindow::MainWindow(WindowServices services, QWidget *parent)
     connect(m_previewAction, &QAction::triggered, this, &MainWindow::previewShownEntry);
     // Does nothing while "Preview" is disabled.
     connect(m_entryList, &EntryList::rowActivated, m_previewAction, &QAction::trigger);
+    connect(m_entryList, &EntryList::rowDragged, this, &MainWindow::dragSelectedEntry);
     setAcceptDrops(true);
 
     // Until the first open, nothing can be extracted.
@@ -414,6 +418,17 @@ void MainWindow::previewShownEntry()
     preview->show();
 }
 
+void MainWindow::dragSelectedEntry()
+{
+    const int row = m_entryList->selectedRow();
+    // As nothing else is extracted while a copy runs, nothing is dragged out.
+    if (row < 0 || m_job)
+        return;
+    const DetailTexts &texts = m_entryTable.column(m_entryList->itemData(row));
+    m_dragger.drag(m_entryList, m_entryList->rowPicture(row), extractionPlaces(QString()),
+                   {{texts[FileNameField], texts[OffsetField], texts[SizeField]}});
+}
+
 void MainWindow::setBusy(bool busy)
 {
     m_openButton->setEnabled(!busy);
@@ -435,7 +450,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 void MainWindow::dragMoveEvent(QDragMoveEvent *event)
 {
     // Refused, the cursor shows that the drop would do nothing.
-    if (acceptDrops() && !droppedArchive(event->mimeData()).isEmpty())
+    if (acceptDrops() && !droppedArchive(event).isEmpty())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -443,7 +458,7 @@ void MainWindow::dragMoveEvent(QDragMoveEvent *event)
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    const QString path = droppedArchive(event->mimeData());
+    const QString path = droppedArchive(event);
     if (!acceptDrops() || path.isEmpty()) {
         event->ignore();
         return;

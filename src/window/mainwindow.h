@@ -2,6 +2,7 @@
 
 #include "core/archive/entrytable.h"
 #include "core/extract/extractionjob.h"
+#include "window/entrydragger.h"
 
 #include <QWidget>
 
@@ -86,6 +87,8 @@ private:
     void extractShownEntryTo();
     void extractAllEntriesTo();
     void previewShownEntry();
+    // The selected row, dragged out of the list.
+    void dragSelectedEntry();
 
     // Whether there is anything to extract or preview: an open archive, and where the entry
     // the detail fields show is taken, one chosen. When not, the user is told what to do.
@@ -125,6 +128,7 @@ private:
     // Where "Extract to…" and "Extract all to…" start: the program folder, then the folder
     // chosen last.
     QString m_lastFolder;
+    EntryDragger m_dragger;
 
     QPushButton *m_openButton = nullptr;
     EntryListModel *m_entryModel = nullptr;  // the rows of m_entryList

@@ -17,6 +17,12 @@ int EntryListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_entries.count();
 }
 
+Qt::ItemFlags EntryListModel::flags(const QModelIndex &index) const
+{
+    const Qt::ItemFlags flags = QAbstractListModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
+}
+
 QVariant EntryListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))

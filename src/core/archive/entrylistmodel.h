@@ -24,6 +24,8 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Rows can be dragged out; what a drag carries is made by the view's owner.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     EntryRecords m_entries;
