@@ -5,6 +5,8 @@
 #include "arcwriter.h"
 #include "benchmain.h"
 #include "core/archive/indexload.h"
+#include "core/archive/indexproblems.h"
+#include "core/archive/indextablemodel.h"
 #include "testservices.h"
 #include "window/mainwindow.h"
 
@@ -118,6 +120,32 @@ void BM_LoadIndexOnly(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LoadIndexOnly)->Unit(benchmark::kMillisecond);
+
+const LoadResult &largestLoad()
+{
+    static EntryTable table;
+    static const LoadResult result = loadIndex(largestArchive(), table);
+    return result;
+}
+
+// The problem finder alone over the loaded records, beside the load's own part above.
+void BM_FindIndexProblems(benchmark::State &state)
+{
+    const LoadResult &load = largestLoad();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(IndexProblems(load.entries, load.archive->size));
+}
+BENCHMARK(BM_FindIndexProblems)->Unit(benchmark::kMillisecond);
+
+// What a load adds for the index window: the problems, the map and the sums.
+void BM_IndexTableModel(benchmark::State &state)
+{
+    const LoadResult &load = largestLoad();
+    IndexTableModel model;
+    for (auto _ : state)
+        model.setEntries(load.entries, load.archive->size);
+}
+BENCHMARK(BM_IndexTableModel)->Unit(benchmark::kMillisecond);
 
 void BM_LoadLargestArchive(benchmark::State &state)
 {

@@ -13,7 +13,8 @@ constexpr std::size_t ReportedFailures = 5;
 } // namespace
 
 std::optional<Failure> extractionFailure(const ExtractionResult &result, int total,
-                                         const QString &outputFolder)
+                                         const QString &outputFolder,
+                                         std::optional<int> listedCount)
 {
     if (result.setupFailure)
         return result.setupFailure;
@@ -36,13 +37,17 @@ std::optional<Failure> extractionFailure(const ExtractionResult &result, int tot
         description += u"\r\nThe last failure would meet every entry after it: the %1 after it "
                        u"were not tried."_s.arg(result.untriedCount);
     }
-    description += u"\r\n"_s + extractedText(result.writtenCount, outputFolder);
+    description += u"\r\n"_s + extractedText(result.writtenCount, outputFolder, listedCount);
     return Failure{EntriesNotExtracted, description};
 }
 
-QString extractedText(int writtenCount, const QString &outputFolder)
+QString extractedText(int writtenCount, const QString &outputFolder, std::optional<int> listedCount)
 {
     const QString folder = QDir::toNativeSeparators(outputFolder);
+    if (listedCount) {
+        return u"%1 of %2 entries were extracted to \"%3\"."_s.arg(
+                QString::number(writtenCount), QString::number(*listedCount), folder);
+    }
     if (writtenCount == 1)
         return u"1 entry was extracted to \"%1\"."_s.arg(folder);
     return u"%1 entries were extracted to \"%2\"."_s.arg(QString::number(writtenCount), folder);

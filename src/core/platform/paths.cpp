@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #endif
@@ -51,6 +53,10 @@ bool isExactFileSystemName(const QString &name)
     Q_UNUSED(name);
     return true;
 #else
+    // ASCII is itself in every encoding of file names; the round trip costs more than the rest
+    // of a name's checks.
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return true;
     return QFile::decodeName(QFile::encodeName(name)) == name;
 #endif
 }
