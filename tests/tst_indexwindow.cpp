@@ -130,12 +130,19 @@ void tst_IndexWindow::oneWindowForTheArchiveListed()
     f->window->findChild<QAction *>(u"indexAction"_s)->trigger();
     QCOMPARE(f->window->findChildren<IndexWindow *>().size(), 1);
 
-    // Another archive takes its place in the same window.
+    // Another archive takes its place in the same window, with nothing selected.
+    clickRow(1);
+    QVERIFY(index->findChild<QPushButton *>(u"extractSelectedButton"_s)->isEnabled());
     QVERIFY(ArcWriter().entry("other.txt", "other").writeTo(f->path(u"other.arc"_s)));
     f->open(f->path(u"other.arc"_s));
     QCOMPARE(f->window->findChildren<IndexWindow *>().size(), 1);
     QCOMPARE(index->windowTitle(), u"other.arc – Index"_s);
     QCOMPARE(names(), QStringList{u"\\other.txt"_s});
+    QCOMPARE(index->selectedEntries(), QList<int>());
+    QVERIFY(!index->findChild<QPushButton *>(u"extractSelectedButton"_s)->isEnabled());
+    QCOMPARE(index->findChild<QLabel *>(u"indexSums"_s)->text(),
+             u"Entries: 1    Sum of sizes: 5 bytes    Archive: 93 bytes    "
+             u"After the index in no entry: 0 bytes    Entries with problems: 0"_s);
 
     // Closed, it comes back as it was.
     index->close();

@@ -81,6 +81,8 @@ IndexWindow::IndexWindow(IndexTableModel &model, QWidget *parent)
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, &IndexWindow::showCount);
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this, &IndexWindow::showCount);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &IndexWindow::showSums);
+    // A reset drops the selection without a word.
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &IndexWindow::updateActions);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &IndexWindow::selectionChanged);
     connect(m_map, &ArchiveMapView::entryClicked, this, &IndexWindow::chooseEntry);
@@ -111,6 +113,9 @@ void IndexWindow::createControls()
     m_table = new QTableView(this);
     m_table->setObjectName(u"indexTable"_s);
     m_table->setAccessibleName(u"Index"_s);
+    // The archive's order is the number's: sorting is enabled before there are rows to sort.
+    m_table->horizontalHeader()->setSortIndicator(IndexTableModel::NumberColumn, Qt::AscendingOrder);
+    m_table->setSortingEnabled(true);
     m_table->setModel(m_rows);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -131,8 +136,6 @@ void IndexWindow::createControls()
     for (const int column : {IndexTableModel::Unk1Column, IndexTableModel::Unk2Column,
                              IndexTableModel::Unk3Column})
         header->resizeSection(column, m_table->fontMetrics().horizontalAdvance(u"FFFFFFFF"_s) + 16);
-    header->setSortIndicator(IndexTableModel::NumberColumn, Qt::AscendingOrder);
-    m_table->setSortingEnabled(true);
     new RowToolTips(m_table);
 
     m_sums = new QLabel(this);

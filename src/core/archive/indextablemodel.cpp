@@ -25,6 +25,7 @@ void IndexTableModel::setEntries(EntryRecords entries, qint64 archiveSize)
     m_problems = IndexProblems(m_entries, archiveSize);
     m_map = ArchiveMap(m_entries, archiveSize);
     m_sums = indexSums(m_entries, m_map);
+    m_sortNames.clear();
     endResetModel();
 }
 
@@ -82,6 +83,13 @@ QVariant IndexTableModel::sortValue(int entry, int column) const
         return record.unk2;
     case Unk3Column:
         return record.unk3;
+    case NameColumn:
+        if (m_sortNames.empty()) {
+            m_sortNames.reserve(std::size_t(m_entries.count()));
+            for (int each = 0; each < m_entries.count(); ++each)
+                m_sortNames.push_back(m_entries.rowText(each));
+        }
+        return m_sortNames[std::size_t(entry)];
     default:
         return text(entry, column);
     }

@@ -7,6 +7,8 @@
 
 #include <QAbstractTableModel>
 
+#include <vector>
+
 // The rows of the index window: row k is entry k of one load, with its number counted from 1,
 // its "Filename:" text, offset, size, end (offset + size), UNK1, UNK2 and UNK3 in the texts of
 // the detail fields, and its problems. SortRole gives what a column sorts by: numbers as
@@ -56,4 +58,6 @@ private:
     IndexProblems m_problems;
     ArchiveMap m_map;
     IndexSums m_sums;
+    // Decoded once, when the names are first sorted by: a sort compares each name many times.
+    mutable std::vector<QString> m_sortNames;
 };
