@@ -5,10 +5,16 @@
 #include "arcwriter.h"
 #include "benchmain.h"
 #include "core/archive/indexload.h"
+#include "core/archive/indexproblems.h"
+#include "core/archive/indextablemodel.h"
 #include "testservices.h"
+#include "window/indexwindow.h"
 #include "window/mainwindow.h"
 
+#include <QAction>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QTableView>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -79,6 +85,15 @@ struct Window
         dialog.choose(largestArchive());
         open->click();
     }
+
+    // Opens the index window, and paints it.
+    QTableView *showIndex()
+    {
+        window.findChild<QAction *>(u"indexAction"_s)->trigger();
+        auto *index = window.findChild<IndexWindow *>();
+        index->repaint();
+        return index->findChild<QTableView *>();
+    }
 };
 
 void BM_FillListBaseline(benchmark::State &state)
@@ -119,6 +134,32 @@ void BM_LoadIndexOnly(benchmark::State &state)
 }
 BENCHMARK(BM_LoadIndexOnly)->Unit(benchmark::kMillisecond);
 
+const LoadResult &largestLoad()
+{
+    static EntryTable table;
+    static const LoadResult result = loadIndex(largestArchive(), table);
+    return result;
+}
+
+// The problem finder alone over the loaded records, beside the load's own part above.
+void BM_FindIndexProblems(benchmark::State &state)
+{
+    const LoadResult &load = largestLoad();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(IndexProblems(load.entries, load.archive->size));
+}
+BENCHMARK(BM_FindIndexProblems)->Unit(benchmark::kMillisecond);
+
+// What a load adds for the index window: the problems, the map and the sums.
+void BM_IndexTableModel(benchmark::State &state)
+{
+    const LoadResult &load = largestLoad();
+    IndexTableModel model;
+    for (auto _ : state)
+        model.setEntries(load.entries, load.archive->size);
+}
+BENCHMARK(BM_IndexTableModel)->Unit(benchmark::kMillisecond);
+
 void BM_LoadLargestArchive(benchmark::State &state)
 {
     largestRows();
@@ -157,6 +198,49 @@ void BM_LoadLargestArchiveShown(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LoadLargestArchiveShown)->Unit(benchmark::kMillisecond);
+
+// The index window of the largest archive, from its making to its first paint.
+void BM_IndexWindowShown(benchmark::State &state)
+{
+    largestRows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<Window>();
+        window->load();
+        window->window.show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(window->showIndex());
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_IndexWindowShown)->Unit(benchmark::kMillisecond);
+
+// A click on a header of the index window's table, up to the next paint: by size, by name.
+void BM_IndexWindowSort(benchmark::State &state)
+{
+    largestRows();
+    const int column = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<Window>();
+        window->load();
+        window->window.show();
+        QTableView *table = window->showIndex();
+        state.ResumeTiming();
+        table->sortByColumn(column, Qt::DescendingOrder);
+        table->repaint();
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_IndexWindowSort)
+        ->Arg(IndexTableModel::SizeColumn)
+        ->Arg(IndexTableModel::NameColumn)
+        ->Unit(benchmark::kMillisecond);
 
 // Ten loads in a row in one window: the entry table keeps growing; the tenth load must not pay
 // for the nine before it.
@@ -216,6 +300,32 @@ void BM_LoadPeakMemory(benchmark::State &state)
     state.counters["peak_growth_tenth_KiB"] = double(tenthKiB);
 }
 BENCHMARK(BM_LoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same for the index window over the largest archive: its making and first paint, then a
+// sort by name; over the window with the archive loaded.
+void BM_IndexWindowPeakMemory(benchmark::State &state)
+{
+    largestArchive();
+    qint64 shownKiB = 0;
+    qint64 sortedKiB = 0;
+    for (auto _ : state) {
+        Window window;
+        window.window.show();
+        window.load();
+        window.window.repaint();
+        ::malloc_trim(0);
+        resetPeakResident();
+        const qint64 before = statusKiB("VmRSS");
+        QTableView *table = window.showIndex();
+        shownKiB = statusKiB("VmHWM") - before;
+        table->sortByColumn(IndexTableModel::NameColumn, Qt::AscendingOrder);
+        table->repaint();
+        sortedKiB = statusKiB("VmHWM") - before;
+    }
+    state.counters["peak_growth_shown_KiB"] = double(shownKiB);
+    state.counters["peak_growth_sorted_KiB"] = double(sortedKiB);
+}
+BENCHMARK(BM_IndexWindowPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
 
 } // namespace

@@ -1,10 +1,13 @@
 // Arbitrary bytes as an archive, through the load as the window runs it: the header, every
-// complete record, its six texts and its row of the list's model. Aborts where the result
-// breaks what the load promises; the sanitizers catch the rest.
+// complete record, its six texts and its row of the list's model; then what the index window
+// finds of it: every entry's problems, the map of the archive and what its pixels show. Aborts
+// where the result breaks what the load or the map promises; the sanitizers catch the rest.
 #include "core/archive/arcindex.h"
+#include "core/archive/archivemap.h"
 #include "core/archive/detailfields.h"
 #include "core/archive/entrylistmodel.h"
 #include "core/archive/indexload.h"
+#include "core/archive/indexproblems.h"
 #include "core/platform/ansitext.h"
 #include "core/text/numbertext.h"
 
@@ -28,6 +31,37 @@ void require(bool holds, const char *what)
 const QString &writeArchive(const uint8_t *data, size_t size)
 {
     return writeMemoryArchive("fuzz_index", data, size);
+}
+
+// Every byte in one segment, in order; every pixel of a strip showing the bytes it covers,
+// and every entry's pixels within the strip.
+void checkMap(const ArchiveMap &map, int entries, qint64 length)
+{
+    qint64 at = 0;
+    for (const ArchiveMap::Segment &segment : map.segments()) {
+        require(segment.begin == at && segment.end > segment.begin, "segments do not tile the archive");
+        require((segment.entry >= 0) == (segment.kind == ArchiveMap::Kind::Entry
+                                         || segment.kind == ArchiveMap::Kind::Overlap),
+                "an entry where none belongs, or none where one does");
+        require(segment.entry < entries, "a segment names an entry that is not listed");
+        at = segment.end;
+    }
+    require(at == length, "the segments do not end at the archive's end");
+    for (const int width : {1, 7, 1000}) {
+        const std::vector<ArchiveMap::Segment> pixels = map.pixels(width);
+        require(pixels.size() == (length > 0 ? std::size_t(width) : 0), "not one segment a pixel");
+        qint64 pixelAt = 0;
+        for (const ArchiveMap::Segment &pixel : pixels) {
+            require(pixel.begin >= pixelAt && pixel.begin < pixel.end && pixel.end <= length,
+                    "a pixel's bytes out of order or outside the archive");
+            pixelAt = pixel.begin;
+        }
+        for (int entry = 0; entry < entries; ++entry) {
+            if (const auto span = map.entryPixels(entry, width))
+                require(span->first >= 0 && span->first <= span->second && span->second < width,
+                        "an entry's pixels outside the strip");
+        }
+    }
 }
 
 } // namespace
@@ -92,5 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(column[Unk3Field].toUInt(&ok, 16) == record.unk3 && ok,
                 "the UNK3 text is not its field in hexadecimal");
     }
+
+    const IndexProblems problems(result.entries, length);
+    int withProblems = 0;
+    for (int k = 0; k < complete; ++k)
+        withProblems += !problems.text(k).isEmpty();
+    require(problems.count() == withProblems, "entries with problems miscounted");
+    checkMap(ArchiveMap(result.entries, length), int(complete), length);
     return 0;
 }

@@ -111,16 +111,21 @@ void tst_MainWindow::started()
     QCOMPARE(f->entryList->count(), 0);
     QCOMPARE(f->fileCount->text(), QString());
     QCOMPARE(f->fieldTexts(), QStringList(6, QString()));
+    auto *findAction = f->window->findChild<QAction *>(u"findAction"_s);
+    auto *indexAction = f->window->findChild<QAction *>(u"indexAction"_s);
     const QList<QAction *> items = {f->extractAction, f->extractAllAction, f->extractToAction,
-                                    f->extractAllToAction, f->previewAction};
+                                    f->extractAllToAction, f->previewAction, findAction,
+                                    indexAction};
     QCOMPARE(f->entryMenu->actions(), items);
     QStringList texts;
     for (const QAction *item : items) {
         texts << item->text();
-        QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
+        // Finding needs no archive.
+        QVERIFY2(item->isEnabled() == (item == findAction), qPrintable(item->text()));
     }
     QCOMPARE(texts, (QStringList{u"&Extract"_s, u"Extract &all"_s, u"Extract &to\u2026"_s,
-                                 u"Extract all t&o\u2026"_s, u"&Preview"_s}));
+                                 u"Extract all t&o\u2026"_s, u"&Preview"_s, u"&Find\u2026"_s,
+                                 u"&Index\u2026"_s}));
     QVERIFY(!f->window->findChild<QMenuBar *>());
 }
 
@@ -177,7 +182,9 @@ void tst_MainWindow::layout()
 
 void tst_MainWindow::tabOrder()
 {
-    QList<QWidget *> expected = {f->openButton, f->entryList};
+    // The find field, hidden until it is asked for, comes after the list.
+    QList<QWidget *> expected = {f->openButton, f->entryList,
+                                 f->window->findChild<QLineEdit *>(u"findField"_s)};
     for (TextField *field : f->detailFields)
         expected << field;
     QList<QWidget *> chain;

@@ -259,7 +259,8 @@ void tst_WindowExtract::longExtractShowsProgressInKiBAndCancels()
 
     QTRY_VERIFY(progressDialog() && progressDialog()->isVisible()
                 && progressDialog()->maximum() == int(Size / 1024));
-    QCOMPARE(progressDialog()->value(), int(f->copy.held()->copied / 1024));
+    // A report from before the hold may have set the maximum: the held position comes next.
+    QTRY_COMPARE(progressDialog()->value(), int(f->copy.held()->copied / 1024));
     QCOMPARE(progressDialog()->labelText(), u"Extracting \\big.bin"_s);
     QCOMPARE(progressDialog()->windowTitle(), f->window->windowTitle());
     cancelProgress();

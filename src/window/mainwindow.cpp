@@ -2,10 +2,14 @@
 
 #include "core/archive/entrylistmodel.h"
 #include "core/archive/indexload.h"
+#include "core/archive/indextablemodel.h"
 #include "core/extract/extractionreport.h"
+#include "core/text/namepattern.h"
 #include "core/text/fieldtext.h"
 #include "window/extractionprogress.h"
 #include "window/entrylist.h"
+#include "window/findbar.h"
+#include "window/indexwindow.h"
 #include "window/messagebox.h"
 #include "core/preview/entrydevice.h"
 #include "window/preview/previewplacement.h"
@@ -22,6 +26,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 
 #include <algorithm>
 
@@ -103,13 +108,22 @@ MainWindow::MainWindow(WindowServices services, QWidget *parent)
     // Does nothing while "Preview" is disabled.
     connect(m_entryList, &EntryList::rowActivated, m_previewAction, &QAction::trigger);
     connect(m_entryList, &EntryList::rowDragged, this, &MainWindow::dragSelectedEntry);
+    connect(m_findAction, &QAction::triggered, this, &MainWindow::showFindBar);
+    connect(m_indexAction, &QAction::triggered, this, &MainWindow::showIndexWindow);
+    connect(m_findBar, &FindBar::textChanged, this, &MainWindow::filterEntries);
+    connect(m_findBar, &FindBar::enterPressed, this, &MainWindow::moveToList);
+    connect(m_findBar, &FindBar::escapePressed, this, &MainWindow::closeFindBar);
     setAcceptDrops(true);
 
     // Until the first open, nothing can be extracted.
     setEntryActionsEnabled(false);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // Before the model it shows.
+    delete m_indexWindow;
+}
 
 void MainWindow::createControls()
 {
@@ -119,7 +133,9 @@ void MainWindow::createControls()
     m_entryList->setObjectName(u"entryList"_s);
     // Made after the list, so that it goes after it: the list never sees it go.
     m_entryModel = new EntryListModel(this);
-    m_entryList->setModel(m_entryModel);
+    m_entryFilter = new QSortFilterProxyModel(this);
+    m_entryFilter->setSourceModel(m_entryModel);
+    m_entryList->setModel(m_entryFilter);
     m_entryList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_infoFrame = new QGroupBox(u"Info"_s, this);
     m_infoFrame->setObjectName(u"infoFrame"_s);
@@ -146,10 +162,15 @@ void MainWindow::createControls()
         label->setTextFormat(Qt::PlainText);
     for (QLabel *label : m_fieldLabels)
         label->setTextFormat(Qt::PlainText);
+    m_findBar = new FindBar(this);
+    m_findBar->setObjectName(u"findBar"_s);
+    m_findBar->hide();
+    m_indexModel = new IndexTableModel(this);
 
-    // Tab order: the button, the list, then the fields from top to bottom.
+    // Tab order: the button, the list, the find field, then the fields from top to bottom.
     QWidget::setTabOrder(m_openButton, m_entryList);
-    QWidget::setTabOrder(m_entryList, m_detailFields[0]);
+    QWidget::setTabOrder(m_entryList, m_findBar->focusProxy());
+    QWidget::setTabOrder(m_findBar->focusProxy(), m_detailFields[0]);
     for (int i = 1; i < DetailFieldCount; ++i)
         QWidget::setTabOrder(m_detailFields[i - 1], m_detailFields[i]);
 
@@ -167,6 +188,14 @@ void MainWindow::createControls()
     m_extractAllToAction->setObjectName(u"extractAllToAction"_s);
     m_previewAction = m_entryMenu->addAction(u"&Preview"_s);
     m_previewAction->setObjectName(u"previewAction"_s);
+    m_findAction = m_entryMenu->addAction(u"&Find…"_s);
+    m_findAction->setObjectName(u"findAction"_s);
+    m_findAction->setShortcut(QKeySequence::Find);
+    m_indexAction = m_entryMenu->addAction(u"&Index…"_s);
+    m_indexAction->setObjectName(u"indexAction"_s);
+    m_indexAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    // Their keys work without the menu.
+    addActions({m_findAction, m_indexAction});
 }
 
 void MainWindow::placeControls()
@@ -179,7 +208,13 @@ void MainWindow::placeControls()
     const int extraHeight = height() - ClientSize.height();
 
     m_openButton->setGeometry(twipsRect(120, 120, 3375, 375).adjusted(0, 0, listExtra, 0));
-    m_entryList->setGeometry(twipsRect(120, 600, 3375, 6300).adjusted(0, 0, listExtra, extraHeight));
+    QRect list = twipsRect(120, 600, 3375, 6300).adjusted(0, 0, listExtra, extraHeight);
+    if (!m_findBar->isHidden()) {
+        const int barHeight = m_findBar->sizeHint().height();
+        m_findBar->setGeometry(list.left(), list.bottom() + 1 - barHeight, list.width(), barHeight);
+        list.setBottom(list.bottom() - barHeight - twips(60));
+    }
+    m_entryList->setGeometry(list);
     m_infoFrame->setGeometry(twipsRect(3600, 120, 3375, 615)
                                 .translated(listExtra, 0)
                                 .adjusted(0, 0, fieldsExtra, 0));
@@ -278,7 +313,7 @@ void MainWindow::extractShownEntryTo()
     if (!hasEntriesFor(Takes::ShownEntry))
         return;
     const QString name = shownText(m_detailFields[FileNameField]->fieldText());
-    if (const std::optional<QString> folder = chooseOutputFolder(u"Extract %1 to"_s.arg(name)))
+    if (const std::optional<QString> folder = chooseOutputFolder(this, u"Extract %1 to"_s.arg(name)))
         extractShownEntryInto(*folder);
 }
 
@@ -289,7 +324,7 @@ void MainWindow::extractAllEntriesTo()
     const int count = m_entryList->count();
     const QString title = count == 1 ? u"Extract the 1 entry to"_s
                                      : u"Extract all %1 entries to"_s.arg(count);
-    if (const std::optional<QString> folder = chooseOutputFolder(title))
+    if (const std::optional<QString> folder = chooseOutputFolder(this, title))
         extractListedEntriesInto(*folder);
 }
 
@@ -310,9 +345,9 @@ bool MainWindow::hasEntriesFor(Takes takes)
     return !missing;
 }
 
-std::optional<QString> MainWindow::chooseOutputFolder(const QString &title)
+std::optional<QString> MainWindow::chooseOutputFolder(QWidget *parent, const QString &title)
 {
-    const std::optional<QString> folder = m_services.chooseFolder(this, title, m_lastFolder);
+    const std::optional<QString> folder = m_services.chooseFolder(parent, title, m_lastFolder);
     if (folder)
         m_lastFolder = *folder;
     return folder;
@@ -339,26 +374,39 @@ void MainWindow::extractShownEntryInto(const QString &folder)
 
 void MainWindow::extractListedEntriesInto(const QString &folder)
 {
+    std::vector<int> columns;
+    columns.reserve(std::size_t(m_entryList->count()));
+    for (int row = 0; row < m_entryList->count(); ++row)
+        columns.push_back(m_entryList->itemData(row));
+    const bool filtered = !m_findBar->text().isEmpty();
+    extractColumnsInto(this, folder, columns,
+                       filtered ? std::optional(m_entryModel->rowCount()) : std::nullopt);
+}
+
+void MainWindow::extractColumnsInto(QWidget *over, const QString &folder,
+                                    const std::vector<int> &columns, std::optional<int> listedCount)
+{
     std::vector<EntryTexts> entries;
-    entries.reserve(std::size_t(m_entryList->count()));
-    for (int row = 0; row < m_entryList->count(); ++row) {
-        const DetailTexts &texts = m_entryTable.column(m_entryList->itemData(row));
+    entries.reserve(columns.size());
+    for (const int column : columns) {
+        const DetailTexts &texts = m_entryTable.column(column);
         entries.push_back({texts[FileNameField], texts[OffsetField], texts[SizeField]});
     }
     const int total = int(entries.size());
     startCopy(folder, std::move(entries),
-              ExtractionProgress::forEntries(this, total, m_services.progressDelay),
-              [this, folder, total](const ExtractionResult &result) {
-                  const std::optional<Failure> failure = extractionFailure(result, total, folder);
+              ExtractionProgress::forEntries(over, total, m_services.progressDelay),
+              [this, over, folder, total, listedCount](const ExtractionResult &result) {
+                  const std::optional<Failure> failure =
+                          extractionFailure(result, total, folder, listedCount);
                   if (failure)
-                      m_services.messageBox.showFailureWithDetails(this, *failure,
+                      m_services.messageBox.showFailureWithDetails(over, *failure,
                                                                    failureList(result));
                   else if (result.cancelled)
                       m_services.messageBox.showInformation(
-                              this, cancelledText(result.writtenCount, total, folder));
+                              over, cancelledText(result.writtenCount, total, folder));
                   else
                       m_services.messageBox.showInformation(
-                              this, extractedText(result.writtenCount, folder));
+                              over, extractedText(result.writtenCount, folder, listedCount));
               });
 }
 
@@ -434,11 +482,14 @@ void MainWindow::setBusy(bool busy)
     m_openButton->setEnabled(!busy);
     setEntryActionsEnabled(!busy);
     setAcceptDrops(!busy);
+    if (m_indexWindow)
+        m_indexWindow->setExtractEnabled(!busy);
 }
 
 void MainWindow::setEntryActionsEnabled(bool enabled)
 {
-    for (QAction *action : {m_extractAction, m_extractAllAction, m_extractToAction, m_extractAllToAction, m_previewAction})
+    for (QAction *action : {m_extractAction, m_extractAllAction, m_extractToAction,
+                            m_extractAllToAction, m_previewAction, m_indexAction})
         action->setEnabled(enabled);
 }
 
@@ -472,8 +523,14 @@ void MainWindow::loadArchive()
     const LoadResult result = loadIndex(m_archivePath, m_entryTable);
     m_listedArchive = result.archive;
     m_fileCount->setText(result.countText);
-    // The rows of the load before go, whether or not this one lists any.
+    // The rows of the load before go, whether or not this one lists any; a filter goes first,
+    // so that the new rows are not filtered.
+    m_findBar->clear();
     m_entryModel->setEntries(result.entries);
+    m_indexModel->setEntries(result.entries, result.archive ? result.archive->size : 0);
+    if (m_indexWindow)
+        m_indexWindow->setArchiveName(QFileInfo(m_archivePath).fileName());
+    showFindCount();
     if (result.entries.count() > 0) {
         for (TextField *field : m_detailFields)
             field->setFieldText(QString());
@@ -501,4 +558,101 @@ void MainWindow::popUpMenu(const QPoint &globalPos)
 {
     if (!m_entryMenu->isVisible())
         m_entryMenu->popup(globalPos);
+}
+
+void MainWindow::showFindBar()
+{
+    if (m_findBar->isHidden()) {
+        m_findBar->show();
+        placeControls();
+        showFindCount();
+    }
+    m_findBar->focusField();
+}
+
+void MainWindow::filterEntries(const QString &text)
+{
+    m_entryFilter->setFilterRegularExpression(namePattern(text));
+    showFindCount();
+}
+
+void MainWindow::showFindCount()
+{
+    m_findBar->setCount(m_entryFilter->rowCount(), m_entryModel->rowCount());
+}
+
+// The first entry found is selected, unless one of those found already is.
+void MainWindow::moveToList()
+{
+    m_entryList->setFocus(Qt::OtherFocusReason);
+    if (m_entryList->selectedRow() < 0 && m_entryList->count() > 0)
+        m_entryList->setCurrentIndex(m_entryFilter->index(0, 0));
+}
+
+// The selected entry stays selected, in view among all the others.
+void MainWindow::closeFindBar()
+{
+    m_findBar->clear();
+    m_findBar->hide();
+    placeControls();
+    m_entryList->setFocus(Qt::OtherFocusReason);
+    const int row = m_entryList->selectedRow();
+    if (row >= 0)
+        m_entryList->scrollTo(m_entryFilter->index(row, 0));
+}
+
+// One window for the archive listed: made the first time, shown again after; closed, it only
+// hides, so that a copy's progress over it stays where it is.
+void MainWindow::showIndexWindow()
+{
+    if (!m_indexWindow) {
+        m_indexWindow = new IndexWindow(*m_indexModel, this);
+        m_indexWindow->setObjectName(u"indexWindow"_s);
+        m_indexWindow->setArchiveName(QFileInfo(m_archivePath).fileName());
+        m_indexWindow->setExtractEnabled(!m_job);
+        connect(m_indexWindow, &IndexWindow::entryChosen, this, &MainWindow::showIndexEntry);
+        connect(m_indexWindow, &IndexWindow::extractRequested, this,
+                &MainWindow::extractSelectedEntries);
+        connect(m_indexWindow, &IndexWindow::extractToRequested, this,
+                &MainWindow::extractSelectedEntriesTo);
+    }
+    m_indexWindow->show();
+    m_indexWindow->raise();
+    m_indexWindow->activateWindow();
+}
+
+// Selected in the list where the filter shows it; its fields are shown in any case.
+void MainWindow::showIndexEntry(int entry)
+{
+    const QModelIndex row = m_entryFilter->mapFromSource(m_entryModel->index(entry));
+    if (row.isValid()) {
+        m_entryList->setCurrentIndex(row);
+        m_entryList->scrollTo(row);
+        return;
+    }
+    m_entryList->clearSelection();
+    showColumn(m_indexModel->entries().column(entry));
+}
+
+void MainWindow::extractSelectedEntries(const QList<int> &entries)
+{
+    extractSelectedEntriesInto(m_services.programDirectory, entries);
+}
+
+void MainWindow::extractSelectedEntriesTo(const QList<int> &entries)
+{
+    const QString title = entries.size() == 1
+            ? u"Extract the 1 selected entry to"_s
+            : u"Extract the %1 selected entries to"_s.arg(entries.size());
+    if (const std::optional<QString> folder = chooseOutputFolder(m_indexWindow, title))
+        extractSelectedEntriesInto(*folder, entries);
+}
+
+void MainWindow::extractSelectedEntriesInto(const QString &folder, const QList<int> &entries)
+{
+    std::vector<int> columns;
+    columns.reserve(std::size_t(entries.size()));
+    for (const int entry : entries)
+        columns.push_back(m_indexModel->entries().column(entry));
+    extractColumnsInto(m_indexWindow, folder, columns, m_entryModel->rowCount());
 }

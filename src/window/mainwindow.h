@@ -15,6 +15,9 @@
 class ExtractionProgress;
 class EntryList;
 class EntryListModel;
+class FindBar;
+class IndexTableModel;
+class IndexWindow;
 class MessageBox;
 class QAction;
 class QCloseEvent;
@@ -25,6 +28,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSortFilterProxyModel;
 class TextField;
 
 // What the window calls on beyond its own controls; tests hand in stand-ins.
@@ -89,6 +93,20 @@ private:
     void previewShownEntry();
     // The selected row, dragged out of the list.
     void dragSelectedEntry();
+    void showFindBar();
+    void showIndexWindow();
+
+    // The find field: the list shows the entries it finds; Enter moves to the list, Escape
+    // closes it and shows every entry again.
+    void filterEntries(const QString &text);
+    void showFindCount();
+    void moveToList();
+    void closeFindBar();
+    // The index window's: its chosen entry shown, its selected entries extracted.
+    void showIndexEntry(int entry);
+    void extractSelectedEntries(const QList<int> &entries);
+    void extractSelectedEntriesTo(const QList<int> &entries);
+    void extractSelectedEntriesInto(const QString &folder, const QList<int> &entries);
 
     // Whether there is anything to extract or preview: an open archive, and where the entry
     // the detail fields show is taken, one chosen. When not, the user is told what to do.
@@ -96,15 +114,21 @@ private:
     bool hasEntriesFor(Takes takes);
     // Extract: the entry the detail fields show, below folder.
     void extractShownEntryInto(const QString &folder);
-    // Extract all: every entry of the list, in list order, below folder.
+    // Extract all: every entry of the list, in list order, below folder; with a filter set,
+    // those it shows.
     void extractListedEntriesInto(const QString &folder);
+    // The entries of columns, in that order, below folder, their progress and messages over
+    // the window over; listedCount, when they are some of the entries listed, how many are.
+    void extractColumnsInto(QWidget *over, const QString &folder, const std::vector<int> &columns,
+                            std::optional<int> listedCount);
     // Copies entries below folder on a thread of their own, shown by progress. Once the copy
     // has ended, the progress is gone and the window is ready again, report is told the result.
     void startCopy(const QString &folder, std::vector<EntryTexts> entries,
                    std::unique_ptr<ExtractionProgress> progress,
                    std::function<void(const ExtractionResult &)> report);
-    // The folder dialog of "Extract to…", titled title, starting in the folder chosen last.
-    std::optional<QString> chooseOutputFolder(const QString &title);
+    // The folder dialog of "Extract to…", over parent, titled title, starting in the folder
+    // chosen last.
+    std::optional<QString> chooseOutputFolder(QWidget *parent, const QString &title);
 
     // The archive chosen in the open dialog, dropped on the window or named on the command
     // line becomes the current one, and is listed; the list takes the focus.
@@ -144,6 +168,15 @@ private:
     QAction *m_extractToAction = nullptr;
     QAction *m_extractAllToAction = nullptr;
     QAction *m_previewAction = nullptr;
+    QAction *m_findAction = nullptr;
+    QAction *m_indexAction = nullptr;
+    // Below the list, hidden until "Find…"; while it shows, the list is shorter by its height.
+    FindBar *m_findBar = nullptr;
+    QSortFilterProxyModel *m_entryFilter = nullptr;  // between m_entryModel and m_entryList
+    // The last load's entries as the index window shows them, made with their problems at
+    // the load; the window itself once it has been opened.
+    IndexTableModel *m_indexModel = nullptr;
+    IndexWindow *m_indexWindow = nullptr;
 
     // While a copy runs. The job comes last: it is the first to go, and stops its copy.
     std::unique_ptr<ExtractionProgress> m_progress;

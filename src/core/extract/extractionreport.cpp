@@ -20,7 +20,8 @@ QString failureLine(const EntryFailure &entry)
 } // namespace
 
 std::optional<Failure> extractionFailure(const ExtractionResult &result, int total,
-                                         const QString &outputFolder)
+                                         const QString &outputFolder,
+                                         std::optional<int> listedCount)
 {
     if (result.setupFailure)
         return result.setupFailure;
@@ -40,7 +41,7 @@ std::optional<Failure> extractionFailure(const ExtractionResult &result, int tot
     }
     description += u"\r\n"_s
             + (result.cancelled ? cancelledText(result.writtenCount, total, outputFolder)
-                                : extractedText(result.writtenCount, outputFolder));
+                                : extractedText(result.writtenCount, outputFolder, listedCount));
     return Failure{EntriesNotExtracted, description};
 }
 
@@ -52,9 +53,13 @@ QString failureList(const ExtractionResult &result)
     return lines.join(u'\n');
 }
 
-QString extractedText(int writtenCount, const QString &outputFolder)
+QString extractedText(int writtenCount, const QString &outputFolder, std::optional<int> listedCount)
 {
     const QString folder = QDir::toNativeSeparators(outputFolder);
+    if (listedCount) {
+        return u"%1 of %2 entries were extracted to \"%3\"."_s.arg(
+                QString::number(writtenCount), QString::number(*listedCount), folder);
+    }
     if (writtenCount == 1)
         return u"1 entry was extracted to \"%1\"."_s.arg(folder);
     return u"%1 entries were extracted to \"%2\"."_s.arg(QString::number(writtenCount), folder);

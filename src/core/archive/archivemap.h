@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/archive/entryrecords.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The bytes of an archive from the first to the last, as its index lays them out: the index
+// itself, the range of each entry, the bytes after the index that no entry covers (gaps), and
+// those that two or more entries cover (overlaps). Ranges end at the archive's end; a negative
+// offset or size, or a size of 0, covers nothing. An entry's bytes inside the index are shown
+// as the entry's.
+class ArchiveMap
+{
+public:
+    enum class Kind { Index, Entry, Gap, Overlap };
+
+    struct Segment
+    {
+        qint64 begin = 0;
+        qint64 end = 0;  // past the last byte
+        Kind kind = Kind::Gap;
+        // The one entry of an Entry; of the entries of an Overlap, the one that ends first
+        // (the lowest of those); -1 otherwise.
+        int entry = -1;
+        friend bool operator==(const Segment &, const Segment &) = default;
+    };
+
+    ArchiveMap() = default;
+    // For entries read from an archive of archiveSize bytes.
+    ArchiveMap(const EntryRecords &entries, qint64 archiveSize);
+
+    qint64 archiveSize() const { return m_archiveSize; }
+    // Every byte of the archive in one of them, in byte order; neighbours differ in kind or
+    // entry.
+    const std::vector<Segment> &segments() const { return m_segments; }
+    // The bytes after the index that no entry covers.
+    qint64 gapBytes() const;
+
+    // What each pixel of a strip width pixels wide shows, the first byte at its left edge and
+    // the last at its right: pixel x shows the bytes from x * size / width on, at least one.
+    // Its segment spans those bytes: an overlap where any of them lies in one, else the kind
+    // that covers most of them, and of the entries the one with most of them. Empty for an
+    // empty archive.
+    std::vector<Segment> pixels(int width) const;
+    // The first and the last pixel of such a strip that show bytes of entry; none when the entry
+    // covers nothing.
+    std::optional<std::pair<int, int>> entryPixels(int entry, int width) const;
+    // The entries that cover any of the bytes from begin to end, in entry order.
+    std::vector<int> entriesIn(qint64 begin, qint64 end) const;
+
+private:
+    struct Range
+    {
+        qint64 begin;
+        qint64 end;
+        int entry;
+    };
+
+    void layOut(qint64 indexEnd);
+    // The bytes pixel x of a strip width pixels wide shows, for a non-empty archive.
+    std::pair<qint64, qint64> pixelBytes(int x, int width) const;
+
+    qint64 m_archiveSize = 0;
+    std::vector<Range> m_ranges;       // by begin
+    std::vector<qint64> m_furthestEnd; // of m_ranges up to each
+    std::vector<int> m_rangeOfEntry;   // into m_ranges, -1 for an entry that covers nothing
+    std::vector<Segment> m_segments;
+};

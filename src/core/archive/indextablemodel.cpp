@@ -1,0 +1,130 @@
+#include "core/archive/indextablemodel.h"
+
+#include "core/text/numbertext.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qint64 endOf(const ArcIndex::Record &record)
+{
+    return qint64(record.offset) + record.size;
+}
+
+} // namespace
+
+IndexTableModel::IndexTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void IndexTableModel::setEntries(EntryRecords entries, qint64 archiveSize)
+{
+    beginResetModel();
+    m_entries = std::move(entries);
+    m_problems = IndexProblems(m_entries, archiveSize);
+    m_map = ArchiveMap(m_entries, archiveSize);
+    m_sums = indexSums(m_entries, m_map);
+    m_sortNames.clear();
+    endResetModel();
+}
+
+int IndexTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_entries.count();
+}
+
+int IndexTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString IndexTableModel::text(int entry, int column) const
+{
+    const ArcIndex::Record record = m_entries.record(entry);
+    switch (column) {
+    case NumberColumn:
+        return QString::number(entry + 1);
+    case NameColumn:
+        return m_entries.rowText(entry);
+    case OffsetColumn:
+        return decimalText(record.offset);
+    case SizeColumn:
+        return decimalText(record.size);
+    case EndColumn:
+        return QString::number(endOf(record));
+    case Unk1Column:
+        return hexText(record.unk1);
+    case Unk2Column:
+        return hexText(record.unk2);
+    case Unk3Column:
+        return hexText(record.unk3);
+    case ProblemColumn:
+        return m_problems.text(entry);
+    }
+    return QString();
+}
+
+QVariant IndexTableModel::sortValue(int entry, int column) const
+{
+    const ArcIndex::Record record = m_entries.record(entry);
+    switch (column) {
+    case NumberColumn:
+        return entry;
+    case OffsetColumn:
+        return record.offset;
+    case SizeColumn:
+        return record.size;
+    case EndColumn:
+        return endOf(record);
+    case Unk1Column:
+        return record.unk1;
+    case Unk2Column:
+        return record.unk2;
+    case Unk3Column:
+        return record.unk3;
+    case NameColumn:
+        if (m_sortNames.empty()) {
+            m_sortNames.reserve(std::size_t(m_entries.count()));
+            for (int each = 0; each < m_entries.count(); ++each)
+                m_sortNames.push_back(m_entries.rowText(each));
+        }
+        return m_sortNames[std::size_t(entry)];
+    default:
+        return text(entry, column);
+    }
+}
+
+QVariant IndexTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(index.row(), index.column());
+    case Qt::ToolTipRole:
+        // The texts that may not fit their column.
+        if (index.column() == NameColumn || index.column() == ProblemColumn)
+            return text(index.row(), index.column());
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        if (index.column() == NameColumn || index.column() == ProblemColumn)
+            return QVariant();
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    case SortRole:
+        return sortValue(index.row(), index.column());
+    default:
+        return QVariant();
+    }
+}
+
+QVariant IndexTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const QString Titles[ColumnCount] = {u"#"_s,    u"Name"_s, u"Offset"_s,
+                                                u"Size"_s, u"End"_s,  u"UNK1"_s,
+                                                u"UNK2"_s, u"UNK3"_s, u"Problem"_s};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
+        || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return Titles[section];
+}
