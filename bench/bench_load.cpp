@@ -150,13 +150,16 @@ void BM_FindIndexProblems(benchmark::State &state)
 }
 BENCHMARK(BM_FindIndexProblems)->Unit(benchmark::kMillisecond);
 
-// What a load adds for the index window: the problems, the map and the sums.
+// What the index window's model adds to a load, and, once it is first looked at, to that
+// load: the problems, the map and the sums.
 void BM_IndexTableModel(benchmark::State &state)
 {
     const LoadResult &load = largestLoad();
     IndexTableModel model;
-    for (auto _ : state)
+    for (auto _ : state) {
         model.setEntries(load.entries, load.archive->size);
+        benchmark::DoNotOptimize(model.sums());
+    }
 }
 BENCHMARK(BM_IndexTableModel)->Unit(benchmark::kMillisecond);
 

@@ -22,11 +22,20 @@ void IndexTableModel::setEntries(EntryRecords entries, qint64 archiveSize)
 {
     beginResetModel();
     m_entries = std::move(entries);
-    m_problems = IndexProblems(m_entries, archiveSize);
-    m_map = ArchiveMap(m_entries, archiveSize);
-    m_sums = indexSums(m_entries, m_map);
+    m_archiveSize = archiveSize;
+    m_analysis.reset();
     m_sortNames.clear();
     endResetModel();
+}
+
+const IndexTableModel::Analysis &IndexTableModel::analysis() const
+{
+    if (!m_analysis) {
+        ArchiveMap map(m_entries, m_archiveSize);
+        IndexSums sums = indexSums(m_entries, map);
+        m_analysis = Analysis{IndexProblems(m_entries, m_archiveSize), std::move(map), sums};
+    }
+    return *m_analysis;
 }
 
 int IndexTableModel::rowCount(const QModelIndex &parent) const
@@ -60,7 +69,7 @@ QString IndexTableModel::text(int entry, int column) const
     case Unk3Column:
         return hexText(record.unk3);
     case ProblemColumn:
-        return m_problems.text(entry);
+        return problems().text(entry);
     }
     return QString();
 }

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 
+#include <optional>
 #include <vector>
 
 // The rows of the index window: row k is entry k of one load, with its number counted from 1,
@@ -40,9 +41,11 @@ public:
     void setEntries(EntryRecords entries, qint64 archiveSize);
 
     const EntryRecords &entries() const { return m_entries; }
-    const IndexProblems &problems() const { return m_problems; }
-    const ArchiveMap &map() const { return m_map; }
-    const IndexSums &sums() const { return m_sums; }
+    // Found once for each load, when first asked for: a load that no one looks at the index of
+    // costs nothing more.
+    const IndexProblems &problems() const { return analysis().problems; }
+    const ArchiveMap &map() const { return analysis().map; }
+    const IndexSums &sums() const { return analysis().sums; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -54,10 +57,17 @@ private:
     QString text(int entry, int column) const;
     QVariant sortValue(int entry, int column) const;
 
+    struct Analysis
+    {
+        IndexProblems problems;
+        ArchiveMap map;
+        IndexSums sums;
+    };
+    const Analysis &analysis() const;
+
     EntryRecords m_entries;
-    IndexProblems m_problems;
-    ArchiveMap m_map;
-    IndexSums m_sums;
+    qint64 m_archiveSize = 0;
+    mutable std::optional<Analysis> m_analysis;
     // Decoded once, when the names are first sorted by: a sort compares each name many times.
     mutable std::vector<QString> m_sortNames;
 };
