@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QToolTip>
 
@@ -36,6 +38,7 @@ private slots:
     void extractSelectedTakesThemInArchiveOrder_data();
     void extractSelectedTakesThemInArchiveOrder();
     void extractSelectedWaitsForACopy();
+    void draggingRowsReportsTheirEntries();
     void theMapShowsTheSelectionNamesAndChoosesEntries();
 
 private:
@@ -315,6 +318,32 @@ void tst_IndexWindow::extractSelectedTakesThemInArchiveOrder()
     QCOMPARE(lines.last(), extractedText(2, folder, 6));
     QCOMPARE(lines.last(),
              u"2 of 6 entries were extracted to \"%1\"."_s.arg(QDir::toNativeSeparators(folder)));
+}
+
+// A drag of selected rows reports their entries, in archive order, for the main window to drag
+// out (what the drag then carries is tst_EntryDragData's).
+void tst_IndexWindow::draggingRowsReportsTheirEntries()
+{
+    openIndex();
+    // The main window would start a drag of its own, which waits for the mouse to be released.
+    QObject::disconnect(index, &IndexWindow::dragRequested, nullptr, nullptr);
+    QSignalSpy dragged(index, &IndexWindow::dragRequested);
+    clickRow(3);
+    clickRow(1, Qt::ControlModifier);
+    const QPoint from = table->visualRect(rowIndex(1, 1)).center();
+    QTest::mousePress(table->viewport(), Qt::LeftButton, {}, from);
+    // The view takes the first move as the start of a drag, and drags once the pointer is far
+    // enough from where it was pressed.
+    for (const int distance : {1, 4 * QApplication::startDragDistance()}) {
+        const QPoint to = from + QPoint(0, distance);
+        QMouseEvent move(QEvent::MouseMove, to, table->viewport()->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(table->viewport(), &move);
+    }
+    QCOMPARE(dragged.size(), 1);
+    QCOMPARE(dragged[0][0].value<QWidget *>(), table);
+    QVERIFY(!dragged[0][1].value<QPixmap>().isNull());
+    QCOMPARE(dragged[0][2].value<QList<int>>(), (QList<int>{1, 3}));
 }
 
 void tst_IndexWindow::extractSelectedWaitsForACopy()

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +61,22 @@ protected:
 
 private:
     QTableView *m_table;
+};
+
+// A table whose drag of rows is reported, not made: what the drag carries is the window's owner
+// to make.
+class DraggedRowsTable final : public QTableView
+{
+public:
+    using QTableView::QTableView;
+    std::function<void()> dragStarted;
+
+protected:
+    void startDrag(Qt::DropActions) override
+    {
+        if (dragStarted)
+            dragStarted();
+    }
 };
 
 } // namespace
@@ -110,8 +127,15 @@ void IndexWindow::createControls()
     m_rows->setSortCaseSensitivity(Qt::CaseInsensitive);
     m_rows->setFilterKeyColumn(IndexTableModel::NameColumn);
 
-    m_table = new QTableView(this);
+    auto *table = new DraggedRowsTable(this);
+    table->dragStarted = [this, table] {
+        const QModelIndex current = table->currentIndex();
+        const QRect row = table->visualRect(current.siblingAtColumn(IndexTableModel::NameColumn));
+        emit dragRequested(table, table->viewport()->grab(row), selectedEntries());
+    };
+    m_table = table;
     m_table->setObjectName(u"indexTable"_s);
+    m_table->setDragDropMode(QAbstractItemView::DragOnly);
     m_table->setAccessibleName(u"Index"_s);
     // The archive's order is the number's: sorting is enabled before there are rows to sort.
     m_table->horizontalHeader()->setSortIndicator(IndexTableModel::NumberColumn, Qt::AscendingOrder);

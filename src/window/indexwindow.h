@@ -17,7 +17,8 @@ class QTableView;
 // filtered by a find field as the main list is; under it the sums and the map of the archive.
 // Several rows can be selected at once; the one chosen last is reported, for the main window
 // to show. "Extract selected" and "Extract selected to…" (buttons and context menu) report the
-// selected rows; Copy (Ctrl+C) puts them on the clipboard as tab-separated text.
+// selected rows; Copy (Ctrl+C) puts them on the clipboard as tab-separated text. Dragging
+// selected rows reports them, for the main window to drag their entries out.
 //
 // A child of parent's window: it closes with it. Closed on its own, it only hides.
 class IndexWindow final : public QWidget
@@ -41,6 +42,8 @@ signals:
     void entryChosen(int entry);
     void extractRequested(const QList<int> &entries);
     void extractToRequested(const QList<int> &entries);
+    // The selected rows are being dragged out of table; picture shows the row under the pointer.
+    void dragRequested(QWidget *table, const QPixmap &picture, const QList<int> &entries);
 
 private:
     void createControls();

@@ -477,6 +477,20 @@ void MainWindow::dragSelectedEntry()
                    {{texts[FileNameField], texts[OffsetField], texts[SizeField]}});
 }
 
+void MainWindow::dragIndexEntries(QWidget *table, const QPixmap &picture, const QList<int> &entries)
+{
+    // As nothing else is extracted while a copy runs, nothing is dragged out.
+    if (entries.isEmpty() || m_job)
+        return;
+    std::vector<EntryTexts> texts;
+    texts.reserve(std::size_t(entries.size()));
+    for (const int entry : entries) {
+        const DetailTexts entryTexts = m_entryTable.column(m_indexModel->entries().column(entry));
+        texts.push_back({entryTexts[FileNameField], entryTexts[OffsetField], entryTexts[SizeField]});
+    }
+    m_dragger.drag(table, picture, extractionPlaces(QString()), std::move(texts));
+}
+
 void MainWindow::setBusy(bool busy)
 {
     m_openButton->setEnabled(!busy);
@@ -615,6 +629,7 @@ void MainWindow::showIndexWindow()
                 &MainWindow::extractSelectedEntries);
         connect(m_indexWindow, &IndexWindow::extractToRequested, this,
                 &MainWindow::extractSelectedEntriesTo);
+        connect(m_indexWindow, &IndexWindow::dragRequested, this, &MainWindow::dragIndexEntries);
     }
     m_indexWindow->show();
     m_indexWindow->raise();

@@ -91,8 +91,10 @@ private:
     void extractShownEntryTo();
     void extractAllEntriesTo();
     void previewShownEntry();
-    // The selected row, dragged out of the list.
+    // The selected row, dragged out of the list; the index window's selected entries, dragged
+    // out of its table.
     void dragSelectedEntry();
+    void dragIndexEntries(QWidget *table, const QPixmap &picture, const QList<int> &entries);
     void showFindBar();
     void showIndexWindow();
 

@@ -38,6 +38,12 @@ const IndexTableModel::Analysis &IndexTableModel::analysis() const
     return *m_analysis;
 }
 
+Qt::ItemFlags IndexTableModel::flags(const QModelIndex &index) const
+{
+    const Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
+}
+
 int IndexTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_entries.count();
