@@ -474,7 +474,7 @@ void tst_PreviewWindow::textViewSaysWhenItIsCut_data()
     QTest::newRow("short: all of it") << int(TextRow) << qsizetype(16) << u"Decoded as UTF-8."_s;
     QTest::newRow("over 1 MiB: cut")
             << int(LongTextRow) << qsizetype(TextShownBytes)
-            << u"Decoded as UTF-8. Cut: only the first 1 MiB of the entry's %1 bytes are shown."_s
+            << u"Decoded as UTF-8. Cut: only the first 1 MiB of the entry's %1 bytes is shown."_s
                        .arg(QLocale().toString(LongText.size()));
     QTest::newRow("a long line: broken")
             << int(OneLineRow) << qsizetype(5001)

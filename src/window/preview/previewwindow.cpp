@@ -1,5 +1,7 @@
 #include "window/preview/previewwindow.h"
 
+#include "core/text/fieldtext.h"
+
 #include "window/preview/gotooffsetdialog.h"
 #include "window/preview/hexview.h"
 #include "window/preview/imagepreview.h"
@@ -113,8 +115,11 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
     , m_messageBox(messageBox)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    const QString shownName = fileNameText.startsWith(u'\\') ? fileNameText.mid(1) : fileNameText;
-    setWindowTitle(u"%1 — %2"_s.arg(shownName, QFileInfo(m_entry->place().archivePath).fileName()));
+    // A tab or a bell in the name shows as its code, as in messages.
+    const QString shownName =
+            shownText(fileNameText.startsWith(u'\\') ? fileNameText.mid(1) : fileNameText);
+    setWindowTitle(
+            u"%1 — %2"_s.arg(shownName, QFileInfo(m_entry->place().archivePath).fileName()));
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(u"tabs"_s);
@@ -189,7 +194,7 @@ void PreviewWindow::addTextTab()
     QString line = u"Decoded as %1."_s.arg(textEncodingName(text->decoded.encoding));
     if (text->cut) {
         const QLocale locale;
-        line += u" Cut: only the first %1 of the entry's %2 bytes are shown."_s.arg(
+        line += u" Cut: only the first %1 of the entry's %2 bytes is shown."_s.arg(
                 locale.formattedDataSize(text->shownBytes, 0, QLocale::DataSizeIecFormat),
                 locale.toString(m_entry->size()));
     }
