@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -87,7 +89,17 @@ IndexWindow::IndexWindow(IndexTableModel &model, QWidget *parent)
 {
     setArchiveName(QString());
     createControls();
-    resize(900, 600);
+    // Wide enough for every column and a problem's text beside them, where the screen allows.
+    const QHeaderView *header = m_table->horizontalHeader();
+    int columns = 0;
+    for (int column = 0; column < IndexTableModel::ProblemColumn; ++column)
+        columns += header->sectionSize(column);
+    const int problemWidth = m_table->fontMetrics().horizontalAdvance(QString(48, u'x'));
+    const int margins = 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width()
+            + layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    const QRect available = screen()->availableGeometry();
+    resize(std::min(columns + problemWidth + margins, available.width() * 9 / 10),
+           std::min(600, available.height() * 9 / 10));
 
     connect(m_findBar, &FindBar::textChanged, this, &IndexWindow::filter);
     connect(m_findBar, &FindBar::enterPressed, this, &IndexWindow::moveToTable);
