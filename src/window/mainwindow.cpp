@@ -383,15 +383,30 @@ void MainWindow::extractListedEntriesInto(const QString &folder)
                        filtered ? std::optional(m_entryModel->rowCount()) : std::nullopt);
 }
 
-void MainWindow::extractColumnsInto(QWidget *over, const QString &folder,
-                                    const std::vector<int> &columns, std::optional<int> listedCount)
+std::vector<EntryTexts> MainWindow::entryTexts(const std::vector<int> &columns) const
 {
     std::vector<EntryTexts> entries;
     entries.reserve(columns.size());
     for (const int column : columns) {
-        const DetailTexts &texts = m_entryTable.column(column);
+        const DetailTexts texts = m_entryTable.column(column);
         entries.push_back({texts[FileNameField], texts[OffsetField], texts[SizeField]});
     }
+    return entries;
+}
+
+std::vector<int> MainWindow::indexColumns(const QList<int> &entries) const
+{
+    std::vector<int> columns;
+    columns.reserve(std::size_t(entries.size()));
+    for (const int entry : entries)
+        columns.push_back(m_indexModel->entries().column(entry));
+    return columns;
+}
+
+void MainWindow::extractColumnsInto(QWidget *over, const QString &folder,
+                                    const std::vector<int> &columns, std::optional<int> listedCount)
+{
+    std::vector<EntryTexts> entries = entryTexts(columns);
     const int total = int(entries.size());
     startCopy(folder, std::move(entries),
               ExtractionProgress::forEntries(over, total, m_services.progressDelay),
@@ -472,9 +487,8 @@ void MainWindow::dragSelectedEntry()
     // As nothing else is extracted while a copy runs, nothing is dragged out.
     if (row < 0 || m_job)
         return;
-    const DetailTexts &texts = m_entryTable.column(m_entryList->itemData(row));
     m_dragger.drag(m_entryList, m_entryList->rowPicture(row), extractionPlaces(QString()),
-                   {{texts[FileNameField], texts[OffsetField], texts[SizeField]}});
+                   entryTexts({m_entryList->itemData(row)}));
 }
 
 void MainWindow::dragIndexEntries(QWidget *table, const QPixmap &picture, const QList<int> &entries)
@@ -482,13 +496,7 @@ void MainWindow::dragIndexEntries(QWidget *table, const QPixmap &picture, const 
     // As nothing else is extracted while a copy runs, nothing is dragged out.
     if (entries.isEmpty() || m_job)
         return;
-    std::vector<EntryTexts> texts;
-    texts.reserve(std::size_t(entries.size()));
-    for (const int entry : entries) {
-        const DetailTexts entryTexts = m_entryTable.column(m_indexModel->entries().column(entry));
-        texts.push_back({entryTexts[FileNameField], entryTexts[OffsetField], entryTexts[SizeField]});
-    }
-    m_dragger.drag(table, picture, extractionPlaces(QString()), std::move(texts));
+    m_dragger.drag(table, picture, extractionPlaces(QString()), entryTexts(indexColumns(entries)));
 }
 
 void MainWindow::setBusy(bool busy)
@@ -665,9 +673,5 @@ void MainWindow::extractSelectedEntriesTo(const QList<int> &entries)
 
 void MainWindow::extractSelectedEntriesInto(const QString &folder, const QList<int> &entries)
 {
-    std::vector<int> columns;
-    columns.reserve(std::size_t(entries.size()));
-    for (const int entry : entries)
-        columns.push_back(m_indexModel->entries().column(entry));
-    extractColumnsInto(m_indexWindow, folder, columns, m_entryModel->rowCount());
+    extractColumnsInto(m_indexWindow, folder, indexColumns(entries), m_entryModel->rowCount());
 }

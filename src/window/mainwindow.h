@@ -121,6 +121,10 @@ private:
     void extractListedEntriesInto(const QString &folder);
     // The entries of columns, in that order, below folder, their progress and messages over
     // the window over; listedCount, when they are some of the entries listed, how many are.
+    // The texts Extract works from, of the entry table's columns.
+    std::vector<EntryTexts> entryTexts(const std::vector<int> &columns) const;
+    // The entry table's columns of the index window's entries (counted from 0 in the load).
+    std::vector<int> indexColumns(const QList<int> &entries) const;
     void extractColumnsInto(QWidget *over, const QString &folder, const std::vector<int> &columns,
                             std::optional<int> listedCount);
     // Copies entries below folder on a thread of their own, shown by progress. Once the copy
