@@ -15,7 +15,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Through wine-run, which hands on the program's output once it has ended, not once Wine's
+# services, which outlive it, let go of it.
 find_program(VELTRANE_WINE wine)
 if(VELTRANE_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${VELTRANE_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)
 endif()

@@ -318,16 +318,21 @@ void tst_EntryDragData::cancelledCopyGivesNoFiles()
     m_gate.holdAt(2, 0);
     QString shown;
     QTimer::singleShot(0, this, [&] {
-        if (!QTest::qWaitFor([this] { return m_gate.holding(); }, 10000))
-            return;
-        auto *progress = m_window->findChild<QProgressDialog *>();
-        if (!progress)
-            return;
-        // The copy's place comes with the next report.
-        if (!QTest::qWaitFor([&] { return progress->labelText().endsWith(u"(3 of 3)"_s); }, 10000))
-            return;
-        shown = progress->labelText();
-        progress->findChild<QPushButton *>()->click();
+        // The copy ends either way: cancelled at the last entry, or let go for the checks
+        // below to fail. The progress dialog comes with the copy's first report, and the
+        // copy's place with a later one.
+        QProgressDialog *progress = nullptr;
+        if (QTest::qWaitFor([&] {
+                return m_gate.holding()
+                        && (progress = m_window->findChild<QProgressDialog *>());
+            }, 10000)
+            && QTest::qWaitFor([&] { return progress->labelText().endsWith(u"(3 of 3)"_s); },
+                               10000)) {
+            shown = progress->labelText();
+            progress->findChild<QPushButton *>()->click();
+        } else {
+            m_gate.release();
+        }
     });
 
     QCOMPARE(data->urls(), QList<QUrl>());

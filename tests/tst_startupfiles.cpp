@@ -20,7 +20,9 @@ using namespace Qt::StringLiterals;
 // every call that takes a file name (a lookup of a missing file counts: an extraction could
 // make it), on a real X display. Each such path must be one that an extraction into that folder
 // refuses to make. A copy of the tool starts in a folder where an archive has left what Qt
-// would read there; the start must come up and still look only where extraction refuses.
+// would read there; the start must come up and still look only where extraction refuses. And
+// the start leaves nothing running once the tool has ended. The tool gets an environment of the
+// test's own, never the developer's desktop session.
 class tst_StartupFiles final : public QObject
 {
     Q_OBJECT
@@ -29,8 +31,16 @@ private slots:
     void initTestCase();
     void startLooksOnlyWhereExtractionRefuses_data();
     void startLooksOnlyWhereExtractionRefuses();
+    void startLeavesNothingRunning_data();
+    void startLeavesNothingRunning();
 
 private:
+    // Starts program under `strace -f` with straceOptions, writing its log to log, waits for
+    // its window, closes it as the system does at a logout (SIGTERM), and waits for the trace
+    // to end: strace ends once the tool and every process it started have ended.
+    void traceStart(const QString &program, const QStringList &straceOptions,
+                    const QProcessEnvironment &environment, const QString &log);
+
     QString m_strace;
     QString m_xdotool;
 };
@@ -105,6 +115,17 @@ std::optional<QString> refusal(const OwnFiles &own, const FileStamp &programFold
     return own.refusesFile(programFolder, names.first(), std::nullopt);
 }
 
+// What the tool gets at its start, as on a machine with no desktop session: the tests' X
+// display and nothing of the developer's session; runtimeFolder, empty, as its runtime folder.
+QProcessEnvironment toolEnvironment(const QString &runtimeFolder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QT_QPA_PLATFORM"_s);  // the display's own platform, as a user has
+    environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeFolder);
+    return environment;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PlantedFile)
@@ -159,40 +180,9 @@ void tst_StartupFiles::startLooksOnlyWhereExtractionRefuses()
         QVERIFY2(plant(folder, file), qPrintable(file.path));
 
     const QString log = work.filePath(u"strace.log"_s);
-    QProcess traced;
-    traced.setProcessChannelMode(QProcess::ForwardedChannels);
-    traced.setWorkingDirectory(folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(u"QT_QPA_PLATFORM"_s);  // the display's own platform, as a user has
-    traced.setProcessEnvironment(environment);
-    traced.start(m_strace, {u"-f"_s, u"-qq"_s, u"-y"_s, u"-e"_s, u"trace=%file"_s, u"-o"_s, log,
-                            u"--"_s, program});
-    QVERIFY(traced.waitForStarted());
-
-    // Once its window is up, the start is over: what Qt loads at a start it has looked up
-    // before. The log coming to rest tells that the last of it has been written.
-    QProcess window;
-    window.start(m_xdotool, {u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s,
-                             u"^%1$"_s.arg(WindowTitle), u"getwindowpid"_s});
-    const QDeadlineTimer minute(60000);
-    while (!window.waitForFinished(100) && traced.state() == QProcess::Running
-           && !minute.hasExpired()) {
-    }
-    if (window.state() != QProcess::NotRunning) {
-        window.kill();
-        window.waitForFinished();
-        traced.kill();
-        traced.waitForFinished();
-        QFAIL("the tool showed no window: it ended, or did not come up within a minute");
-    }
-    for (qint64 size = -1; size != QFileInfo(log).size();) {
-        size = QFileInfo(log).size();
-        QTest::qWait(500);
-    }
-    const pid_t pid = window.readAllStandardOutput().trimmed().toInt();
-    QVERIFY(pid > 0);
-    QCOMPARE(::kill(pid, SIGTERM), 0);
-    QVERIFY(traced.waitForFinished(30000));
+    traceStart(program, {u"-y"_s, u"-e"_s, u"trace=%file"_s}, toolEnvironment(work.path()), log);
+    if (QTest::currentTestFailed())
+        return;
 
     const OwnFiles own(folder);
     Folder opened;
@@ -225,6 +215,105 @@ void tst_StartupFiles::startLooksOnlyWhereExtractionRefuses()
              qPrintable(u"Extraction may write what the start looked up: "_s
                         + notRefused.join(u", "_s)));
     QVERIFY2(programTraced, "the trace does not show the start of the tool");
+}
+
+void tst_StartupFiles::traceStart(const QString &program, const QStringList &straceOptions,
+                                  const QProcessEnvironment &environment, const QString &log)
+{
+    QProcess traced;
+    traced.setProcessChannelMode(QProcess::ForwardedChannels);
+    traced.setWorkingDirectory(QFileInfo(program).path());
+    traced.setProcessEnvironment(environment);
+    traced.start(m_strace, QStringList{u"-f"_s, u"-qq"_s} + straceOptions
+                         + QStringList{u"-o"_s, log, u"--"_s, program});
+    QVERIFY(traced.waitForStarted());
+
+    // Once its window is up, the start is over: what Qt loads at a start it has looked up
+    // before. The log coming to rest tells that the last of it has been written.
+    QProcess window;
+    window.start(m_xdotool, {u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s,
+                             u"^%1$"_s.arg(WindowTitle), u"getwindowpid"_s});
+    const QDeadlineTimer minute(60000);
+    while (!window.waitForFinished(100) && traced.state() == QProcess::Running
+           && !minute.hasExpired()) {
+    }
+    if (window.state() != QProcess::NotRunning) {
+        window.kill();
+        window.waitForFinished();
+        traced.kill();
+        traced.waitForFinished();
+        QFAIL("the tool showed no window: it ended, or did not come up within a minute");
+    }
+    for (qint64 size = -1; size != QFileInfo(log).size();) {
+        size = QFileInfo(log).size();
+        QTest::qWait(500);
+    }
+    const pid_t pid = window.readAllStandardOutput().trimmed().toInt();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid, SIGTERM), 0);
+    if (!traced.waitForFinished(30000)) {
+        traced.kill();
+        traced.waitForFinished();
+        QFAIL("the trace did not end within 30 s of the tool's: a process the tool started "
+              "still ran");
+    }
+}
+
+void tst_StartupFiles::startLeavesNothingRunning_data()
+{
+    QTest::addColumn<bool>("busRunning");
+    QTest::newRow("no session bus") << false;
+    QTest::newRow("a session bus running") << true;
+}
+
+// The tool starts no process: not the session bus that libdbus would start where none runs,
+// which would outlive it. Where one runs, it is the one the tool uses.
+void tst_StartupFiles::startLeavesNothingRunning()
+{
+    QFETCH(bool, busRunning);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    QProcessEnvironment environment = toolEnvironment(work.path());
+
+    QProcess bus;
+    const QString socket = work.filePath(u"bus"_s);
+    if (busRunning) {
+        const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_s);
+        QVERIFY2(!daemon.isEmpty(), "dbus-daemon is missing: scripts/install-deps --test "
+                                    "installs it");
+        // A bus of the test's own, which starts no services.
+        const QString config = work.filePath(u"bus.conf"_s);
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(u"<busconfig><type>session</type><listen>unix:path=%1</listen>"
+                   u"<policy context=\"default\"><allow send_destination=\"*\"/>"
+                   u"<allow own=\"*\"/></policy></busconfig>"_s.arg(socket).toUtf8());
+        file.close();
+        bus.start(daemon, {u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s,
+                           u"--config-file="_s + config});
+        QVERIFY(bus.waitForReadyRead(10000));
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s,
+                           QString::fromUtf8(bus.readLine().trimmed()));
+    }
+
+    const QString log = work.filePath(u"strace.log"_s);
+    traceStart(QFile::decodeName(VELTRANE_EXE), {u"-e"_s, u"trace=execve,connect"_s},
+               environment, log);
+    if (bus.state() == QProcess::Running) {
+        bus.terminate();
+        bus.waitForFinished();
+    }
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString trace = QString::fromUtf8(fileContent(log));
+    const QStringList started = trace.split(u'\n').filter(u" execve("_s);
+    QVERIFY2(started.size() == 1, qPrintable(u"The tool started programs:\n"_s
+                                             + started.mid(1).join(u'\n')));
+    if (busRunning) {
+        QVERIFY2(trace.contains(u"sun_path=\"%1\""_s.arg(socket)),
+                 "the tool did not connect to the session bus running");
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_StartupFiles)

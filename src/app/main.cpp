@@ -5,6 +5,8 @@
 #include "window/messagebox.h"
 #ifdef Q_OS_WIN
 #include "core/platform/dllsearch.h"
+#else
+#include "core/platform/sessionbus.h"
 #endif
 
 #include <QApplication>
@@ -15,6 +17,8 @@ int main(int argc, char *argv[])
 #ifdef Q_OS_WIN
     // Before Qt loads anything.
     const std::error_code unrestricted = restrictLibrarySearch();
+#else
+    avoidStartingSessionBus();
 #endif
     QApplication app(argc, argv);
     // Making the application object, Qt adds the program folder to the plugin search and looks
