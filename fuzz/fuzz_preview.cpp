@@ -7,7 +7,7 @@
 #include "core/preview/boundedentrydevice.h"
 #include "core/preview/entrydevice.h"
 #include "core/preview/textpreview.h"
-#include "window/preview/imagepreview.h"
+#include "decode/imagepreview.h"
 #include "memoryarchive.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "testimagerows.h"
 #include "core/preview/boundedentrydevice.h"
 #include "core/preview/entrydevice.h"
-#include "window/preview/imagepreview.h"
+#include "decode/imagepreview.h"
 
 #include <QTemporaryDir>
 #include <QTest>

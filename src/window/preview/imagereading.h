@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/preview/imagepreview.h"
+#include "decode/imagepreview.h"
 #include "core/preview/entrydevice.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 
 #include "window/preview/gotooffsetdialog.h"
 #include "window/preview/hexview.h"
-#include "window/preview/imagepreview.h"
+#include "decode/imagepreview.h"
 #include "window/preview/imagereading.h"
 #include "window/preview/imageview.h"
 #include "core/preview/entrydevice.h"

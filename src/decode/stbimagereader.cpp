@@ -1,4 +1,4 @@
-#include "window/preview/stbimagereader.h"
+#include "decode/stbimagereader.h"
 
 #include <QIODevice>
 

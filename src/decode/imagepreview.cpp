@@ -1,7 +1,7 @@
-#include "window/preview/imagepreview.h"
+#include "decode/imagepreview.h"
 
 #include "core/preview/boundedentrydevice.h"
-#include "window/preview/stbimagereader.h"
+#include "decode/stbimagereader.h"
 
 #include <QImageReader>
 #include <QLocale>
