@@ -1,21 +1,25 @@
 #include "arcwriter.h"
+#include "messages.h"
 #include "ondisk.h"
 #include "windowfixture.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <map>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
 // A row dragged out of the window to a drop target of the tests' own in another process, over
-// X11 on a display of its own, the mouse moved by xdotool as a user moves it: what the target
-// gets, when the files are made, and what is left when the drag ends without a drop. The
-// system's temporary folder is one of the test's.
+// X11 on a display of its own, the mouse moved by xdotool as a user moves it. The target takes
+// the drag as the file managers do (drop_target.cpp): by the list of files, asked for at the
+// drop, as the drag comes over it, or both; or by asking the tool to save into its folder.
+// What arrives, what the window says, what is left in the run's folder, and closing the window
+// in the middle. The run's folder is made in a folder of the test's own.
 class tst_DragOut final : public QObject
 {
     Q_OBJECT
@@ -33,22 +37,61 @@ private slots:
     void init();
     void cleanup();
 
-    void dragsARowToTheTarget_data();
-    void dragsARowToTheTarget();
+    void deliversAsTheTargetAsks_data();
+    void deliversAsTheTargetAsks();
+    void endsWithoutADrop_data();
+    void endsWithoutADrop();
+    void listWaitsAtTheDropForTheFiles();
+    void targetThatCopiedBeforeTheFilesWereReadyIsToldOf();
+    void refusesWhatCannotBeDelivered_data();
+    void refusesWhatCannotBeDelivered();
+    void dragOfRefusedEntriesSaysWhyAndDoesNotStart();
+    void closingDuringADragsExtractionIsSafe_data();
+    void closingDuringADragsExtractionIsSafe();
+    void filesOutliveTheWindowUntilTheTargetHasReadThem();
 
 private:
-    // The folder of this run in the temporary folder, or an empty text while there is none.
-    QString runFolder() const;
+    // Starts the drop target; false when it did not show.
+    bool startTarget(const QString &asks, const QString &folder, bool slow = false);
+    // Drags the list's row out as a user does, and ends the drag so; returns once the mouse
+    // has done all that.
+    bool dragRow(int row, Ending ending = DroppedOnTheTarget);
+    bool targetSaid(const QString &line, int timeout = 20000);
+    // The folders of drags in the run's folder; empty while there is no run folder.
+    QStringList dragFolders() const;
+    // The archive of the tests, listed in a window whose drags are listed up to limit.
+    void openArchive(const ListedDragLimit &limit = {});
 
     QString m_xdotool;
     std::unique_ptr<QTemporaryDir> m_temp;
+    std::unique_ptr<QTemporaryDir> m_runtime;
     QByteArray m_formerTemp;
+    QByteArray m_formerRuntime;
     std::unique_ptr<WindowFixture> f;
+    std::unique_ptr<QProcess> m_target;
+    QStringList m_lines;
+    QString m_targetFolder;
 };
 
 namespace {
 
 const QPoint TargetAt(700, 80);
+const QPoint OverTheTarget = TargetAt + QPoint(200, 200);
+
+const QByteArray MapBytes(70000, 'm');
+const QByteArray BigBytes = QByteArray(10 << 20, 'b');
+
+// What the drag says it is asked for and answers (its debug output), kept out of the test's log.
+QStringList dragLog;
+QtMessageHandler formerHandler = nullptr;
+
+void keepDragLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && std::strcmp(context.category, "veltrane.drag") == 0)
+        dragLog << message;
+    else
+        formerHandler(type, context, message);
+}
 
 // Saves the screen into the test's folder.
 void screenshot(const QString &name)
@@ -64,156 +107,369 @@ void tst_DragOut::initTestCase()
     QVERIFY2(!m_xdotool.isEmpty(), "xdotool is missing: scripts/install-deps --test installs it");
     QVERIFY2(QGuiApplication::platformName() == u"xcb"_s,
              "the test runs on X11, under xvfb-run (scripts/install-deps --test)");
+    QLoggingCategory::setFilterRules(u"veltrane.drag.debug=true"_s);
+    formerHandler = qInstallMessageHandler(keepDragLog);
 }
 
 void tst_DragOut::init()
 {
     m_temp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_temp->isValid());
+    m_runtime = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temp->isValid() && m_runtime->isValid());
     m_formerTemp = qgetenv("TMPDIR");
+    m_formerRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("TMPDIR", QFile::encodeName(m_temp->path()));
-    f = std::make_unique<WindowFixture>();
+    // A folder of the user's own that only the user may enter, as a session's is.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+    m_targetFolder = m_temp->filePath(u"target"_s);
+    QVERIFY(QDir().mkdir(m_targetFolder));
+    m_lines.clear();
+    dragLog.clear();
+}
+
+void tst_DragOut::cleanup()
+{
+    f.reset();
+    // Whatever happened, the run's folder goes with the window.
+    QCOMPARE(dirListing(m_runtime->path()).filter(u"veltrane-"_s), QStringList());
+    if (m_target) {
+        m_target->kill();
+        m_target->waitForFinished();
+        m_target.reset();
+    }
+    qputenv("TMPDIR", m_formerTemp);
+    qputenv("XDG_RUNTIME_DIR", m_formerRuntime);
+    m_temp.reset();
+    m_runtime.reset();
+}
+
+void tst_DragOut::openArchive(const ListedDragLimit &limit)
+{
+    f = std::make_unique<WindowFixture>(QString(), limit);
     QVERIFY(f->complete());
+    QVERIFY(ArcWriter()
+                    .entry("readme.txt", "hello")
+                    .entry("data\\maps\\forest\\level1.map", MapBytes)
+                    .entry("data\\big.bin", BigBytes)
+                    .writeTo(f->path(u"game.arc"_s)));
     f->window->move(0, 0);
     f->window->show();
     // Keys go to the window the drag starts in, as on a desktop, not to the one under the
     // pointer, as on a bare X server.
     f->window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
-}
-
-void tst_DragOut::cleanup()
-{
-    f.reset();
-    qputenv("TMPDIR", m_formerTemp);
-    m_temp.reset();
-}
-
-QString tst_DragOut::runFolder() const
-{
-    const QStringList folders = QDir(m_temp->path()).entryList({u"veltrane-*"_s}, QDir::Dirs);
-    return folders.size() == 1 ? m_temp->filePath(folders.front()) : QString();
-}
-
-void tst_DragOut::dragsARowToTheTarget_data()
-{
-    QTest::addColumn<bool>("preload");
-    QTest::addColumn<Ending>("ending");
-
-    QTest::newRow("dropped on a target that reads at the drop") << false << DroppedOnTheTarget;
-    QTest::newRow("dropped on a target that reads as the drag comes over it")
-            << true << DroppedOnTheTarget;
-    QTest::newRow("cancelled with Escape over a target that has read")
-            << true << CancelledOverTheTarget;
-    QTest::newRow("cancelled with Escape over a target that reads at the drop")
-            << false << CancelledOverTheTarget;
-    QTest::newRow("released where no window takes it") << true << ReleasedOverNoTarget;
-}
-
-void tst_DragOut::dragsARowToTheTarget()
-{
-    QFETCH(bool, preload);
-    QFETCH(Ending, ending);
-    QVERIFY(ArcWriter()
-                    .entry("readme.txt", "hello")
-                    .entry("data\\maps\\forest\\level1.map", QByteArray(70000, 'm'))
-                    .writeTo(f->path(u"game.arc"_s)));
     f->open(f->path(u"game.arc"_s));
-    QCOMPARE(f->entryList->count(), 2);
+    QCOMPARE(f->entryList->count(), 3);
+}
 
-    const QString targetFolder = m_temp->filePath(u"target"_s);
-    QVERIFY(QDir().mkdir(targetFolder));
-    QProcess target;
-    target.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList targetArguments{targetFolder, QString::number(TargetAt.x()),
-                                QString::number(TargetAt.y())};
-    if (preload)
-        targetArguments.prepend(u"--preload"_s);
-    target.start(QStringLiteral(DROP_TARGET), targetArguments);
-    QVERIFY(target.waitForStarted());
+bool tst_DragOut::startTarget(const QString &asks, const QString &folder, bool slow)
+{
+    m_target = std::make_unique<QProcess>();
+    m_target->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(m_target.get(), &QProcess::readyReadStandardOutput, this, [this] {
+        while (m_target->canReadLine()) {
+            m_lines << QString::fromUtf8(m_target->readLine()).trimmed();
+            // The progress dialog of the copy has come and gone: as a window manager would,
+            // the focus goes back to the window.
+            if (m_lines.last().startsWith(u"read"_s) && f && f->window)
+                f->window->activateWindow();
+        }
+    });
+    QStringList arguments{u"--asks="_s + asks, folder, QString::number(TargetAt.x()),
+                          QString::number(TargetAt.y())};
+    if (slow)
+        arguments.prepend(u"--slow"_s);
+    m_target->start(QStringLiteral(DROP_TARGET), arguments);
+    if (!m_target->waitForStarted())
+        return false;
     // The target is on screen once its window has a name xdotool finds.
     QProcess search;
     search.start(m_xdotool, {u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s,
                              u"^Drop target$"_s});
-    QVERIFY(search.waitForFinished(20000));
+    return search.waitForFinished(20000) && search.exitCode() == 0;
+}
 
-    // What the folder of this run held as the target said each line.
-    QStringList lines;
-    std::map<QString, QStringList> heldAt;
-    connect(&target, &QProcess::readyReadStandardOutput, this, [&] {
-        while (target.canReadLine()) {
-            lines << QString::fromUtf8(target.readLine()).trimmed();
-            heldAt[lines.last()] = dirListing(runFolder());
-            // The progress dialog of the copy has come and gone: as a window manager would, the
-            // focus goes back to the window.
-            if (lines.last() == u"read"_s)
-                f->window->activateWindow();
-            if (lines.last() == u"read"_s && preload && ending == DroppedOnTheTarget) {
-                // The picture of the drag over the target, for a person to look at, once the
-                // target has drawn what it has read.
-                QTimer::singleShot(150, this, [] { screenshot(u"dragout-over.png"_s); });
-            }
-        }
-    });
-
-    const QPoint from = f->entryList->viewport()->mapToGlobal(f->rowCenter(1));
-    const QPoint over = TargetAt + QPoint(200, 200);
-    const QPoint to = ending == ReleasedOverNoTarget ? QPoint(600, 700) : over;
+bool tst_DragOut::dragRow(int row, Ending ending)
+{
+    const QPoint from = f->entryList->viewport()->mapToGlobal(f->rowCenter(row));
+    const QPoint to = ending == ReleasedOverNoTarget ? QPoint(600, 700) : OverTheTarget;
     auto point = [](QPoint at) { return QStringList{QString::number(at.x()), QString::number(at.y())}; };
     QStringList moves = QStringList{u"mousemove"_s} + point(from) + QStringList{u"mousedown"_s, u"1"_s}
             + QStringList{u"mousemove"_s} + point(from + QPoint(6, 0)) + QStringList{u"mousemove"_s}
             + point(from + QPoint(30, 0)) + QStringList{u"sleep"_s, u"0.3"_s, u"mousemove"_s}
-            + point(over) + QStringList{u"sleep"_s, u"0.3"_s, u"mousemove"_s}
-            + point(over + QPoint(10, 10)) + QStringList{u"sleep"_s, u"0.3"_s, u"mousemove"_s}
+            + point(OverTheTarget) + QStringList{u"sleep"_s, u"0.3"_s, u"mousemove"_s}
+            + point(OverTheTarget + QPoint(10, 10)) + QStringList{u"sleep"_s, u"0.3"_s, u"mousemove"_s}
             + point(to) + QStringList{u"sleep"_s, u"0.6"_s};
     if (ending == CancelledOverTheTarget)
         moves += QStringList{u"key"_s, u"Escape"_s, u"sleep"_s, u"0.3"_s};
     moves += QStringList{u"mouseup"_s, u"1"_s};
     QProcess mouse;
     mouse.start(m_xdotool, moves);
-    QVERIFY(mouse.waitForStarted());
-    QVERIFY(QTest::qWaitFor([&] { return mouse.state() == QProcess::NotRunning; }, 30000));
+    return mouse.waitForStarted()
+            && QTest::qWaitFor([&] { return mouse.state() == QProcess::NotRunning; }, 30000);
+}
 
-    const QString run = runFolder();
-    QVERIFY(!run.isEmpty());
-    const QStringList dragged{u"data/"_s, u"data/maps/"_s, u"data/maps/forest/"_s,
-                              u"data/maps/forest/level1.map"_s};
-    if (ending == DroppedOnTheTarget) {
-        QVERIFY(QTest::qWaitFor([&] { return lines.contains(u"dropped"_s); }, 20000));
-        QCOMPARE(lines, (QStringList{u"entered"_s, u"read"_s} + dragged + QStringList{u"dropped"_s}));
-        QCOMPARE(dirListing(targetFolder), dragged);
-        QCOMPARE(fileContents(targetFolder + u"/data/maps/forest/level1.map"_s),
-                 QByteArray(70000, 'm'));
-        // Kept for the target, which may copy after the drop, until the tool closes.
-        QCOMPARE(dirListing(run + u"/1"_s), dragged);
-        if (preload) {
-            QTest::qWait(150);
-            screenshot(u"dragout-dropped.png"_s);
-        }
-    } else {
-        QVERIFY(QTest::qWaitFor([&] { return !QFileInfo::exists(run + u"/1"_s); }, 20000));
-        QTest::qWait(300);
-        QCOMPARE(dirListing(targetFolder), QStringList());
-        QCOMPARE(lines, (preload ? QStringList{u"entered"_s, u"read"_s} : QStringList{u"entered"_s}));
+bool tst_DragOut::targetSaid(const QString &line, int timeout)
+{
+    return QTest::qWaitFor([&] { return m_lines.contains(line); }, timeout);
+}
+
+QStringList tst_DragOut::dragFolders() const
+{
+    const QStringList runs = QDir(m_runtime->path()).entryList({u"veltrane-*"_s}, QDir::Dirs);
+    return runs.size() == 1 ? dirListing(m_runtime->filePath(runs.front())) : QStringList();
+}
+
+void tst_DragOut::deliversAsTheTargetAsks_data()
+{
+    QTest::addColumn<QString>("asks");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QStringList>("said");
+
+    const QStringList listed{u"entered"_s, u"read 1"_s, u"level1.map"_s, u"dropped"_s};
+    QTest::newRow("a list asked for at the drop (Qt programs)") << u"drop"_s << true << listed;
+    QTest::newRow("a list asked for as the drag comes over, copied at the drop (PCManFM)")
+            << u"motion"_s << true << listed;
+    QTest::newRow("a list asked for as the drag comes over and again at the drop (Thunar)")
+            << u"both"_s << true
+            << QStringList{u"entered"_s, u"read 1"_s, u"read 1"_s, u"level1.map"_s, u"dropped"_s};
+    QTest::newRow("saved by the tool into the target's folder (direct save)")
+            << u"save"_s << false << QStringList{u"entered"_s, u"saved S"_s, u"dropped"_s};
+}
+
+// The one file of a folder arrives as that file, whichever way the target takes it; the files
+// the target is given go once it has read them.
+void tst_DragOut::deliversAsTheTargetAsks()
+{
+    QFETCH(QString, asks);
+    QFETCH(bool, listed);
+    QFETCH(QStringList, said);
+    openArchive(listed ? ListedDragLimit{} : ListedDragLimit{0, 0});
+    QVERIFY(startTarget(asks, m_targetFolder));
+    if (asks == u"motion"_s) {
+        connect(m_target.get(), &QProcess::readyReadStandardOutput, m_target.get(), [this] {
+            // The drag over the target, for a person to look at, once it has drawn what it read.
+            if (m_lines.endsWith(u"read 1"_s))
+                QTimer::singleShot(150, m_target.get(), [] { screenshot(u"dragout-over.png"_s); });
+        });
     }
+    QVERIFY(dragRow(1));
+    QVERIFY(targetSaid(u"dropped"_s));
+    QVERIFY(f->copyEnded());
+    QCOMPARE(m_lines, said);
+    QCOMPARE(dirListing(m_targetFolder), QStringList{u"level1.map"_s});
+    QCOMPARE(fileContents(m_targetFolder + u"/level1.map"_s), MapBytes);
     QVERIFY(f->messages.failures.empty());
-    // Nothing was made as the drag passed over the window and came over the target; then a
-    // target that reads as the drag comes over it has the files before the release.
-    const QStringList extracted = QStringList{u"1/"_s} + [&] {
-        QStringList below;
-        for (const QString &path : dragged)
-            below << u"1/"_s + path;
-        return below;
-    }();
-    if (ending != ReleasedOverNoTarget)
-        QCOMPARE(heldAt[u"entered"_s], QStringList{u"1/"_s});
-    if (preload && ending != ReleasedOverNoTarget)
-        QCOMPARE(heldAt[u"read"_s], extracted);
+    QCOMPARE(f->messages.informations, QStringList());
+    // Read by the target, the drag's files go at once.
+    QVERIFY(QTest::qWaitFor([&] { return dragFolders().isEmpty(); }, 10000));
+    if (asks == u"motion"_s)
+        screenshot(u"dragout-dropped.png"_s);
+}
 
-    f.reset();
-    QCOMPARE(dirListing(m_temp->path()).filter(u"veltrane-"_s), QStringList());
-    target.kill();
-    target.waitForFinished();
+void tst_DragOut::endsWithoutADrop_data()
+{
+    QTest::addColumn<QString>("asks");
+    QTest::addColumn<Ending>("ending");
+    QTest::addColumn<QStringList>("said");
+
+    QTest::newRow("cancelled with Escape over a target that has read the list")
+            << u"motion"_s << CancelledOverTheTarget << QStringList{u"entered"_s, u"read 1"_s};
+    QTest::newRow("cancelled with Escape over a target that reads at the drop")
+            << u"drop"_s << CancelledOverTheTarget << QStringList{u"entered"_s};
+    QTest::newRow("released where no window takes it")
+            << u"motion"_s << ReleasedOverNoTarget << QStringList{u"entered"_s, u"read 1"_s};
+}
+
+// Nothing arrives, nothing is said, and the drag's files go.
+void tst_DragOut::endsWithoutADrop()
+{
+    QFETCH(QString, asks);
+    QFETCH(Ending, ending);
+    QFETCH(QStringList, said);
+    openArchive();
+    QVERIFY(startTarget(asks, m_targetFolder));
+    QVERIFY(dragRow(1, ending));
+    QVERIFY(f->copyEnded());
+    QVERIFY(QTest::qWaitFor([&] { return dragFolders().isEmpty(); }, 10000));
+    QCOMPARE(m_lines, said);
+    QCOMPARE(dirListing(m_targetFolder), QStringList());
+    QVERIFY(f->messages.failures.empty());
+}
+
+// A target that asks at the drop waits for its answer until the files are complete, while the
+// window goes on; it is answered as soon as they are.
+void tst_DragOut::listWaitsAtTheDropForTheFiles()
+{
+    openArchive();
+    QVERIFY(startTarget(u"drop"_s, m_targetFolder));
+    f->copy.holdAt(0, 0);
+    QVERIFY(dragRow(1));
+    QVERIFY(QTest::qWaitFor([&] {
+        return !dragLog.filter(u"request for \"text/uri-list\""_s).filter(u"while dropped"_s).isEmpty();
+    }));
+    QVERIFY(f->copy.holding());
+    QVERIFY(!f->openButton->isEnabled());
+    QCOMPARE(m_lines, QStringList{u"entered"_s});
+    f->copy.release();
+    QVERIFY(targetSaid(u"dropped"_s));
+    QCOMPARE(m_lines, (QStringList{u"entered"_s, u"read 1"_s, u"level1.map"_s, u"dropped"_s}));
+    QCOMPARE(fileContents(m_targetFolder + u"/level1.map"_s), MapBytes);
+    QVERIFY(f->copyEnded());
+    QVERIFY(f->messages.failures.empty());
+}
+
+// A target that copies the list it was given as the drag came over it, at once, finds nothing
+// while the files are not ready: never a part of them. The window says so, and stops.
+void tst_DragOut::targetThatCopiedBeforeTheFilesWereReadyIsToldOf()
+{
+    openArchive();
+    QVERIFY(startTarget(u"motion"_s, m_targetFolder));
+    f->copy.holdAt(0, 0);
+    QVERIFY(dragRow(1));
+    QVERIFY(targetSaid(u"dropped"_s));
+    QVERIFY(f->copyEnded());
+    QCOMPARE(m_lines.size(), 4);
+    QVERIFY2(m_lines[2].startsWith(u"missing "_s), qPrintable(m_lines.join(u'|')));
+    QCOMPARE(dirListing(m_targetFolder), QStringList());
+    QVERIFY(QTest::qWaitFor([&] { return !f->messages.failures.empty(); }));
+    QCOMPARE(f->messages.failures.front().number, int(DropNotReady));
+    QVERIFY(f->messages.failures.front().description.contains(u"before they were ready"_s));
+    QVERIFY(dragFolders().isEmpty());
+}
+
+void tst_DragOut::refusesWhatCannotBeDelivered_data()
+{
+    QTest::addColumn<QString>("asks");
+    QTest::addColumn<bool>("changeArchive");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("a list of an archive changed since it was listed")
+            << u"drop"_s << true << u"read 0"_s << int(ArchiveChanged) << Says::ChangedSinceListed;
+    QTest::newRow("a direct save into a folder that is not there")
+            << u"save"_s << false << u"saved E"_s << int(DropPlaceRefused)
+            << u"which is not a folder on this computer"_s;
+}
+
+// The target gets a refusal, never data; the window names what went wrong and where, never
+// the run's folder.
+void tst_DragOut::refusesWhatCannotBeDelivered()
+{
+    QFETCH(QString, asks);
+    QFETCH(bool, changeArchive);
+    QFETCH(QString, said);
+    QFETCH(int, number);
+    QFETCH(QString, says);
+    openArchive(asks == u"save"_s ? ListedDragLimit{0, 0} : ListedDragLimit{});
+    const QString missing = m_temp->filePath(u"gone/away"_s);
+    QVERIFY(startTarget(asks, changeArchive ? m_targetFolder : missing));
+    if (changeArchive)
+        QVERIFY(ArcWriter().entry("other.txt", "other").writeTo(f->path(u"game.arc"_s)));
+    QVERIFY(dragRow(1));
+    QVERIFY(targetSaid(u"dropped"_s));
+    QVERIFY(m_lines.contains(said));
+    QVERIFY(f->copyEnded());
+    QVERIFY(QTest::qWaitFor([&] { return !f->messages.failures.empty(); }));
+    const Failure &failure = f->messages.failures.front();
+    QCOMPARE(failure.number, number);
+    QVERIFY2(failure.description.contains(says), qPrintable(failure.description));
+    QVERIFY(!failure.description.contains(u"veltrane-"_s));
+    if (!changeArchive)
+        QVERIFY(failure.description.contains(missing));
+    QCOMPARE(dirListing(m_targetFolder), QStringList());
+    QVERIFY(dragFolders().isEmpty());
+}
+
+// Entries that Extract refuses are not dragged; where nothing is left, no drag starts and the
+// window says why.
+void tst_DragOut::dragOfRefusedEntriesSaysWhyAndDoesNotStart()
+{
+    f = std::make_unique<WindowFixture>();
+    QVERIFY(ArcWriter().entry("maps\\..\\..\\evil.txt", "evil").writeTo(f->path(u"game.arc"_s)));
+    f->open(f->path(u"game.arc"_s));
+    f->setCurrentRow(0);
+    emit f->entryList->rowDragged();
+    QCOMPARE(f->messages.failures.size(), std::size_t(1));
+    const Failure &failure = f->messages.failures.front();
+    QCOMPARE(failure.number, int(EntriesNotExtracted));
+    QVERIFY(failure.description.contains(u"1 of 1 dragged entries could not be dropped"_s));
+    QVERIFY(failure.description.contains(Says::LeadsOut));
+    QVERIFY(failure.description.endsWith(u"Nothing was dropped."_s));
+    QVERIFY(f->messages.details.front().contains(u"maps\\..\\..\\evil.txt"_s));
+    QCOMPARE(dirListing(m_runtime->path()), QStringList());
+}
+
+void tst_DragOut::closingDuringADragsExtractionIsSafe_data()
+{
+    QTest::addColumn<QString>("asks");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<qint64>("heldAt");
+    QTest::addColumn<QString>("closeOnceSaid");
+    QTest::addColumn<QString>("saidAfter");
+
+    QTest::newRow("while the target waits at the drop for the files")
+            << u"drop"_s << 1 << qint64(0) << u"entered"_s << u"read 0"_s;
+    QTest::newRow("while the drag is over a target that has read the list")
+            << u"motion"_s << 1 << qint64(0) << u"read 1"_s << QString();
+    QTest::newRow("while the tool saves into the target's folder, in the middle of a file")
+            << u"save"_s << 2 << qint64(4 << 20) << u"saved S"_s << QString();
+}
+
+// The window closed at a pause point of a drag's extraction: the extraction stops, the target
+// is refused what it waits for, no file is left half-written, and the drag's files go.
+void tst_DragOut::closingDuringADragsExtractionIsSafe()
+{
+    QFETCH(QString, asks);
+    QFETCH(int, row);
+    QFETCH(qint64, heldAt);
+    QFETCH(QString, closeOnceSaid);
+    QFETCH(QString, saidAfter);
+    openArchive(asks == u"save"_s ? ListedDragLimit{0, 0} : ListedDragLimit{});
+    QVERIFY(startTarget(asks, m_targetFolder));
+    f->copy.holdAt(0, heldAt);
+    bool closed = false;
+    QTimer holding;
+    connect(&holding, &QTimer::timeout, this, [&] {
+        if (!closed && m_lines.contains(closeOnceSaid) && f->copy.holding()) {
+            closed = true;
+            f->window->close();
+        }
+    });
+    holding.start(20);
+    QVERIFY(dragRow(row));
+    QVERIFY(QTest::qWaitFor([&] { return closed; }, 20000));
+    QVERIFY(!f->window->isVisible());
+    if (!saidAfter.isEmpty())
+        QVERIFY(targetSaid(saidAfter));
+    QVERIFY(targetSaid(u"dropped"_s));
+    QVERIFY(f->copy.held());
+    // Nothing half-written, in the target's folder or as a temporary file.
+    const QStringList arrived = dirListing(m_targetFolder);
+    QVERIFY2(arrived.isEmpty(), qPrintable(arrived.join(u' ')));
+    QVERIFY(dragFolders().isEmpty());
+    f->window.reset();
+    QVERIFY(f->messages.failures.empty());
+}
+
+// Closed right after a drop, while the target is still copying, the tool keeps the files until
+// the target has read them all, and then removes them.
+void tst_DragOut::filesOutliveTheWindowUntilTheTargetHasReadThem()
+{
+    openArchive();
+    QVERIFY(startTarget(u"drop"_s, m_targetFolder, true));
+    QVERIFY(dragRow(2));
+    QVERIFY(targetSaid(u"read 1"_s));
+    QVERIFY(f->copyEnded());
+    f->window->close();
+    f->window.reset();
+    QVERIFY(!m_lines.contains(u"dropped"_s));
+    f->dragFolders.waitUntilRead(std::chrono::seconds(20));
+    QVERIFY(dragFolders().isEmpty());
+    QVERIFY(targetSaid(u"dropped"_s));
+    QCOMPARE(m_lines, (QStringList{u"entered"_s, u"read 1"_s, u"big.bin"_s, u"dropped"_s}));
+    QCOMPARE(fileContents(m_targetFolder + u"/big.bin"_s), BigBytes);
 }
 
 QTEST_MAIN(tst_DragOut)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "copygate.h"
+#ifndef Q_OS_WIN
+#include "core/dragout/dragfolders.h"
+#endif
 #include "window/entrylist.h"
 #include "window/textfield.h"
 #include "testservices.h"
@@ -27,6 +30,9 @@ struct WindowFixture
     ScriptedFolderChooser folders;
     RecordingMessageBox messages;
     CopyGate copy;
+#ifndef Q_OS_WIN
+    DragFolders dragFolders;
+#endif
     std::unique_ptr<MainWindow> window;
     QPushButton *openButton = nullptr;
     EntryList *entryList = nullptr;
@@ -44,8 +50,10 @@ struct WindowFixture
     {
     }
 
-    // A window whose program directory is programDirectory; when that is empty, dir is.
-    explicit WindowFixture(const QString &programDirectory)
+    // A window whose program directory is programDirectory; when that is empty, dir is. Its
+    // drags are extracted as they start, for the drop target to copy, up to listedDragLimit.
+    explicit WindowFixture(const QString &programDirectory,
+                           const ListedDragLimit &listedDragLimit = {})
         : window(std::make_unique<MainWindow>(WindowServices{
                 .chooseArchive = dialog.service(),
                 .messageBox = messages,
@@ -53,6 +61,10 @@ struct WindowFixture
                 .chooseFolder = folders.service(),
                 .progressDelay = std::chrono::milliseconds(0),
                 .watchCopy = &copy,
+#ifndef Q_OS_WIN
+                .dragFolders = &dragFolders,
+#endif
+                .listedDragLimit = listedDragLimit,
         }))
     {
         openButton = window->findChild<QPushButton *>(QStringLiteral("openButton"));

@@ -6,11 +6,25 @@
 #ifdef Q_OS_WIN
 #include "core/platform/dllsearch.h"
 #else
+#include "core/dragout/dragfolders.h"
+#include "core/platform/runfolder.h"
 #include "core/platform/sessionbus.h"
 #endif
 
 #include <QApplication>
 #include <QLibraryInfo>
+
+#include <chrono>
+
+namespace {
+
+#ifndef Q_OS_WIN
+// How long, after the window has closed, the tool waits for a drop target to read more of the
+// files it was given, before it removes them.
+constexpr std::chrono::seconds DropReadsQuiet(20);
+#endif
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -38,15 +52,32 @@ int main(int argc, char *argv[])
         return 1;
     }
 #endif
-    MainWindow window({
-            .chooseArchive = chooseArchive,
-            .messageBox = messageBox,
-            .programDirectory = programDirectory(),
-            .chooseFolder = chooseFolder,
-    });
-    window.show();
-    // Qt has taken out the options it reads itself (-style and the like). On Windows the
-    // arguments come from the system's UTF-16 command line, so that any name reaches the tool.
-    window.openArchiveFromArguments(QCoreApplication::arguments().mid(1));
-    return app.exec();
+#ifndef Q_OS_WIN
+    // Runs that ended without removing their folder (killed, say) left it behind.
+    RunFolder::removeAbandoned(RunFolder::parentFolder());
+    DragFolders dragFolders;
+#endif
+    int status = 0;
+    {
+        MainWindow window({
+                .chooseArchive = chooseArchive,
+                .messageBox = messageBox,
+                .programDirectory = programDirectory(),
+                .chooseFolder = chooseFolder,
+#ifndef Q_OS_WIN
+                .dragFolders = &dragFolders,
+#endif
+        });
+        window.show();
+        // Qt has taken out the options it reads itself (-style and the like). On Windows the
+        // arguments come from the system's UTF-16 command line, so that any name reaches the
+        // tool.
+        window.openArchiveFromArguments(QCoreApplication::arguments().mid(1));
+        status = app.exec();
+    }
+#ifndef Q_OS_WIN
+    // A file manager may still be copying the files of a drop.
+    dragFolders.waitUntilRead(DropReadsQuiet);
+#endif
+    return status;
 }

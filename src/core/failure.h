@@ -32,7 +32,8 @@ enum ToolError : int {
     NoArchiveOpen = 32012,
     NoEntryChosen = 32013,
     CommandLineRefused = 32014,
-    DragFolderNotMade = 32015,
+    DropNotReady = 32015,
+    DropPlaceRefused = 32016,
 };
 
 // What the path of a system failure names, which the failure is told in terms of.

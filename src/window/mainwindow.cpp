@@ -85,7 +85,15 @@ MainWindow::MainWindow(WindowServices services, QWidget *parent)
     : QWidget(parent)
     , m_services(std::move(services))
     , m_lastFolder(m_services.programDirectory)
-    , m_dragger(this, m_services.messageBox, m_services.progressDelay, m_services.watchCopy)
+    , m_dragger({.over = this,
+                 .messageBox = &m_services.messageBox,
+                 .extract = std::bind_front(&MainWindow::extractDragged, this),
+                 .cancelExtraction =
+                         [this] {
+                             if (m_job)
+                                 m_job->cancel();
+                         }},
+                *m_services.dragFolders, m_services.listedDragLimit)
 {
     setWindowTitle(u"Veltrane PC ARC Extractor"_s);
     // Its preview windows and dialogs take it too.
@@ -252,6 +260,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_job.reset();
         setBusy(false);
     }
+    m_dragger.end();
     QWidget::closeEvent(event);
 }
 
@@ -362,7 +371,7 @@ void MainWindow::extractShownEntryInto(const QString &folder)
     };
     auto progress =
             ExtractionProgress::forEntry(this, entry.fileNameText, m_services.progressDelay);
-    startCopy(folder, {std::move(entry)}, std::move(progress),
+    startCopy(extractionPlaces(folder), {std::move(entry)}, std::move(progress),
               [this](const ExtractionResult &result) {
                   // A success shows nothing.
                   if (!result.failures.empty())
@@ -408,7 +417,7 @@ void MainWindow::extractColumnsInto(QWidget *over, const QString &folder,
 {
     std::vector<EntryTexts> entries = entryTexts(columns);
     const int total = int(entries.size());
-    startCopy(folder, std::move(entries),
+    startCopy(extractionPlaces(folder), std::move(entries),
               ExtractionProgress::forEntries(over, total, m_services.progressDelay),
               [this, over, folder, total, listedCount](const ExtractionResult &result) {
                   const std::optional<Failure> failure =
@@ -425,14 +434,13 @@ void MainWindow::extractColumnsInto(QWidget *over, const QString &folder,
               });
 }
 
-void MainWindow::startCopy(const QString &folder, std::vector<EntryTexts> entries,
+void MainWindow::startCopy(const ExtractionPlaces &places, std::vector<EntryTexts> entries,
                          std::unique_ptr<ExtractionProgress> progress,
                          std::function<void(const ExtractionResult &)> report)
 {
     setBusy(true);
     m_progress = std::move(progress);
-    m_job = std::make_unique<ExtractionJob>(extractionPlaces(folder), std::move(entries),
-                                            m_services.watchCopy);
+    m_job = std::make_unique<ExtractionJob>(places, std::move(entries), m_services.watchCopy);
     connect(m_job.get(), &ExtractionJob::progressed, this,
             [this](int done, const QString &name, qint64 copied, qint64 size) {
                 m_progress->update(done, name, copied, size);
@@ -447,6 +455,19 @@ void MainWindow::startCopy(const QString &folder, std::vector<EntryTexts> entrie
                 report(result);
             });
     m_job->start();
+}
+
+bool MainWindow::extractDragged(QWidget *over, const ExtractionPlaces &places,
+                                std::vector<EntryTexts> entries,
+                                std::function<void(const ExtractionResult &)> report)
+{
+    if (m_job)
+        return false;
+    auto progress = entries.size() == 1
+            ? ExtractionProgress::forEntry(over, entries.front().fileNameText, m_services.progressDelay)
+            : ExtractionProgress::forEntries(over, int(entries.size()), m_services.progressDelay);
+    startCopy(places, std::move(entries), std::move(progress), std::move(report));
+    return true;
 }
 
 // The entry the fields describe, in a window of its own; the checks and messages of Extract
@@ -487,7 +508,7 @@ void MainWindow::dragSelectedEntry()
     // As nothing else is extracted while a copy runs, nothing is dragged out.
     if (row < 0 || m_job)
         return;
-    m_dragger.drag(m_entryList, m_entryList->rowPicture(row), extractionPlaces(QString()),
+    m_dragger.drag(m_entryList, this, m_entryList->rowPicture(row), extractionPlaces(QString()),
                    entryTexts({m_entryList->itemData(row)}));
 }
 
@@ -496,7 +517,8 @@ void MainWindow::dragIndexEntries(QWidget *table, const QPixmap &picture, const 
     // As nothing else is extracted while a copy runs, nothing is dragged out.
     if (entries.isEmpty() || m_job)
         return;
-    m_dragger.drag(table, picture, extractionPlaces(QString()), entryTexts(indexColumns(entries)));
+    m_dragger.drag(table, m_indexWindow, picture, extractionPlaces(QString()),
+                   entryTexts(indexColumns(entries)));
 }
 
 void MainWindow::setBusy(bool busy)

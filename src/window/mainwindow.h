@@ -2,7 +2,7 @@
 
 #include "core/archive/entrytable.h"
 #include "core/extract/extractionjob.h"
-#include "window/entrydragger.h"
+#include "window/dragout/entrydragger.h"
 
 #include <QWidget>
 
@@ -50,6 +50,10 @@ struct WindowServices
     std::chrono::milliseconds progressDelay{500};
     // Tests watch or hold up the copy here, on its thread; none in the tool.
     CopySink *watchCopy = nullptr;
+    // Where drags leave the files that drop targets copy, which may outlive the window.
+    DragFolders *dragFolders = nullptr;
+    // Which drags are extracted as they start, for the drop target to copy; tests lower it.
+    ListedDragLimit listedDragLimit{};
 };
 
 // The tool's only window. It owns all state of the run: the controls, the entry table and the
@@ -127,11 +131,16 @@ private:
     std::vector<int> indexColumns(const QList<int> &entries) const;
     void extractColumnsInto(QWidget *over, const QString &folder, const std::vector<int> &columns,
                             std::optional<int> listedCount);
-    // Copies entries below folder on a thread of their own, shown by progress. Once the copy
+    // Copies entries as places say on a thread of their own, shown by progress. Once the copy
     // has ended, the progress is gone and the window is ready again, report is told the result.
-    void startCopy(const QString &folder, std::vector<EntryTexts> entries,
+    void startCopy(const ExtractionPlaces &places, std::vector<EntryTexts> entries,
                    std::unique_ptr<ExtractionProgress> progress,
                    std::function<void(const ExtractionResult &)> report);
+    // A drag's entries, copied as any others are, with their progress over the window over;
+    // false while another copy runs.
+    bool extractDragged(QWidget *over, const ExtractionPlaces &places,
+                        std::vector<EntryTexts> entries,
+                        std::function<void(const ExtractionResult &)> report);
     // The folder dialog of "Extract to…", over parent, titled title, starting in the folder
     // chosen last.
     std::optional<QString> chooseOutputFolder(QWidget *parent, const QString &title);

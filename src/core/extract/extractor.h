@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -21,6 +22,10 @@ struct ExtractionPlaces
     std::optional<FileStamp> listedArchive = std::nullopt;  // as listed: it must still be that
     QString outputFolder;   // where the entries go: the program folder, or another
     QString programFolder;  // where the tool's own files are
+    // The output folder held open already (a drag's folder in the run's own folder), which the
+    // entries go to instead: reached by this handle, never by a path. outputFolder is then how
+    // messages name it, and when empty they name the entries' paths below it alone.
+    std::shared_ptr<const Folder> outputHandle = nullptr;
 };
 
 // The detail-field texts of one entry that its extraction works from.

@@ -14,11 +14,12 @@ constexpr std::size_t MostOpened = 256;
 
 } // namespace
 
-std::optional<Failure> OutputFolders::open(const QString &outputFolder)
+std::optional<Failure> OutputFolders::open(const QString &outputFolder, const Folder *held)
 {
     m_outputFolder = outputFolder;
     m_opened.clear();
-    std::error_code error = m_root.folder.open(fileSystemPath(outputFolder));
+    std::error_code error = held ? held->duplicate(m_root.folder)
+                                 : m_root.folder.open(fileSystemPath(outputFolder));
     if (!error)
         error = m_root.folder.stamp(m_root.stamp);
     if (error)
@@ -93,10 +94,10 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const Entry
 
 QString OutputFolders::shownPath(const EntryPath &path, qsizetype depth, bool withFile) const
 {
-    QString shown = m_outputFolder;
-    for (qsizetype i = 0; i < depth; ++i)
-        shown += u'/' + path.folders[i];
+    QStringList parts = path.folders.first(depth);
     if (withFile)
-        shown += u'/' + path.file;
-    return QDir::toNativeSeparators(shown);
+        parts << path.file;
+    if (!m_outputFolder.isEmpty())
+        parts.prepend(m_outputFolder);
+    return QDir::toNativeSeparators(parts.join(u'/'));
 }

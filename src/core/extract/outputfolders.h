@@ -21,8 +21,9 @@ class OutputFolders
 {
 public:
     // Opens the output folder itself, which may be reached through links: it is where the
-    // user chose to extract to.
-    std::optional<Failure> open(const QString &outputFolder);
+    // user chose to extract to. With held, that folder is opened again from its handle, and
+    // outputFolder only names it in messages.
+    std::optional<Failure> open(const QString &outputFolder, const Folder *held = nullptr);
 
     struct Innermost
     {
@@ -39,7 +40,8 @@ public:
     std::variant<Innermost, Failure> enter(const EntryPath &path, const OwnFiles &own);
 
     // The path of the first depth folders of path below the output folder, and of its file
-    // when depth is all of them and withFile, in the system's notation, for messages.
+    // when depth is all of them and withFile, in the system's notation, for messages; below an
+    // output folder named by an empty text, the path within it.
     QString shownPath(const EntryPath &path, qsizetype depth, bool withFile = false) const;
     QString shownFile(const EntryPath &path) const
     {

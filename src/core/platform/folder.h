@@ -22,6 +22,8 @@ public:
 
     // Opens the folder at path, following links on the way: it is where the user put it.
     std::error_code open(const std::filesystem::path &path);
+    // Opens this very folder a second time, as copy: a handle of its own on it.
+    std::error_code duplicate(Folder &copy) const;
 
     enum class Child {
         Opened,  // the folder existed or was made
@@ -52,10 +54,15 @@ public:
 
 private:
     friend class SaveFile;
+    friend class RunFolder;
+    friend class ReadWatch;
 #ifdef _WIN32
     void *m_handle = nullptr;
     std::filesystem::path m_path;  // in its long form: where links are looked for
 #else
+    // Takes fd, a folder opened by the caller, as this one's handle.
+    std::error_code adopt(int fd);
+
     int m_fd = -1;
     // Which mount the folder belongs to: a child on another is a mount point. Zero where the
     // system does not tell; the device still tells another file system apart.

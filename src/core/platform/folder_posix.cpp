@@ -81,10 +81,24 @@ Folder &Folder::operator=(Folder &&other) noexcept
 
 std::error_code Folder::open(const std::filesystem::path &path)
 {
-    closeIfOpen(m_fd);
-    m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd < 0)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return lastError();
+    return adopt(fd);
+}
+
+std::error_code Folder::duplicate(Folder &copy) const
+{
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return lastError();
+    return copy.adopt(fd);
+}
+
+std::error_code Folder::adopt(int fd)
+{
+    closeIfOpen(m_fd);
+    m_fd = fd;
     const std::optional<Mount> mount = mountOf(m_fd);
     if (!mount) {
         const std::error_code error = lastError();

@@ -101,6 +101,19 @@ std::error_code Folder::open(const std::filesystem::path &path)
     return {};
 }
 
+std::error_code Folder::duplicate(Folder &copy) const
+{
+    HANDLE handle = nullptr;
+    const HANDLE process = ::GetCurrentProcess();
+    if (!::DuplicateHandle(process, handleOf(m_handle), process, &handle, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS))
+        return lastError();
+    closeIfOpen(copy.m_handle);
+    copy.m_handle = handle;
+    copy.m_path = m_path;
+    return {};
+}
+
 // A mount point inside a folder is a reparse point on Windows: a link here.
 Folder::Child Folder::openChild(const std::filesystem::path &name, Folder &child,
                                 std::error_code &error) const

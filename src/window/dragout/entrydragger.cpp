@@ -1,0 +1,70 @@
+#include "window/dragout/entrydragger.h"
+
+#include "core/dragout/dragfolders.h"
+#include "core/dragout/dropreport.h"
+#include "core/extract/extractionreport.h"
+#include "core/platform/runfolder.h"
+#include "window/dragout/xdnddrag.h"
+#include "window/messagebox.h"
+
+#include <QGuiApplication>
+#include <QStorageInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What one request may carry: X11 takes larger answers only in parts.
+constexpr qsizetype MostListBytes = 128 * 1024;
+
+XdndDrag::Protocol protocolFor(const DragContents &contents, const ListedDragLimit &limit)
+{
+    qint64 listBytes = 0;
+    for (const QString &name : contents.topNames)
+        listBytes += 256 + name.size() * 9;  // the folder's path, and each character escaped
+    const QStorageInfo storage(RunFolder::parentFolder());
+    return fitsListedDrag(contents, limit, storage.bytesAvailable()) && listBytes <= MostListBytes
+            ? XdndDrag::Protocol::UriList
+            : XdndDrag::Protocol::DirectSave;
+}
+
+} // namespace
+
+EntryDragger::EntryDragger(DragWindow window, DragFolders &folders, ListedDragLimit limit)
+    : m_window(std::move(window))
+    , m_folders(folders)
+    , m_limit(limit)
+{
+}
+
+EntryDragger::~EntryDragger() = default;
+
+void EntryDragger::drag(QWidget *source, QWidget *over, const QPixmap &picture,
+                        const ExtractionPlaces &places, const std::vector<EntryTexts> &entries)
+{
+    if (entries.empty() || QGuiApplication::platformName() != u"xcb"_s)
+        return;
+    DragContents contents =
+            dragContents(entries, places.listedArchive ? std::optional(places.listedArchive->size)
+                                                       : std::nullopt);
+    DragWindow window = m_window;
+    window.over = over;
+    if (contents.entries.empty()) {
+        const ExtractionResult refused = dropResult(contents, {});
+        window.messageBox->showFailureWithDetails(
+                over, *dropFailure(refused, int(entries.size())), failureList(refused));
+        return;
+    }
+    const XdndDrag::Protocol protocol = protocolFor(contents, m_limit);
+    // The drag before goes first: its answers to its own drop target end here.
+    m_drag.reset();
+    m_drag = std::make_unique<XdndDrag>(std::move(window), m_folders, places, std::move(contents),
+                                        protocol);
+    m_drag->exec(source, picture);
+}
+
+void EntryDragger::end()
+{
+    if (m_drag)
+        m_drag->end();
+}
