@@ -4,13 +4,13 @@
 #include "core/archive/indexload.h"
 #include "core/archive/indextablemodel.h"
 #include "core/extract/extractionreport.h"
-#include "core/text/namepattern.h"
 #include "core/text/fieldtext.h"
 #include "window/extractionprogress.h"
 #include "window/entrylist.h"
 #include "window/findbar.h"
 #include "window/indexwindow.h"
 #include "window/messagebox.h"
+#include "window/namefiltermodel.h"
 #include "core/preview/entrydevice.h"
 #include "window/preview/previewplacement.h"
 #include "window/preview/previewwindow.h"
@@ -26,7 +26,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 
 #include <algorithm>
 
@@ -133,7 +132,7 @@ void MainWindow::createControls()
     m_entryList->setObjectName(u"entryList"_s);
     // Made after the list, so that it goes after it: the list never sees it go.
     m_entryModel = new EntryListModel(this);
-    m_entryFilter = new QSortFilterProxyModel(this);
+    m_entryFilter = new NameFilterModel(this);
     m_entryFilter->setSourceModel(m_entryModel);
     m_entryList->setModel(m_entryFilter);
     m_entryList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -594,7 +593,7 @@ void MainWindow::showFindBar()
 
 void MainWindow::filterEntries(const QString &text)
 {
-    m_entryFilter->setFilterRegularExpression(namePattern(text));
+    m_entryFilter->setPattern(text);
     showFindCount();
 }
 

@@ -19,6 +19,7 @@ class FindBar;
 class IndexTableModel;
 class IndexWindow;
 class MessageBox;
+class NameFilterModel;
 class QAction;
 class QCloseEvent;
 class QDragEnterEvent;
@@ -28,7 +29,6 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QSortFilterProxyModel;
 class TextField;
 
 // What the window calls on beyond its own controls; tests hand in stand-ins.
@@ -178,7 +178,7 @@ private:
     QAction *m_indexAction = nullptr;
     // Below the list, hidden until "Find…"; while it shows, the list is shorter by its height.
     FindBar *m_findBar = nullptr;
-    QSortFilterProxyModel *m_entryFilter = nullptr;  // between m_entryModel and m_entryList
+    NameFilterModel *m_entryFilter = nullptr;  // between m_entryModel and m_entryList
     // The last load's entries as the index window shows them, made with their problems at
     // the load; the window itself once it has been opened.
     IndexTableModel *m_indexModel = nullptr;
