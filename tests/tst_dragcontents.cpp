@@ -79,16 +79,14 @@ void tst_DragContents::belowTheDeepestSharedFolder_data()
             << QStringList{u"\\gfx\\a.tga"_s, u"\\gfx\\b.tga"_s, u"\\gfx\\a.tga"_s}
             << QStringList{u"\\a.tga"_s, u"\\b.tga"_s, u"\\a.tga"_s}
             << QStringList{u"a.tga"_s, u"b.tga"_s};
-#ifdef Q_OS_WIN
-    QTest::newRow("folders that differ in case alone are one")
+    QTest::newRow("folders that differ in case alone are one, spelt as the first entry spells it")
             << QStringList{u"\\Data\\a.bin"_s, u"\\data\\b.bin"_s}
             << QStringList{u"\\a.bin"_s, u"\\b.bin"_s} << QStringList{u"a.bin"_s, u"b.bin"_s};
-#else
-    QTest::newRow("folders that differ in case alone are two")
-            << QStringList{u"\\Data\\a.bin"_s, u"\\data\\b.bin"_s}
-            << QStringList{u"\\Data\\a.bin"_s, u"\\data\\b.bin"_s}
-            << QStringList{u"Data"_s, u"data"_s};
-#endif
+    QTest::newRow("files and folders that differ in case alone arrive once")
+            << QStringList{u"\\gfx\\Tiles\\a.tga"_s, u"\\gfx\\tiles\\b.tga"_s, u"\\gfx\\c.tga"_s,
+                           u"\\gfx\\C.TGA"_s}
+            << QStringList{u"\\Tiles\\a.tga"_s, u"\\tiles\\b.tga"_s, u"\\c.tga"_s, u"\\C.TGA"_s}
+            << QStringList{u"Tiles"_s, u"c.tga"_s};
 }
 
 void tst_DragContents::belowTheDeepestSharedFolder()

@@ -39,6 +39,8 @@ private slots:
 
     void deliversAsTheTargetAsks_data();
     void deliversAsTheTargetAsks();
+    void directSaveAmongSettingsAsksFirst_data();
+    void directSaveAmongSettingsAsksFirst();
     void endsWithoutADrop_data();
     void endsWithoutADrop();
     void listWaitsAtTheDropForTheFiles();
@@ -265,6 +267,34 @@ void tst_DragOut::deliversAsTheTargetAsks()
     QVERIFY(QTest::qWaitFor([&] { return dragFolders().isEmpty(); }, 10000));
     if (asks == u"motion"_s)
         screenshot(u"dragout-dropped.png"_s);
+}
+
+void tst_DragOut::directSaveAmongSettingsAsksFirst_data()
+{
+    QTest::addColumn<bool>("anyway");
+
+    QTest::newRow("saved when the user says so") << true;
+    QTest::newRow("not saved when the user says no") << false;
+}
+
+// Saved by the tool into a folder where programs take their settings from, the entries are
+// written only once the user has said so, as with "Extract to…".
+void tst_DragOut::directSaveAmongSettingsAsksFirst()
+{
+    QFETCH(bool, anyway);
+    openArchive({0, 0});
+    const QString settings = f->path(u"home/.config"_s);
+    QVERIFY(QDir().mkpath(settings));
+    f->messages.extractAnyway = anyway;
+    QVERIFY(startTarget(u"save"_s, settings));
+    QVERIFY(dragRow(1));
+    QVERIFY(targetSaid(u"dropped"_s));
+    QVERIFY(QTest::qWaitFor([&] { return !f->messages.questions.isEmpty(); }));
+    QVERIFY(f->copyEnded());
+    QVERIFY2(f->messages.questions.front().contains(u"\\level1.map"_s),
+             qPrintable(f->messages.questions.front()));
+    QCOMPARE(dirListing(settings), anyway ? QStringList{u"level1.map"_s} : QStringList());
+    QVERIFY(f->messages.failures.empty());
 }
 
 void tst_DragOut::endsWithoutADrop_data()

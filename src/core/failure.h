@@ -32,8 +32,9 @@ enum ToolError : int {
     NoArchiveOpen = 32012,
     NoEntryChosen = 32013,
     CommandLineRefused = 32014,
-    DropNotReady = 32015,
-    DropPlaceRefused = 32016,
+    InTheWay = 32016,
+    DropNotReady = 32017,
+    DropPlaceRefused = 32018,
 };
 
 // What the path of a system failure names, which the failure is told in terms of.

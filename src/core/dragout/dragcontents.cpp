@@ -11,34 +11,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The key under which the file system takes a part of a name.
-QString nameKey(const QString &part)
-{
-#ifdef Q_OS_WIN
-    return part.toCaseFolded();
-#else
-    return part;
-#endif
-}
-
 struct Accepted
 {
-    int dragged = 0;
-    EntryPath path;
+    QStringList parts;
     const EntryTexts *texts = nullptr;
     qint64 size = 0;
 };
 
-// How many of the folders of paths, from the outermost, all of them share.
+// How many of the folders of the entries, from the outermost, all of them share.
 qsizetype sharedFolders(const std::vector<Accepted> &accepted)
 {
-    const QStringList &first = accepted.front().path.folders;
-    qsizetype shared = first.size();
+    const QStringList &first = accepted.front().parts;
+    qsizetype shared = first.size() - 1;
     for (const Accepted &entry : accepted) {
-        const QStringList &folders = entry.path.folders;
-        shared = std::min(shared, folders.size());
+        shared = std::min(shared, entry.parts.size() - 1);
         for (qsizetype i = 0; i < shared; ++i) {
-            if (!isSameName(folders[i], first[i])) {
+            if (EntryName::partKey(entry.parts[i]) != EntryName::partKey(first[i])) {
                 shared = i;
                 break;
             }
@@ -48,11 +36,6 @@ qsizetype sharedFolders(const std::vector<Accepted> &accepted)
 }
 
 } // namespace
-
-bool isSameName(const QString &a, const QString &b)
-{
-    return nameKey(a) == nameKey(b);
-}
 
 DragContents dragContents(const std::vector<EntryTexts> &dragged,
                           std::optional<qint64> archiveSize)
@@ -70,8 +53,8 @@ DragContents dragContents(const std::vector<EntryTexts> &dragged,
             refuse(*failure);
             continue;
         }
-        const std::variant<EntryPath, Failure> path = entryPath(texts.fileNameText);
-        if (const Failure *failure = std::get_if<Failure>(&path)) {
+        const std::variant<EntryName, Failure> name = EntryName::parse(texts.fileNameText);
+        if (const Failure *failure = std::get_if<Failure>(&name)) {
             refuse(*failure);
             continue;
         }
@@ -81,7 +64,7 @@ DragContents dragContents(const std::vector<EntryTexts> &dragged,
                 continue;
             }
         }
-        accepted.push_back({int(i), std::get<EntryPath>(path), &texts,
+        accepted.push_back({std::get<EntryName>(name).parts(), &texts,
                             std::get<EntryRange>(range).size});
     }
     if (accepted.empty())
@@ -91,14 +74,14 @@ DragContents dragContents(const std::vector<EntryTexts> &dragged,
     QSet<QString> topKeys;
     contents.entries.reserve(accepted.size());
     for (const Accepted &entry : accepted) {
-        const QStringList below = entry.path.folders.sliced(shared);
-        const QString top = below.isEmpty() ? entry.path.file : below.front();
-        if (!topKeys.contains(nameKey(top))) {
-            topKeys.insert(nameKey(top));
-            contents.topNames << top;
+        const QStringList below = entry.parts.sliced(shared);
+        const QString key = EntryName::partKey(below.front());
+        if (!topKeys.contains(key)) {
+            topKeys.insert(key);
+            contents.topNames << below.front();
         }
-        contents.entries.push_back({u"\\"_s + (below + QStringList{entry.path.file}).join(u'\\'),
-                                    entry.texts->offsetText, entry.texts->sizeText});
+        contents.entries.push_back({u"\\"_s + below.join(u'\\'), entry.texts->offsetText,
+                                    entry.texts->sizeText});
         contents.draggedNames << entry.texts->fileNameText;
         contents.bytes += entry.size;
     }

@@ -8,7 +8,9 @@
 
 // What a drag of entries delivers to the folder it is dropped in: each entry at its path below
 // the deepest folder that holds them all, so that one file arrives as that file and a set from
-// "gfx\" as the files and folders in it, the folders above them left out.
+// "gfx\" as the files and folders in it, the folders above them left out. Folders are compared
+// as extraction compares names (by EntryName's key). Folders are compared
+// as extraction compares names (EntryName's key).
 struct DragContents
 {
     // The entries that are extracted, in the drag's order, their "Filename:" texts relative to
@@ -17,7 +19,7 @@ struct DragContents
     // The name each of them was dragged under, for messages.
     QStringList draggedNames;
     // The files and folders that arrive in the drop's folder itself, each once, in the order of
-    // their first entry.
+    // their first entry and spelt as it spells them.
     QStringList topNames;
     qint64 bytes = 0;  // the sum of the entries' sizes
     // The entries refused before anything is made (a name Extract refuses, a field that is not
@@ -29,10 +31,6 @@ struct DragContents
 // ranges are checked only as they are extracted.
 DragContents dragContents(const std::vector<EntryTexts> &dragged,
                           std::optional<qint64> archiveSize);
-
-// Whether two parts of entries' names name the same file or folder on this system: on Windows
-// without regard to case.
-bool isSameName(const QString &a, const QString &b);
 
 // The largest drag whose entries are extracted, as it starts, for the drop target to copy:
 // one that is ready within the patience of the least patient target, a Qt program that waits

@@ -34,10 +34,10 @@ void OutputFolders::clean(const Opened &folder)
         folder.folder.removeStaleTemporaries();
 }
 
-std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const EntryPath &path,
+std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const EntryName &name,
                                                                      const OwnFiles &own)
 {
-    const QStringList &folders = path.folders;
+    const QStringList folders = name.folders();
     if (folders.isEmpty())
         return Innermost{m_root.folder, m_root.stamp};
     if (const auto known = m_opened.find(folders); known != m_opened.end())
@@ -56,7 +56,7 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const Entry
     }
     for (; depth < folders.size(); ++depth) {
         const QString &name = folders[depth];
-        const auto shown = [&] { return shownPath(path, depth + 1); };
+        const auto shown = [&] { return shownPath(folders, depth + 1); };
         if (const std::optional<QString> why = own.refusesFolder(parent->stamp, name))
             return Failure{OwnFileRefused, u"The folder \"%1\" is refused: %2."_s.arg(shown(), *why)};
         Opened child;
@@ -92,12 +92,10 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const Entry
     return Innermost{parent->folder, parent->stamp};
 }
 
-QString OutputFolders::shownPath(const EntryPath &path, qsizetype depth, bool withFile) const
+QString OutputFolders::shownPath(const QStringList &parts, qsizetype depth) const
 {
-    QStringList parts = path.folders.first(depth);
-    if (withFile)
-        parts << path.file;
+    QStringList shown = parts.first(depth);
     if (!m_outputFolder.isEmpty())
-        parts.prepend(m_outputFolder);
-    return QDir::toNativeSeparators(parts.join(u'/'));
+        shown.prepend(m_outputFolder);
+    return QDir::toNativeSeparators(shown.join(u'/'));
 }

@@ -189,8 +189,9 @@ bool XdndDrag::startExtraction()
     // Messages name the entries' paths, not the run's folder.
     places.outputFolder = QString();
     places.outputHandle = drag.extracting;
-    if (!m_window.extract(m_window.over, places, m_contents.entries,
-                          [this](const ExtractionResult &result) { extracted(result); })) {
+    if (m_window.extract(m_window.over, places, m_contents.entries,
+                         [this](const ExtractionResult &result) { extracted(result); })
+        != DragExtraction::Started) {
         m_folders.discard(std::exchange(m_folder, 0));
         return false;
     }
@@ -323,23 +324,31 @@ void XdndDrag::saveInDropFolder(const Request &request)
                                u"dropped."_s.arg(shownPlace(uri))});
         return;
     }
-    ExtractionPlaces places = m_places;
-    places.outputFolder = QDir::toNativeSeparators(*folder);
-    if (!m_window.extract(m_window.over, places, m_contents.entries,
-                          [this, shown = places.outputFolder](const ExtractionResult &result) {
-                              m_extracting = false;
-                              m_result = result;
-                              report(shown);
-                          })) {
-        answer(request, m_atoms.directSave, "E"_ba);
-        showFailure({DropNotReady, u"The dragged entries were not dropped into \"%1\": another "
-                                   u"extraction was running."_s.arg(places.outputFolder)});
-        return;
-    }
-    m_extracting = true;
-    // The tool writes the files itself from here on, with its own progress: the target has
-    // its answer at once.
+    // The tool writes the files itself, with its own progress, however long that takes: the
+    // target has its answer at once, and the window may ask the user first.
     answer(request, m_atoms.directSave, "S"_ba);
+    QMetaObject::invokeMethod(this, [this, folder = QDir::toNativeSeparators(*folder)] {
+        saveIn(folder);
+    }, Qt::QueuedConnection);
+}
+
+void XdndDrag::saveIn(const QString &folder)
+{
+    if (m_state == State::Ended)
+        return;
+    ExtractionPlaces places = m_places;
+    places.outputFolder = folder;
+    const DragExtraction started = m_window.extract(
+            m_window.over, places, m_contents.entries, [this, folder](const ExtractionResult &result) {
+                m_extracting = false;
+                m_result = result;
+                report(folder);
+            });
+    m_extracting = started == DragExtraction::Started;
+    if (started == DragExtraction::Busy) {
+        showFailure({DropNotReady, u"The dragged entries were not dropped into \"%1\": another "
+                                   u"extraction was running."_s.arg(folder)});
+    }
 }
 
 void XdndDrag::answer(const Request &request, std::uint32_t type,

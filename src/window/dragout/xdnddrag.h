@@ -83,6 +83,7 @@ private:
     void handleRequest(const Request &request);
     void answerList(const Request &request);
     void saveInDropFolder(const Request &request);
+    void saveIn(const QString &folder);
     // Sends data as the answer, or a refusal without data.
     void answer(const Request &request, std::uint32_t type, const std::optional<QByteArray> &data);
     void refuse(const Request &request) { answer(request, 0, std::nullopt); }
