@@ -10,7 +10,8 @@
 //
 // drop_target --asks=drop|motion|both|save [--slow] FOLDER X Y
 //   drop:    reads the list at the drop, as Qt programs do;
-//   motion:  reads it as the drag comes over it, and copies that at the drop (PCManFM);
+//   motion:  reads it as the drag comes over it, again as it moves while it has no files, and
+//            copies that at the drop (PCManFM);
 //   both:    reads it as the drag comes over it, again at the drop, and copies what the drop's
 //            answer lists (Thunar);
 //   save:    asks the source to save the files into FOLDER itself (XdndDirectSave0), naming
@@ -127,10 +128,13 @@ QByteArray askToSave(const QMimeData *data, const QString &folder)
     xcb_get_property_reply_t *property = xcb_get_property_reply(
             connection, xcb_get_property(connection, false, source, directSave, textPlain, 0, 1024),
             nullptr);
-    const QByteArray name = property
+    // As file managers read it: up to a NUL, if any.
+    QByteArray name = property
             ? QByteArray(static_cast<const char *>(xcb_get_property_value(property)),
                          xcb_get_property_value_length(property))
             : QByteArray();
+    if (const qsizetype end = name.indexOf('\0'); end >= 0)
+        name.truncate(end);
     std::free(property);
     QUrl url = QUrl::fromLocalFile(QDir(folder).filePath(QFile::decodeName(name)));
     url.setHost(QSysInfo::machineHostName());
@@ -172,6 +176,13 @@ protected:
             m_urls = readList(event->mimeData());
             m_state->setText(u"Drag over the target: %1 files read"_s.arg(m_urls->size()));
         }
+        event->acceptProposedAction();
+    }
+
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        if (m_asks == Asks::AtMotion && m_urls && m_urls->isEmpty())
+            m_urls = readList(event->mimeData());
         event->acceptProposedAction();
     }
 

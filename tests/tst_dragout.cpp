@@ -376,8 +376,10 @@ void tst_DragOut::refusesWhatCannotBeDelivered_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("says");
 
-    QTest::newRow("a list of an archive changed since it was listed")
+    QTest::newRow("a list of an archive changed since it was listed, asked for at the drop")
             << u"drop"_s << true << u"read 0"_s << int(ArchiveChanged) << Says::ChangedSinceListed;
+    QTest::newRow("a list of an archive changed since it was listed, asked for as the drag moves")
+            << u"motion"_s << true << u"read 0"_s << int(ArchiveChanged) << Says::ChangedSinceListed;
     QTest::newRow("a direct save into a folder that is not there")
             << u"save"_s << false << u"saved E"_s << int(DropPlaceRefused)
             << u"which is not a folder on this computer"_s;
@@ -400,6 +402,8 @@ void tst_DragOut::refusesWhatCannotBeDelivered()
     QVERIFY(dragRow(1));
     QVERIFY(targetSaid(u"dropped"_s));
     QVERIFY(m_lines.contains(said));
+    // Refused, a target that asks again as the drag moves is not made to ask more often.
+    QVERIFY2(m_lines.count(said) <= 10, qPrintable(m_lines.join(u'|')));
     QVERIFY(f->copyEnded());
     QVERIFY(QTest::qWaitFor([&] { return !f->messages.failures.empty(); }));
     const Failure &failure = f->messages.failures.front();

@@ -157,6 +157,9 @@ void XdndDrag::exec(QWidget *source, const QPixmap &picture)
         if (m_protocol == Protocol::DirectSave)
             setDirectSaveName(false);
         abandon();
+        // The target may have refused the drop for lack of files: the user is told why.
+        if (m_result && !m_list)
+            report(std::nullopt);
         return;
     }
     m_state = State::Dropped;
@@ -249,8 +252,14 @@ bool XdndDrag::nativeEventFilter(const QByteArray &eventType, void *message, qin
         const auto *client = reinterpret_cast<const xcb_client_message_event_t *>(event);
         if (client->format != 32)
             return false;
-        if (client->type == m_atoms.status)
+        if (client->type == m_atoms.status) {
             m_target = client->data.data32[0];
+            qCDebug(lcDrag) << "status from" << Qt::hex << m_target << "accepts:"
+                            << (client->data.data32[1] & 1);
+            // The target has told where it is: after its answer to the position before.
+            if (std::exchange(m_positionOwed, false))
+                sendPosition();
+        }
         else if (client->type == m_atoms.finished)
             targetFinished(client->data.data32[1] & 1);
         return false;
@@ -276,12 +285,17 @@ void XdndDrag::handleRequest(const Request &request)
 void XdndDrag::answerList(const Request &request)
 {
     switch (m_state) {
-    case State::Dragging:
+    case State::Dragging: {
         // The paths the files will have, for a target that asks as the drag comes over it and
         // may keep the answer for the drop.
-        answer(request, m_atoms.uriList, m_result ? m_list : std::optional(m_planned));
-        sendPosition(m_target ? m_target : request.requestor, request.time);
+        const std::optional<QByteArray> list = m_result ? m_list : std::optional(m_planned);
+        answer(request, m_atoms.uriList, list);
+        // Once the target has answered the position that made it ask: it may ask from a window
+        // of its own for the purpose. Never after a refusal, which a target may ask again at.
+        m_positionOwed = list.has_value();
+        m_positionTime = request.time;
         return;
+    }
     case State::Dropped:
         m_askedAtDrop = true;
         if (m_extracting)
@@ -307,9 +321,12 @@ void XdndDrag::saveInDropFolder(const Request &request)
             connection, xcb_get_property(connection, false, m_source, m_atoms.directSave,
                                          XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
             nullptr));
-    const QByteArray uri = property ? QByteArray(static_cast<const char *>(xcb_get_property_value(property.get())),
-                                                 xcb_get_property_value_length(property.get()))
-                                    : QByteArray();
+    QByteArray uri = property ? QByteArray(static_cast<const char *>(xcb_get_property_value(property.get())),
+                                           xcb_get_property_value_length(property.get()))
+                              : QByteArray();
+    // Up to a NUL, which PCManFM sends with it.
+    if (const qsizetype end = uri.indexOf('\0'); end >= 0)
+        uri.truncate(end);
     setDirectSaveName(false);
     qCDebug(lcDrag) << "save in" << uri;
     const std::optional<QString> folder = dropFolderOf(uri);
@@ -383,10 +400,11 @@ void XdndDrag::answer(const Request &request, std::uint32_t type,
     xcb_flush(connection);
 }
 
-void XdndDrag::sendPosition(std::uint32_t target, std::uint32_t time)
+void XdndDrag::sendPosition()
 {
-    if (!m_source)
+    if (!m_source || !m_target)
         return;
+    const xcb_window_t target = m_target;
     xcb_connection_t *connection = xcb(m_connection);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const auto pointer = owned(xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
@@ -406,12 +424,14 @@ void XdndDrag::sendPosition(std::uint32_t target, std::uint32_t time)
     position.type = m_atoms.position;
     position.data.data32[0] = m_source;
     position.data.data32[2] = std::uint32_t(pointer->root_x) << 16 | std::uint16_t(pointer->root_y);
-    position.data.data32[3] = time;
+    position.data.data32[3] = m_positionTime;
     position.data.data32[4] = m_atoms.actionCopy;
     char event[32] = {};
     std::memcpy(event, &position, sizeof position);
     xcb_send_event(connection, false, receiver, XCB_EVENT_MASK_NO_EVENT, event);
     xcb_flush(connection);
+    qCDebug(lcDrag) << "position sent to" << Qt::hex << target << "at" << Qt::dec << pointer->root_x
+                    << pointer->root_y;
 }
 
 void XdndDrag::targetFinished(bool accepted)
@@ -449,9 +469,10 @@ void XdndDrag::setDirectSaveName(bool set)
         return;
     xcb_connection_t *connection = xcb(m_connection);
     if (set) {
+        // With its NUL: PCManFM reads it as a C string.
         const QByteArray name = QFile::encodeName(m_contents.topNames.front());
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, m_source, m_atoms.directSave,
-                            m_atoms.textPlain, 8, std::uint32_t(name.size()), name.constData());
+                            m_atoms.textPlain, 8, std::uint32_t(name.size() + 1), name.constData());
     } else {
         xcb_delete_property(connection, m_source, m_atoms.directSave);
     }

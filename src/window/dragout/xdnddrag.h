@@ -87,9 +87,9 @@ private:
     // Sends data as the answer, or a refusal without data.
     void answer(const Request &request, std::uint32_t type, const std::optional<QByteArray> &data);
     void refuse(const Request &request) { answer(request, 0, std::nullopt); }
-    // A position as the pointer stands, to target, which may accept the drop only at the
+    // A position as the pointer stands, to the target, which may accept the drop only at the
     // position after it has its answer.
-    void sendPosition(std::uint32_t target, std::uint32_t time);
+    void sendPosition();
     void targetFinished(bool accepted);
 
     void findSource();
@@ -112,6 +112,8 @@ private:
     State m_state = State::Dragging;
     std::uint32_t m_source = 0;  // the window the drag comes from, as targets see it
     std::uint32_t m_target = 0;  // the window of the target the drag is over
+    bool m_positionOwed = false;   // to the target, once it has its answer
+    std::uint32_t m_positionTime = 0;
     int m_folder = 0;            // UriList: the drag's folders in the run folder
     bool m_extracting = false;
     std::optional<ExtractionResult> m_result;
