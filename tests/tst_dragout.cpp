@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTimer>
 
 #include <cstring>
@@ -58,6 +59,7 @@ private:
     // Drags the list's row out as a user does, and ends the drag so; returns once the mouse
     // has done all that.
     bool dragRow(int row, Ending ending = DroppedOnTheTarget);
+    bool dragFrom(QPoint from, Ending ending = DroppedOnTheTarget);
     bool targetSaid(const QString &line, int timeout = 20000);
     // The folders of drags in the run's folder; empty while there is no run folder.
     QStringList dragFolders() const;
@@ -82,6 +84,8 @@ const QPoint OverTheTarget = TargetAt + QPoint(200, 200);
 
 const QByteArray MapBytes(70000, 'm');
 const QByteArray BigBytes = QByteArray(10 << 20, 'b');
+const QByteArray PackBytes[] = {QByteArray(1 << 20, 'a'), QByteArray(1 << 20, 'b'),
+                                QByteArray(1 << 20, 'c')};
 
 // What the drag says it is asked for and answers (its debug output), kept out of the test's log.
 QStringList dragLog;
@@ -153,6 +157,9 @@ void tst_DragOut::openArchive(const ListedDragLimit &limit)
                     .entry("readme.txt", "hello")
                     .entry("data\\maps\\forest\\level1.map", MapBytes)
                     .entry("data\\big.bin", BigBytes)
+                    .entry("pack\\a.bin", PackBytes[0])
+                    .entry("pack\\b.bin", PackBytes[1])
+                    .entry("pack\\c.bin", PackBytes[2])
                     .writeTo(f->path(u"game.arc"_s)));
     f->window->move(0, 0);
     f->window->show();
@@ -161,7 +168,7 @@ void tst_DragOut::openArchive(const ListedDragLimit &limit)
     f->window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
     f->open(f->path(u"game.arc"_s));
-    QCOMPARE(f->entryList->count(), 3);
+    QCOMPARE(f->entryList->count(), 6);
 }
 
 bool tst_DragOut::startTarget(const QString &asks, const QString &folder, bool slow)
@@ -193,7 +200,11 @@ bool tst_DragOut::startTarget(const QString &asks, const QString &folder, bool s
 
 bool tst_DragOut::dragRow(int row, Ending ending)
 {
-    const QPoint from = f->entryList->viewport()->mapToGlobal(f->rowCenter(row));
+    return dragFrom(f->entryList->viewport()->mapToGlobal(f->rowCenter(row)), ending);
+}
+
+bool tst_DragOut::dragFrom(QPoint from, Ending ending)
+{
     const QPoint to = ending == ReleasedOverNoTarget ? QPoint(600, 700) : OverTheTarget;
     auto point = [](QPoint at) { return QStringList{QString::number(at.x()), QString::number(at.y())}; };
     QStringList moves = QStringList{u"mousemove"_s} + point(from) + QStringList{u"mousedown"_s, u"1"_s}
@@ -487,14 +498,28 @@ void tst_DragOut::closingDuringADragsExtractionIsSafe()
     QVERIFY(f->messages.failures.empty());
 }
 
-// Closed right after a drop, while the target is still copying, the tool keeps the files until
-// the target has read them all, and then removes them.
+// Closed right after a drop of several files, while the target is still copying them, the tool
+// keeps the files until the target has read them all, and then removes them.
 void tst_DragOut::filesOutliveTheWindowUntilTheTargetHasReadThem()
 {
     openArchive();
     QVERIFY(startTarget(u"drop"_s, m_targetFolder, true));
-    QVERIFY(dragRow(2));
-    QVERIFY(targetSaid(u"read 1"_s));
+    f->window->findChild<QAction *>(u"indexAction"_s)->trigger();
+    auto *index = f->window->findChild<QWidget *>(u"indexWindow"_s);
+    QVERIFY(index);
+    index->move(0, 450);
+    QVERIFY(QTest::qWaitForWindowExposed(index));
+    auto *table = index->findChild<QTableView *>(u"indexTable"_s);
+    QVERIFY(table);
+    // The three entries of "pack", which arrive as its three files.
+    for (const int row : {3, 4, 5})
+        table->selectionModel()->select(table->model()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    index->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(index));
+    QVERIFY(dragFrom(table->viewport()->mapToGlobal(
+            table->visualRect(table->model()->index(4, 1)).center())));
+    QVERIFY(targetSaid(u"read 3"_s));
     QVERIFY(f->copyEnded());
     f->window->close();
     f->window.reset();
@@ -502,8 +527,12 @@ void tst_DragOut::filesOutliveTheWindowUntilTheTargetHasReadThem()
     f->dragFolders.waitUntilRead(std::chrono::seconds(20));
     QVERIFY(dragFolders().isEmpty());
     QVERIFY(targetSaid(u"dropped"_s));
-    QCOMPARE(m_lines, (QStringList{u"entered"_s, u"read 1"_s, u"big.bin"_s, u"dropped"_s}));
-    QCOMPARE(fileContents(m_targetFolder + u"/big.bin"_s), BigBytes);
+    QCOMPARE(m_lines, (QStringList{u"entered"_s, u"read 3"_s, u"a.bin"_s, u"b.bin"_s, u"c.bin"_s,
+                                   u"dropped"_s}));
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QString(QChar(u'a' + i)) + u".bin"_s;
+        QCOMPARE(fileContents(m_targetFolder + u'/' + name), PackBytes[i]);
+    }
 }
 
 QTEST_MAIN(tst_DragOut)

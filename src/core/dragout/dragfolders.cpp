@@ -1,6 +1,7 @@
 #include "core/dragout/dragfolders.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 #include <poll.h>
 
 using namespace Qt::StringLiterals;
+
+// How drops' files are read, and when they go: QT_LOGGING_RULES="veltrane.drag.debug=true".
+Q_LOGGING_CATEGORY(lcDropFiles, "veltrane.drag", QtWarningMsg)
 
 namespace {
 
@@ -99,6 +103,8 @@ std::variant<QStringList, Failure> DragFolders::deliver(int drag, const QStringL
         delivered->notifier = new QSocketNotifier(delivered->watch.handle(), QSocketNotifier::Read, this);
         connect(delivered->notifier, &QSocketNotifier::activated, this, [this, drag] { takeReads(drag); });
     }
+    qCDebug(lcDropFiles) << "drag" << drag << "delivered; its reads watched:"
+                         << (delivered->watch.handle() >= 0);
     m_delivered[drag] = std::move(delivered);
     return moved;
 }
@@ -116,6 +122,7 @@ void DragFolders::takeReads(int drag)
     delivered.notifier->setEnabled(false);
     delivered.notifier->deleteLater();
     m_delivered.erase(found);
+    qCDebug(lcDropFiles) << "the files of drag" << drag << "have all been read";
     discard(drag);
 }
 
@@ -150,8 +157,11 @@ void DragFolders::waitUntilRead(std::chrono::milliseconds quiet)
                 handles.push_back({delivered->watch.handle(), POLLIN, 0});
             next = std::min(next, quietSince);
         }
-        for (const int drag : ended)
+        for (const int drag : ended) {
+            qCDebug(lcDropFiles) << "the files of drag" << drag << "go once the window has gone:"
+                                 << (m_delivered[drag]->watch.allRead() ? "all read" : "none read for a while");
             discard(drag);
+        }
         if (m_delivered.empty())
             return;
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now);

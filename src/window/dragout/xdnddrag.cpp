@@ -527,12 +527,14 @@ void XdndDrag::showFailure(const Failure &failure, const QString &details)
 
 void XdndDrag::abandon()
 {
+    // The files of a drop stay for the target, which may still be copying them.
+    const bool delivered = m_state == State::Dropped && m_list;
     m_state = State::Ended;
     for (const Request &request : std::exchange(m_waiting, {}))
         refuse(request);
     // Its report removes the files.
     if (m_extracting)
         m_window.cancelExtraction();
-    else if (m_folder)
+    else if (m_folder && !delivered)
         m_folders.discard(m_folder);
 }

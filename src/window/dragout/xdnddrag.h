@@ -49,7 +49,7 @@ public:
     // been dropped or has ended without a drop.
     void exec(QWidget *source, const QPixmap &picture);
     // Ends the drag as its window closes: its extraction stops, what waits is refused, and the
-    // files not delivered are removed.
+    // files are removed, but for those of a drop, which the target may be copying still.
     void end();
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
@@ -98,7 +98,7 @@ private:
     void report(const std::optional<QString> &dropFolder);
     void showFailure(const Failure &failure, const QString &details = QString());
     // Nothing more is delivered: what waits is refused, the extraction stopped, and the files
-    // that it made go.
+    // that it made go, but for those a drop was given.
     void abandon();
 
     const DragWindow m_window;
