@@ -53,7 +53,7 @@ struct WindowFixture
     // A window whose program directory is programDirectory; when that is empty, dir is. Its
     // drags are extracted as they start, for the drop target to copy, up to listedDragLimit.
     explicit WindowFixture(const QString &programDirectory,
-                           const ListedDragLimit &listedDragLimit = {})
+                           [[maybe_unused]] const ListedDragLimit &listedDragLimit = {})
         : window(std::make_unique<MainWindow>(WindowServices{
                 .chooseArchive = dialog.service(),
                 .messageBox = messages,
@@ -64,9 +64,8 @@ struct WindowFixture
                 .settingsFolders = {.home = path(QStringLiteral("home")),
                                     .folders = {path(QStringLiteral("home/.config"))}},
 #ifndef Q_OS_WIN
-                .dragFolders = &dragFolders,
+                .drag = {.folders = &dragFolders, .listedLimit = listedDragLimit},
 #endif
-                .listedDragLimit = listedDragLimit,
         }))
     {
         openButton = window->findChild<QPushButton *>(QStringLiteral("openButton"));

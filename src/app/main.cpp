@@ -83,7 +83,7 @@ int main(int argc, char *argv[])
                 .programDirectory = programDirectory(),
                 .chooseFolder = chooseFolder,
 #ifndef Q_OS_WIN
-                .dragFolders = &dragFolders,
+                .drag = {.folders = &dragFolders},
 #endif
         });
         window.show();

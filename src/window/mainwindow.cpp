@@ -91,8 +91,13 @@ MainWindow::MainWindow(WindowServices services, QWidget *parent)
                          [this] {
                              if (m_job)
                                  m_job->cancel();
-                         }},
-                *m_services.dragFolders, m_services.listedDragLimit)
+                         },
+#ifdef Q_OS_WIN
+                 .setBusy = std::bind_front(&MainWindow::setBusy, this),
+                 .progressDelay = m_services.progressDelay,
+#endif
+                },
+                m_services.drag)
 {
     setWindowTitle(u"Veltrane PC ARC Extractor"_s);
     // Its preview windows and dialogs take it too.

@@ -53,10 +53,8 @@ struct WindowServices
     CopySink *watchCopy = nullptr;
     // Where "Extract to…" asks before it writes.
     SettingsFolders settingsFolders = SettingsFolders::ofThisUser();
-    // Where drags leave the files that drop targets copy, which may outlive the window.
-    DragFolders *dragFolders = nullptr;
-    // Which drags are extracted as they start, for the drop target to copy; tests lower it.
-    ListedDragLimit listedDragLimit{};
+    // What drags of entries out of the window need beyond it.
+    DragServices drag{};
 };
 
 // The tool's only window. It owns all state of the run: the controls, the entry table and the

@@ -39,7 +39,7 @@ DragContents dragContents(const std::vector<EntryTexts> &dragged,
 struct ListedDragLimit
 {
     qsizetype entries = 2048;
-    qint64 bytes = qint64(256) << 20;
+    qint64 bytes = qint64(128) << 20;
 };
 
 // Whether contents fits limit, with freeBytes free where its files are made: it may take half.

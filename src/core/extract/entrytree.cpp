@@ -1,5 +1,9 @@
 #include "core/extract/entrytree.h"
 
+#include "core/text/fieldtext.h"
+
+using namespace Qt::StringLiterals;
+
 std::variant<EntryTree::Placed, EntryTree::InTheWay> EntryTree::add(int entry, const EntryName &name)
 {
     const QStringList &parts = name.parts();
@@ -46,4 +50,14 @@ QStringList EntryTree::spelled(const std::vector<int> &path) const
     for (const int node : path)
         parts << m_nodes[std::size_t(node)].spelling;
     return parts;
+}
+
+Failure EntryTree::inTheWay(const InTheWay &way, const QString &shown, const QString &earlier)
+{
+    const QString earlierName = shownText(earlier);
+    return {ToolError::InTheWay,
+            way.isFile ? u"A file is in the way of the folder \"%1\": the entry \"%2\" before it "
+                         u"makes a file there. Nothing was written."_s.arg(shown, earlierName)
+                       : u"A folder is in the way of the file \"%1\": the entry \"%2\" before it "
+                         u"makes a folder there. Nothing was written."_s.arg(shown, earlierName)};
 }

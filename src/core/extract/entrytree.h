@@ -37,6 +37,10 @@ public:
     // Adds the name of entry, the next of the list: entries come in list order.
     std::variant<Placed, InTheWay> add(int entry, const EntryName &name);
 
+    // Why the entry is refused where way is in its way: the path of what is there as shown
+    // names it, earlier is the "Filename:" text of the entry that makes it.
+    static Failure inTheWay(const InTheWay &way, const QString &shown, const QString &earlier);
+
 private:
     struct Node
     {

@@ -36,13 +36,8 @@ struct Plan
 Failure inTheWay(const EntryTree::InTheWay &way, const Extractor &extractor,
                  const std::vector<EntryTexts> &entries)
 {
-    const QString shown = extractor.shownPath(way.parts, way.parts.size());
-    const QString earlier = shownText(entries[std::size_t(way.entry)].fileNameText);
-    return {InTheWay,
-            way.isFile ? u"A file is in the way of the folder \"%1\": the entry \"%2\" before it "
-                         u"makes a file there. Nothing was written."_s.arg(shown, earlier)
-                       : u"A folder is in the way of the file \"%1\": the entry \"%2\" before it "
-                         u"makes a folder there. Nothing was written."_s.arg(shown, earlier)};
+    return EntryTree::inTheWay(way, extractor.shownPath(way.parts, way.parts.size()),
+                               entries[std::size_t(way.entry)].fileNameText);
 }
 
 Plan planOf(const Extractor &extractor, const std::vector<EntryTexts> &entries)

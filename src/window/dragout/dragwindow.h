@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/dragout/dragcontents.h"
 #include "core/extract/extractentries.h"
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
+class DragFolders;
 class MessageBox;
 class QWidget;
 
@@ -32,4 +35,22 @@ struct DragWindow
     // Cancels the extraction that extract() started while it still runs; its report then
     // tells it cancelled.
     std::function<void()> cancelExtraction;
+#ifdef Q_OS_WIN
+    // Shows the window busy, or ready again, while the drop target copies a drop: nothing is
+    // extracted meanwhile.
+    std::function<void(bool busy)> setBusy;
+    // How long the target copies before the progress of its copy shows.
+    std::chrono::milliseconds progressDelay{500};
+#endif
+};
+
+// What drags need beyond their window, given by whoever runs it.
+struct DragServices
+{
+#ifndef Q_OS_WIN
+    // Where drags leave the files that drop targets copy, which may outlive the window (X11).
+    DragFolders *folders = nullptr;
+    // Which drags are extracted as they start, for the drop target to copy; tests lower it.
+    ListedDragLimit listedLimit{};
+#endif
 };

@@ -30,10 +30,9 @@ XdndDrag::Protocol protocolFor(const DragContents &contents, const ListedDragLim
 
 } // namespace
 
-EntryDragger::EntryDragger(DragWindow window, DragFolders &folders, ListedDragLimit limit)
+EntryDragger::EntryDragger(DragWindow window, DragServices services)
     : m_window(std::move(window))
-    , m_folders(folders)
-    , m_limit(limit)
+    , m_services(services)
 {
 }
 
@@ -55,11 +54,11 @@ void EntryDragger::drag(QWidget *source, QWidget *over, const QPixmap &picture,
                 over, *dropFailure(refused, int(entries.size())), failureList(refused));
         return;
     }
-    const XdndDrag::Protocol protocol = protocolFor(contents, m_limit);
+    const XdndDrag::Protocol protocol = protocolFor(contents, m_services.listedLimit);
     // The drag before goes first: its answers to its own drop target end here.
     m_drag.reset();
-    m_drag = std::make_unique<XdndDrag>(std::move(window), m_folders, places, std::move(contents),
-                                        protocol);
+    m_drag = std::make_unique<XdndDrag>(std::move(window), *m_services.folders, places,
+                                        std::move(contents), protocol);
     m_drag->exec(source, picture);
 }
 
