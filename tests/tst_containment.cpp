@@ -391,6 +391,11 @@ void tst_Containment::ownPlacesInAnySpelling_data()
     QTest::newRow("qt6.conf from above") << u"\\program\\qt6.conf"_s << true << settings;
     QTest::newRow("PLATFORMS from above") << u"\\program\\PLATFORMS\\x.so"_s << true << plugins;
 #ifndef Q_OS_WIN
+    // The Linux folder's executables look there first for every library they load.
+    const QString libraries = u"loads its libraries from"_s;
+    QTest::newRow("lib") << u"\\lib\\libuuid.so.1"_s << false << libraries;
+    QTest::newRow("Lib") << u"\\Lib\\libuuid.so.1"_s << false << libraries;
+    QTest::newRow("lib from above") << u"\\program\\lib\\libuuid.so.1"_s << true << libraries;
     // A FAT file system drops the dots and spaces at a name's end; Windows refuses such names.
     QTest::newRow("platforms with a dot at its end") << u"\\platforms.\\x.so"_s << false << plugins;
     QTest::newRow("qt.conf with a space at its end") << u"\\qt.conf "_s << false << settings;
@@ -427,7 +432,8 @@ void tst_Containment::ownPlacesInAnySpelling()
 void tst_Containment::existingPluginFolderUnderAnyName()
 {
     const QString program = root(u"program"_s);
-    QVERIFY(QDir(program).mkpath(u"imageformats"_s) && QDir(program).mkpath(u"data"_s));
+    QVERIFY(QDir(program).mkpath(u"imageformats"_s) && QDir(program).mkpath(u"data"_s)
+            && QDir(program).mkpath(u"lib"_s));
     const OwnFiles own(program);
     const auto stampOf = [](const QString &path) {
         Folder folder;
@@ -437,6 +443,11 @@ void tst_Containment::existingPluginFolderUnderAnyName()
         return stamp;
     };
     QVERIFY(own.refusesOpenedFolder(stampOf(program + u"/imageformats"_s)));
+#ifndef Q_OS_WIN
+    QVERIFY(own.refusesOpenedFolder(stampOf(program + u"/lib"_s)));
+#else
+    QVERIFY(!own.refusesOpenedFolder(stampOf(program + u"/lib"_s)));
+#endif
     QVERIFY(!own.refusesOpenedFolder(stampOf(program + u"/data"_s)));
     QVERIFY(!own.refusesOpenedFolder(stampOf(program)));
 }
