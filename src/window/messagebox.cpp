@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextBoundaryFinder>
 #include <QTextEdit>
 #include <QWidget>
@@ -96,11 +97,15 @@ private:
     const QString m_copied;
 };
 
+QString titleOver(const QWidget *parent)
+{
+    return parent ? parent->window()->windowTitle() : QString();
+}
+
 void show(QWidget *parent, QMessageBox::Icon icon, const QString &text,
           const QString &details = QString())
 {
-    const QString title = parent ? parent->window()->windowTitle() : QString();
-    Box box(icon, title, text, details, parent);
+    Box box(icon, titleOver(parent), text, details, parent);
     box.exec();
 }
 
@@ -120,4 +125,14 @@ void WindowMessageBox::showFailureWithDetails(QWidget *parent, const Failure &fa
 void WindowMessageBox::showInformation(QWidget *parent, const QString &text)
 {
     show(parent, QMessageBox::Information, text);
+}
+
+bool WindowMessageBox::offerInstead(QWidget *parent, const Failure &failure, const QString &offer)
+{
+    Box box(QMessageBox::Critical, titleOver(parent), failureMessage(failure), QString(), parent);
+    box.setStandardButtons(QMessageBox::Cancel);
+    QPushButton *instead = box.addButton(offer, QMessageBox::AcceptRole);
+    box.setDefaultButton(instead);
+    box.exec();
+    return box.clickedButton() == instead;
 }

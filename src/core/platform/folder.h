@@ -34,6 +34,11 @@ public:
 
     std::error_code stamp(FileStamp &stamp) const;
 
+    // Why no file may be made in this folder (a read-only file system, no permission for the
+    // user, the immutable attribute); none when one may. Windows tells that only when one is
+    // made: there it is always none.
+    std::error_code refusesNewFiles() const;
+
     // What is called name (one component) in this folder, looked at without following a link.
     struct Entry
     {

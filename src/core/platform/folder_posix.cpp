@@ -145,6 +145,11 @@ std::error_code Folder::stamp(FileStamp &stamp) const
     return stampOf(m_fd, stamp);
 }
 
+std::error_code Folder::refusesNewFiles() const
+{
+    return ::faccessat(m_fd, ".", W_OK, AT_EACCESS) == 0 ? std::error_code() : lastError();
+}
+
 std::error_code Folder::lookUp(const std::filesystem::path &name, std::optional<Entry> &entry) const
 {
     entry.reset();
