@@ -119,7 +119,8 @@ ExtractOutcome tst_Containment::extractOnly(const QString &program, const QStrin
                       {name, QString::number(OnlyEntryOffset), QString::number(size)});
 }
 
-// Steps: "dir:P" makes a folder, "file:P" a former file, "link:P>T" a symbolic link to T,
+// Steps: "dir:P" makes a folder, "file:P" a former file, "program:P" one that may be run as a
+// program, "link:P>T" a symbolic link to T,
 // "hard:P>T" a hard link to T, "exe:P" a hard link to the running executable, "bind:P>T" the
 // folder T mounted at P as well; paths are below the sandbox.
 bool tst_Containment::prepare(const QString &step)
@@ -133,6 +134,12 @@ bool tst_Containment::prepare(const QString &step)
     if (kind == u"file"_s) {
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(FormerBytes) == FormerBytes.size();
+    }
+    if (kind == u"program"_s) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(FormerBytes) == FormerBytes.size()
+                && file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeGroup
+                                       | QFile::ExeOther);
     }
     if (kind == u"link"_s) {
 #ifdef Q_OS_WIN
@@ -219,6 +226,17 @@ void tst_Containment::extracts_data()
             << QByteArray("veltrane") << QStringList{u"exe:program/veltrane"_s} << Unchanged
             << int(OwnFileRefused) << Says::OwnFile
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/veltrane"_s};
+#ifndef Q_OS_WIN
+    QTest::newRow("a program beside the tool")
+            << QByteArray("install-desktop") << QStringList{u"program:program/install-desktop"_s}
+            << Unchanged << int(OwnFileRefused) << Says::ProgramsAndLibraries
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/install-desktop"_s};
+    QTest::newRow("a program deeper down is an ordinary file")
+            << QByteArray("bin\\tool") << QStringList{u"dir:program/bin"_s, u"program:program/bin/tool"_s}
+            << Unchanged << 0 << QString()
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/bin/"_s,
+                           u"program/bin/tool"_s};
+#endif
     QTest::newRow("a plugin folder of the program folder")
             << QByteArray("platforms\\libqxcb.so") << QStringList() << Unchanged
             << int(OwnFileRefused) << Says::LoadsPlugins + u" \"platforms\""_s
@@ -357,10 +375,11 @@ void tst_Containment::extracts()
     }
     QCOMPARE(dirListing(m_root->path()), after);
     QCOMPARE(fileContents(archive), archiveAfter);
-    const QString writtenTo = error ? QString() : u"program/"_s + QString::fromLatin1(name);
+    const QString writtenTo =
+            error ? QString() : u"program/"_s + QString::fromLatin1(name).replace(u'\\', u'/');
     for (const QString &step : setup) {
         const QString former = step.section(u':', 1).section(u'>', 0, 0);
-        if (step.startsWith(u"file:"_s) && former != writtenTo)
+        if ((step.startsWith(u"file:"_s) || step.startsWith(u"program:"_s)) && former != writtenTo)
             QCOMPARE(fileContents(root(former)), FormerBytes);
     }
     if (std::any_of(setup.cbegin(), setup.cend(), [](const QString &s) { return s.startsWith(u"exe:"_s); }))

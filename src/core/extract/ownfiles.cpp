@@ -92,6 +92,14 @@ bool OwnFiles::isProgramDataFolder(const FileStamp &folder) const
             && data->stamp.isSameFile(folder);
 }
 
+bool OwnFiles::isExecutableInProgramFolder(const QString &name) const
+{
+    Folder program;
+    std::optional<Folder::Entry> file;
+    return !program.open(fileSystemPath(m_programFolderPath))
+            && !program.lookUp(fileSystemName(name), file) && file && file->executable;
+}
+
 std::optional<QString> OwnFiles::refusesFolder(const FileStamp &parent, const QString &child) const
 {
     if (isProgramFolder(parent) && isPluginFolder(child))
@@ -142,6 +150,11 @@ std::optional<QString> OwnFiles::refusesFile(const FileStamp &folder, const QStr
         if (name.endsWith(extension, Qt::CaseInsensitive))
             return u"the tool's own folder holds the programs and libraries it runs"_s;
     }
+#else
+    // The programs that come with the tool beside it (install-desktop, ...), which the user
+    // runs; an entry's file is never made executable.
+    if (former && isExecutableInProgramFolder(name))
+        return u"the tool's own folder holds the programs and libraries it runs"_s;
 #endif
     return std::nullopt;
 }

@@ -47,6 +47,8 @@ public:
         // Why the file may not be replaced (read-only, a running program, on Windows held open
         // by another program); none when it may.
         std::error_code writeRefused;
+        // Off Windows, a file that may be run as a program: one of its execute bits is set.
+        bool executable = false;
     };
     // Fills in entry, or empties it when nothing of that name is there.
     std::error_code lookUp(const std::filesystem::path &name, std::optional<Entry> &entry) const;

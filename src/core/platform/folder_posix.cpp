@@ -158,6 +158,7 @@ std::error_code Folder::lookUp(const std::filesystem::path &name, std::optional<
         return errno == ENOENT ? std::error_code() : lastError();
     Entry found;
     found.stamp = stampOf(status);
+    found.executable = S_ISREG(status.st_mode) && (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
     if (S_ISDIR(status.st_mode)) {
         found.kind = Entry::Kind::Folder;
     } else if (S_ISLNK(status.st_mode)) {
