@@ -97,7 +97,7 @@ private:
     const QString m_copied;
 };
 
-QString titleOver(const QWidget *parent)
+QString titleFor(QWidget *parent)
 {
     return parent ? parent->window()->windowTitle() : QString();
 }
@@ -105,7 +105,7 @@ QString titleOver(const QWidget *parent)
 void show(QWidget *parent, QMessageBox::Icon icon, const QString &text,
           const QString &details = QString())
 {
-    Box box(icon, titleOver(parent), text, details, parent);
+    Box box(icon, titleFor(parent), text, details, parent);
     box.exec();
 }
 
@@ -127,9 +127,22 @@ void WindowMessageBox::showInformation(QWidget *parent, const QString &text)
     show(parent, QMessageBox::Information, text);
 }
 
+bool WindowMessageBox::askToExtractAnyway(QWidget *parent, const QString &text,
+                                          const QString &details)
+{
+    Box box(QMessageBox::Warning, titleFor(parent), text, details, parent);
+    box.setStandardButtons(QMessageBox::NoButton);
+    QPushButton *extract = box.addButton(u"Extract anyway"_s, QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(u"Cancel"_s, QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == extract;
+}
+
 bool WindowMessageBox::offerInstead(QWidget *parent, const Failure &failure, const QString &offer)
 {
-    Box box(QMessageBox::Critical, titleOver(parent), failureMessage(failure), QString(), parent);
+    Box box(QMessageBox::Critical, titleFor(parent), failureMessage(failure), QString(), parent);
     box.setStandardButtons(QMessageBox::Cancel);
     QPushButton *instead = box.addButton(offer, QMessageBox::AcceptRole);
     box.setDefaultButton(instead);
