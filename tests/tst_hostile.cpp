@@ -679,11 +679,15 @@ void tst_Hostile::readOnlyProgramFolderOffersExtractTo_data()
     QTest::addColumn<bool>("all");
     QTest::addColumn<bool>("taken");  // "Extract to…" chosen in the message, or Cancel
     QTest::addColumn<int>("error");
+#ifdef Q_OS_LINUX
     const int refused = ::geteuid() == 0 ? EPERM : EACCES;
     QTest::newRow("Extract, Extract to… taken") << ReadOnlyFolder << false << true << refused;
     QTest::newRow("Extract all, cancelled") << ReadOnlyFolder << true << false << refused;
     QTest::newRow("Extract all on a read-only file system, Extract to… taken")
             << ReadOnlyDisk << true << true << EROFS;
+#else
+    QSKIP("Windows tells that a folder takes no files only when one is made there");
+#endif
 }
 
 // The program folder, where Extract and Extract all put entries, takes no files (a folder

@@ -91,6 +91,7 @@ bool OwnFiles::isProgramDataFolder(const FileStamp &folder) const
             && data->stamp.isSameFile(folder);
 }
 
+#ifndef Q_OS_WIN
 bool OwnFiles::isExecutableInProgramFolder(const QString &name) const
 {
     Folder program;
@@ -98,6 +99,7 @@ bool OwnFiles::isExecutableInProgramFolder(const QString &name) const
     return !program.open(fileSystemPath(m_programFolderPath))
             && !program.lookUp(fileSystemName(name), file) && file && file->executable;
 }
+#endif
 
 std::optional<QString> OwnFiles::refusesFolder(const FileStamp &parent, const QString &child) const
 {
@@ -119,8 +121,10 @@ std::optional<QString> OwnFiles::refusesOpenedFolder(const FileStamp &folder) co
     if (std::any_of(m_pluginFolders.cbegin(), m_pluginFolders.cend(),
                     [&](const FileStamp &plugins) { return plugins.isSameFile(folder); }))
         return u"it is a folder the tool loads plugins from"_s;
+#ifndef Q_OS_WIN
     if (m_libraryFolder && m_libraryFolder->isSameFile(folder))
         return u"it is the folder the tool loads its libraries from"_s;
+#endif
     return std::nullopt;
 }
 

@@ -36,13 +36,17 @@ public:
 private:
     bool isProgramFolder(const FileStamp &folder) const;
     bool isProgramDataFolder(const FileStamp &folder) const;
+#ifndef Q_OS_WIN
     // Looked up when asked, seldom: most entries replace no file in the program folder.
     bool isExecutableInProgramFolder(const QString &name) const;
+#endif
 
     QString m_programFolderPath;
     std::optional<FileStamp> m_programFolder;
     std::vector<FileStamp> m_pluginFolders;  // those of the program folder that exist
-    std::optional<FileStamp> m_libraryFolder;  // off Windows, when it exists
+#ifndef Q_OS_WIN
+    std::optional<FileStamp> m_libraryFolder;  // when it exists
+#endif
     // Read when first needed: most entries replace no file at all.
     mutable std::optional<std::vector<FileStamp>> m_loaded;
 };
