@@ -205,7 +205,7 @@ void PreviewWindow::addTextTab()
 
 void PreviewWindow::startImagePreview()
 {
-    auto *reading = new ImageReading(m_entry->place(), m_entryName, m_stopImage.get_token());
+    auto *reading = new ImageReading(m_entry->place(), m_entryName, Subimage(), m_stopImage.get_token());
     connect(reading, &ImageReading::recognised, this,
             [this](const ImagePreview &image) { showImage(image, false); });
     connect(reading, &ImageReading::read, this,
