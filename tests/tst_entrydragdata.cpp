@@ -174,15 +174,10 @@ void tst_EntryDragData::listsTheOutermostFileOrFolderOfEachWrittenEntry_data()
     QTest::newRow("a name twice, once")
             << QByteArrayList{"twice.bin", "twice.bin"} << QStringList{u"twice.bin"_s}
             << QStringList{u"twice.bin"_s};
-#ifdef Q_OS_WIN
-    QTest::newRow("folders that differ in case alone are one folder on Windows")
+    // As the first entry spells it, on every system.
+    QTest::newRow("folders that differ in case alone are one folder")
             << QByteArrayList{"Data\\a.bin", "data\\b.bin"} << QStringList{u"Data"_s}
             << QStringList{u"Data/"_s, u"Data/a.bin"_s, u"Data/b.bin"_s};
-#else
-    QTest::newRow("folders that differ in case alone are two")
-            << QByteArrayList{"Data\\a.bin", "data\\b.bin"} << QStringList{u"Data"_s, u"data"_s}
-            << QStringList{u"Data/"_s, u"Data/a.bin"_s, u"data/"_s, u"data/b.bin"_s};
-#endif
     QTest::newRow("a name that leads out is left out")
             << QByteArrayList{"..\\outside\\escape.bin", "kept.bin"} << QStringList{u"kept.bin"_s}
             << QStringList{u"kept.bin"_s};
