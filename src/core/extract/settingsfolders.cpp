@@ -64,12 +64,11 @@ std::vector<int> entriesAmongSettings(const SettingsFolders &settings, const QSt
         folders << resolved(folder);
     std::vector<int> among;
     for (std::size_t entry = 0; entry < entries.size(); ++entry) {
-        const auto path = entryPath(entries[entry].fileNameText);
-        const EntryPath *parts = std::get_if<EntryPath>(&path);
-        if (!parts)
+        const auto name = EntryName::parse(entries[entry].fileNameText);
+        const EntryName *parsed = std::get_if<EntryName>(&name);
+        if (!parsed)
             continue;
-        const QString target =
-                output + u'/' + (QStringList(parts->folders) << parts->file).join(u'/');
+        const QString target = output + u'/' + parsed->parts().join(u'/');
         const bool dotInHome = below(target, home).startsWith(u'.');
         const bool inSettings =
                 std::any_of(folders.cbegin(), folders.cend(), [&](const QString &folder) {
