@@ -20,9 +20,15 @@ private slots:
 
 namespace {
 
-// A home of its own, with a settings folder in it and one outside it.
-const SettingsFolders Settings{.home = u"/home/me"_s,
-                               .folders = {u"/home/me/.config"_s, u"/srv/appdata"_s}};
+// A home of its own, with a settings folder in it and one outside it; folders that are not
+// there, so that none leads elsewhere.
+QString at(const QString &path)
+{
+    return u"/veltrane-test"_s + path;
+}
+
+const SettingsFolders Settings{.home = at(u"/home/me"_s),
+                               .folders = {at(u"/home/me/.config"_s), at(u"/srv/appdata"_s)}};
 
 } // namespace
 
@@ -33,36 +39,37 @@ void tst_SettingsFolders::entriesAmongSettings_data()
     QTest::addColumn<QList<int>>("among");
 
     QTest::newRow("a dot-folder into the home folder")
-            << u"/home/me"_s << QStringList{u"\\.config\\autostart\\x.desktop"_s} << QList<int>{0};
+            << at(u"/home/me"_s) << QStringList{u"\\.config\\autostart\\x.desktop"_s}
+            << QList<int>{0};
     QTest::newRow("dot-files into the home folder, beside others")
-            << u"/home/me"_s
+            << at(u"/home/me"_s)
             << QStringList{u"\\readme.txt"_s, u"\\.bashrc"_s, u"\\Documents\\a.txt"_s,
                            u"\\.profile"_s}
             << QList<int>{1, 3};
     QTest::newRow("a dot-folder deeper below the home folder is none of its own")
-            << u"/home/me"_s << QStringList{u"\\mods\\.config\\x"_s} << QList<int>();
+            << at(u"/home/me"_s) << QStringList{u"\\mods\\.config\\x"_s} << QList<int>();
     QTest::newRow("into a folder below the home folder")
-            << u"/home/me/mods"_s << QStringList{u"\\.bashrc"_s} << QList<int>();
+            << at(u"/home/me/mods"_s) << QStringList{u"\\.bashrc"_s} << QList<int>();
     QTest::newRow("every entry into a settings folder")
-            << u"/home/me/.config/game"_s << QStringList{u"\\a.ini"_s, u"\\b\\c.txt"_s}
+            << at(u"/home/me/.config/game"_s) << QStringList{u"\\a.ini"_s, u"\\b\\c.txt"_s}
             << QList<int>{0, 1};
     QTest::newRow("every entry into a settings folder outside the home folder")
-            << u"/srv/appdata"_s << QStringList{u"\\a.ini"_s} << QList<int>{0};
+            << at(u"/srv/appdata"_s) << QStringList{u"\\a.ini"_s} << QList<int>{0};
     QTest::newRow("from above the home folder, into it")
-            << u"/home"_s << QStringList{u"\\me\\.bashrc"_s, u"\\me\\notes.txt"_s}
+            << at(u"/home"_s) << QStringList{u"\\me\\.bashrc"_s, u"\\me\\notes.txt"_s}
             << QList<int>{0};
     QTest::newRow("a folder beside the settings folder, of a longer name")
-            << u"/srv/appdata2"_s << QStringList{u"\\a.ini"_s} << QList<int>();
+            << at(u"/srv/appdata2"_s) << QStringList{u"\\a.ini"_s} << QList<int>();
     QTest::newRow("a refused name goes nowhere")
-            << u"/home/me"_s << QStringList{u"\\..\\me\\.bashrc"_s} << QList<int>();
+            << at(u"/home/me"_s) << QStringList{u"\\..\\me\\.bashrc"_s} << QList<int>();
     QTest::newRow("empty and dot parts")
-            << u"/home/me"_s << QStringList{u"\\.\\\\.bashrc"_s} << QList<int>{0};
+            << at(u"/home/me"_s) << QStringList{u"\\.\\\\.bashrc"_s} << QList<int>{0};
 #ifdef Q_OS_WIN
     QTest::newRow("another case of a settings folder, on Windows")
-            << u"/SRV/AppData"_s << QStringList{u"\\a.ini"_s} << QList<int>{0};
+            << at(u"/SRV/AppData"_s) << QStringList{u"\\a.ini"_s} << QList<int>{0};
 #else
     QTest::newRow("another case of a settings folder is another folder")
-            << u"/SRV/AppData"_s << QStringList{u"\\a.ini"_s} << QList<int>();
+            << at(u"/SRV/AppData"_s) << QStringList{u"\\a.ini"_s} << QList<int>();
 #endif
 }
 
@@ -83,6 +90,9 @@ void tst_SettingsFolders::outputFolderReachedThroughALink()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shortcut on Windows, which leads nowhere for the file system");
+#endif
     const QString home = QDir(dir.filePath(u"home"_s)).absolutePath();
     QVERIFY(QDir().mkpath(home));
     if (!QFile::link(home, dir.filePath(u"link"_s)))

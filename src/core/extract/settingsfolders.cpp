@@ -64,11 +64,11 @@ std::vector<int> entriesAmongSettings(const SettingsFolders &settings, const QSt
         folders << resolved(folder);
     std::vector<int> among;
     for (std::size_t entry = 0; entry < entries.size(); ++entry) {
-        const auto name = EntryName::parse(entries[entry].fileNameText);
-        const EntryName *parsed = std::get_if<EntryName>(&name);
-        if (!parsed)
+        const auto parsed = EntryName::parse(entries[entry].fileNameText);
+        const EntryName *name = std::get_if<EntryName>(&parsed);
+        if (!name)
             continue;
-        const QString target = output + u'/' + parsed->parts().join(u'/');
+        const QString target = output + u'/' + name->path();
         const bool dotInHome = below(target, home).startsWith(u'.');
         const bool inSettings =
                 std::any_of(folders.cbegin(), folders.cend(), [&](const QString &folder) {
