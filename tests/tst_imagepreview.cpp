@@ -229,6 +229,17 @@ void tst_ImagePreview::readersDecodeNoMoreThanIsThere_data()
             << u"The TGA file is cut short: its header tells of 1000 × 1000 pixels of 24 bits, "
                "which with its headers take %1 bytes, but the entry holds 18."_s.arg(
                        QLocale().toString(3000018));
+    // A DX10 header of a format that decodes to nothing: once taken for 0 bytes a pixel, a
+    // division by zero.
+    const QByteArray dds = QByteArray::fromHex(
+            "444453207c00000007100200080000000800000000000000000000000400000000000000000000000000"
+            "000000000000000000000000000000000000000000000000000000000000000000002000000004000000"
+            "44583130000000000000000000000000000000000000000000000000001000000000fe0000000000000000"
+            "000000000000001c00000003000000040000000100000000000000000000000305070106" "0a0e02");
+    QTest::newRow("DDS whose DX10 header names no format it decodes")
+            << dds << u"a.dds"_s << QSize() << false
+            << u"The DDS file cannot be shown: its pixel format is the DXGI format 0, which the "
+               u"preview does not decode."_s;
     QTest::newRow("TGA 2.0 of 1000 × 1000 in 44 bytes, unnamed")
             << widthAndHeight(tga, 1000, 1000) + QByteArray(8, '\0') + "TRUEVISION-XFILE." + '\0'
             << u"short"_s << QSize(1000, 1000) << false

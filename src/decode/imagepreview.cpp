@@ -171,6 +171,7 @@ readImagePreview(BoundedEntryDevice &entry, const QString &entryName, const Subi
             return false;
         preview.format = "dds";
         reader = Reader::Dds;
+        decodeBytesPerPixel = 4;
         if (!ddsReader.readHeader()) {
             preview.problem = ddsReader.problem();
             return true;
@@ -183,7 +184,6 @@ readImagePreview(BoundedEntryDevice &entry, const QString &entryName, const Subi
         const QString compression = header.format.compression();
         preview.compression = compression.isEmpty() ? u"none"_s : compression;
         preview.pixelFormat = header.format.name;
-        decodeBytesPerPixel = 4;
         return true;
     };
     // The formats known by a signature in their bytes, and TGA 2.0 by its footer.
