@@ -56,6 +56,9 @@ private slots:
     void extractAfterRightClickOnAnotherRowTakesTheSelectedEntry();
     void nothingToExtractIsSaid_data();
     void nothingToExtractIsSaid();
+#ifndef Q_OS_WIN
+    void dragWhereItCannotBeMadeSaysSo();
+#endif
 
 private:
     void openSample();
@@ -605,6 +608,21 @@ void tst_MainWindow::nothingToExtractIsSaid()
     QVERIFY(!f->window->findChild<PreviewWindow *>());
     QCOMPARE(dirListing(f->dir.path()), loaded ? QStringList{u"game.arc"_s} : QStringList());
 }
+
+#ifndef Q_OS_WIN
+// Off X11 (here on the offscreen platform, as on Wayland's own) a drag out says why it does not
+// start, and makes nothing.
+void tst_MainWindow::dragWhereItCannotBeMadeSaysSo()
+{
+    openSample();
+    f->setCurrentRow(1);
+    emit f->entryList->rowDragged();
+    QCOMPARE(f->messages.failures.size(), std::size_t(1));
+    QCOMPARE(f->messages.failures.front().number, int(DropNotReady));
+    QVERIFY(f->messages.failures.front().description.contains(u"QT_QPA_PLATFORM=xcb"_s));
+    QVERIFY(f->openButton->isEnabled());
+}
+#endif
 
 QTEST_MAIN(tst_MainWindow)
 #include "tst_mainwindow.moc"

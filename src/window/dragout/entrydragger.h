@@ -17,9 +17,10 @@ class XdndDrag;
 // Drags of entries out of the tool to a file manager, by what the system's drag and drop
 // offers: on X11 XdndDrag, by the list of files of a folder of the run, or by saving into the
 // drop's folder itself; on Windows as virtual files (VirtualFiles), which the target copies
-// from streams of the archive; elsewhere no drag starts. What arrives is the contents of the
+// from streams of the archive. What arrives is the contents of the
 // drag (dragContents()); entries refused before anything is made are named in the drop's
-// message, and where none is left the drag does not start but says why.
+// message, and where none is left the drag does not start but says why, as it does on a
+// platform it has no way for (Wayland's own).
 class EntryDragger
 {
 public:

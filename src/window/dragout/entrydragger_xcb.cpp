@@ -41,8 +41,15 @@ EntryDragger::~EntryDragger() = default;
 void EntryDragger::drag(QWidget *source, QWidget *over, const QPixmap &picture,
                         const ExtractionPlaces &places, const std::vector<EntryTexts> &entries)
 {
-    if (entries.empty() || QGuiApplication::platformName() != u"xcb"_s)
+    if (entries.empty())
         return;
+    if (QGuiApplication::platformName() != u"xcb"_s) {
+        m_window.messageBox->showFailure(
+                over, {DropNotReady, u"Entries are dragged out to a file manager over X11 only: "
+                                     u"start the tool with QT_QPA_PLATFORM=xcb to drag them, or "
+                                     u"choose \"Extract to…\"."_s});
+        return;
+    }
     DragContents contents =
             dragContents(entries, places.listedArchive ? std::optional(places.listedArchive->size)
                                                        : std::nullopt);
