@@ -6,12 +6,16 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -46,9 +50,10 @@ private slots:
     void endsWithoutADrop();
     void listWaitsAtTheDropForTheFiles();
     void targetThatCopiedBeforeTheFilesWereReadyIsToldOf();
-    void refusesWhatCannotBeDelivered_data();
-    void refusesWhatCannotBeDelivered();
-    void dragOfRefusedEntriesSaysWhyAndDoesNotStart();
+    void refusesADirectSaveIntoNoFolder();
+    void targetRefusedAsTheDragMovesIsNotMadeToAskAgain();
+    void dragThatWouldGiveNothingSaysWhyAndDoesNotStart_data();
+    void dragThatWouldGiveNothingSaysWhyAndDoesNotStart();
     void closingDuringADragsExtractionIsSafe_data();
     void closingDuringADragsExtractionIsSafe();
     void filesOutliveTheWindowUntilTheTargetHasReadThem();
@@ -91,12 +96,18 @@ const QByteArray PackBytes[] = {QByteArray(1 << 20, 'a'), QByteArray(1 << 20, 'b
 QStringList dragLog;
 QtMessageHandler formerHandler = nullptr;
 
+// Whether the drag has said that its extraction ended, for a thread of the test's own.
+std::atomic<bool> extractedLogged = false;
+
 void keepDragLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (context.category && std::strcmp(context.category, "veltrane.drag") == 0)
+    if (context.category && std::strcmp(context.category, "veltrane.drag") == 0) {
         dragLog << message;
-    else
+        if (message.startsWith(u"extracted:"_s))
+            extractedLogged = true;
+    } else {
         formerHandler(type, context, message);
+    }
 }
 
 // Saves the screen into the test's folder.
@@ -379,70 +390,108 @@ void tst_DragOut::targetThatCopiedBeforeTheFilesWereReadyIsToldOf()
     QVERIFY(dragFolders().isEmpty());
 }
 
-void tst_DragOut::refusesWhatCannotBeDelivered_data()
+// A direct save into a place that is no folder of this computer: the target gets a refusal,
+// never data, and the window names the place, never the run's folder.
+void tst_DragOut::refusesADirectSaveIntoNoFolder()
 {
-    QTest::addColumn<QString>("asks");
-    QTest::addColumn<bool>("changeArchive");
-    QTest::addColumn<QString>("said");
-    QTest::addColumn<int>("number");
-    QTest::addColumn<QString>("says");
-
-    QTest::newRow("a list of an archive changed since it was listed, asked for at the drop")
-            << u"drop"_s << true << u"read 0"_s << int(ArchiveChanged) << Says::ChangedSinceListed;
-    QTest::newRow("a list of an archive changed since it was listed, asked for as the drag moves")
-            << u"motion"_s << true << u"read 0"_s << int(ArchiveChanged) << Says::ChangedSinceListed;
-    QTest::newRow("a direct save into a folder that is not there")
-            << u"save"_s << false << u"saved E"_s << int(DropPlaceRefused)
-            << u"which is not a folder on this computer"_s;
-}
-
-// The target gets a refusal, never data; the window names what went wrong and where, never
-// the run's folder.
-void tst_DragOut::refusesWhatCannotBeDelivered()
-{
-    QFETCH(QString, asks);
-    QFETCH(bool, changeArchive);
-    QFETCH(QString, said);
-    QFETCH(int, number);
-    QFETCH(QString, says);
-    openArchive(asks == u"save"_s ? ListedDragLimit{0, 0} : ListedDragLimit{});
+    openArchive({0, 0});
     const QString missing = m_temp->filePath(u"gone/away"_s);
-    QVERIFY(startTarget(asks, changeArchive ? m_targetFolder : missing));
-    if (changeArchive)
-        QVERIFY(ArcWriter().entry("other.txt", "other").writeTo(f->path(u"game.arc"_s)));
+    QVERIFY(startTarget(u"save"_s, missing));
     QVERIFY(dragRow(1));
     QVERIFY(targetSaid(u"dropped"_s));
-    QVERIFY(m_lines.contains(said));
-    // Refused, a target that asks again as the drag moves is not made to ask more often.
-    QVERIFY2(m_lines.count(said) <= 10, qPrintable(m_lines.join(u'|')));
-    QVERIFY(f->copyEnded());
+    QCOMPARE(m_lines, (QStringList{u"entered"_s, u"saved E"_s, u"dropped"_s}));
     QVERIFY(QTest::qWaitFor([&] { return !f->messages.failures.empty(); }));
     const Failure &failure = f->messages.failures.front();
-    QCOMPARE(failure.number, number);
-    QVERIFY2(failure.description.contains(says), qPrintable(failure.description));
+    QCOMPARE(failure.number, int(DropPlaceRefused));
+    QVERIFY2(failure.description.contains(u"which is not a folder on this computer"_s),
+             qPrintable(failure.description));
+    QVERIFY(failure.description.contains(missing));
     QVERIFY(!failure.description.contains(u"veltrane-"_s));
-    if (!changeArchive)
-        QVERIFY(failure.description.contains(missing));
-    QCOMPARE(dirListing(m_targetFolder), QStringList());
-    QVERIFY(dragFolders().isEmpty());
+    QVERIFY(f->openButton->isEnabled());
+    QCOMPARE(dirListing(m_temp->path()).filter(u"gone"_s), QStringList());
 }
 
-// Entries that Extract refuses are not dragged; where nothing is left, no drag starts and the
-// window says why.
-void tst_DragOut::dragOfRefusedEntriesSaysWhyAndDoesNotStart()
+// A target refused as the drag comes over it, which asks again at each move while it has no
+// files (PCManFM), is sent no position of the tool's own after a refusal: it asks as often as
+// the pointer moves, not in a loop of its own answers. The drag's extraction is cancelled, in
+// its progress dialog, before the drag comes over the target; a thread of the test's own does
+// that and moves the pointer on, as the window's thread is in the drag's event loop meanwhile,
+// which runs no timers.
+void tst_DragOut::targetRefusedAsTheDragMovesIsNotMadeToAskAgain()
 {
+    openArchive();
+    QVERIFY(startTarget(u"motion"_s, m_targetFolder));
+    f->copy.holdAt(0, 0);
+    const QPoint from = f->entryList->viewport()->mapToGlobal(f->rowCenter(1));
+    auto point = [](QPoint at) { return QStringList{QString::number(at.x()), QString::number(at.y())}; };
+    const QStringList start = QStringList{u"mousemove"_s} + point(from) + QStringList{u"mousedown"_s, u"1"_s}
+            + QStringList{u"mousemove"_s} + point(from + QPoint(6, 0)) + QStringList{u"mousemove"_s}
+            + point(from + QPoint(30, 0)) + QStringList{u"sleep"_s, u"0.3"_s, u"mousemove"_s}
+            + point(from + QPoint(60, 0));
+    const QStringList rest = QStringList{u"mousemove"_s} + point(OverTheTarget)
+            + QStringList{u"sleep"_s, u"0.3"_s, u"mousemove"_s} + point(OverTheTarget + QPoint(10, 10))
+            + QStringList{u"sleep"_s, u"0.3"_s, u"mousemove"_s} + point(OverTheTarget)
+            + QStringList{u"sleep"_s, u"0.3"_s, u"mouseup"_s, u"1"_s};
+    extractedLogged = false;
+    std::jthread user([&](std::stop_token stop) {
+        QProcess::execute(m_xdotool, start);
+        while (!f->copy.holding() && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QMetaObject::invokeMethod(f->window.get(), [&] {
+            f->window->findChild<QProgressDialog *>()->findChild<QPushButton *>()->click();
+        }, Qt::QueuedConnection);
+        while (!extractedLogged && !stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QProcess::execute(m_xdotool, rest);
+    });
+    QVERIFY(targetSaid(u"dropped"_s, 30000));
+    user.join();
+    QVERIFY2(m_lines.contains(u"read 0"_s), qPrintable(m_lines.join(u'|')));
+    QVERIFY2(m_lines.count(u"read 0"_s) <= 6, qPrintable(m_lines.join(u'|')));
+    QCOMPARE(dirListing(m_targetFolder), QStringList());
+    QVERIFY(dragFolders().isEmpty());
+    QVERIFY(f->messages.failures.empty());
+}
+
+void tst_DragOut::dragThatWouldGiveNothingSaysWhyAndDoesNotStart_data()
+{
+    QTest::addColumn<bool>("changeArchive");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("entries that Extract refuses") << false << int(EntriesNotExtracted)
+            << u"1 of 1 dragged entries could not be dropped"_s << u"maps\\..\\..\\evil.txt"_s;
+    QTest::newRow("an archive changed since it was listed")
+            << true << int(ArchiveChanged) << Says::ChangedSinceListed << QString();
+}
+
+// Entries that Extract refuses are not dragged, and the entries of an archive that has changed
+// since it was listed are none: where nothing is left, no drag starts, and the window says why.
+void tst_DragOut::dragThatWouldGiveNothingSaysWhyAndDoesNotStart()
+{
+    QFETCH(bool, changeArchive);
+    QFETCH(int, number);
+    QFETCH(QString, says);
+    QFETCH(QString, detail);
     f = std::make_unique<WindowFixture>();
-    QVERIFY(ArcWriter().entry("maps\\..\\..\\evil.txt", "evil").writeTo(f->path(u"game.arc"_s)));
+    QVERIFY(ArcWriter().entry("maps\\..\\..\\evil.txt", "evil").entry("fine.txt", "fine")
+                    .writeTo(f->path(u"game.arc"_s)));
     f->open(f->path(u"game.arc"_s));
-    f->setCurrentRow(0);
+    if (changeArchive)
+        QVERIFY(ArcWriter().entry("other.txt", "other").writeTo(f->path(u"game.arc"_s)));
+    f->setCurrentRow(changeArchive ? 1 : 0);
     emit f->entryList->rowDragged();
     QCOMPARE(f->messages.failures.size(), std::size_t(1));
     const Failure &failure = f->messages.failures.front();
-    QCOMPARE(failure.number, int(EntriesNotExtracted));
-    QVERIFY(failure.description.contains(u"1 of 1 dragged entries could not be dropped"_s));
-    QVERIFY(failure.description.contains(Says::LeadsOut));
-    QVERIFY(failure.description.endsWith(u"Nothing was dropped."_s));
-    QVERIFY(f->messages.details.front().contains(u"maps\\..\\..\\evil.txt"_s));
+    QCOMPARE(failure.number, number);
+    QVERIFY2(failure.description.contains(says), qPrintable(failure.description));
+    if (!detail.isEmpty()) {
+        QVERIFY(failure.description.contains(Says::LeadsOut));
+        QVERIFY(failure.description.endsWith(u"Nothing was dropped."_s));
+        QVERIFY(f->messages.details.front().contains(detail));
+    }
+    QVERIFY(f->openButton->isEnabled());
     QCOMPARE(dirListing(m_runtime->path()), QStringList());
 }
 

@@ -19,8 +19,9 @@ class XdndDrag;
 // drop's folder itself; on Windows as virtual files (VirtualFiles), which the target copies
 // from streams of the archive. What arrives is the contents of the
 // drag (dragContents()); entries refused before anything is made are named in the drop's
-// message, and where none is left the drag does not start but says why, as it does on a
-// platform it has no way for (Wayland's own).
+// message, and where none is left the drag does not start but says why, as it does when the
+// archive has changed since it was listed, and on a platform it has no way for (Wayland's
+// own).
 class EntryDragger
 {
 public:

@@ -1,5 +1,6 @@
 #include "window/dragout/entrydragger.h"
 
+#include "core/archive/listedarchive.h"
 #include "core/dragout/dropreport.h"
 #include "core/dragout/filegroup.h"
 #include "core/extract/extractionreport.h"
@@ -110,6 +111,14 @@ void EntryDragger::drag(QWidget *, QWidget *over, const QPixmap &picture,
     // One drop is copied at a time, as one extraction runs at a time.
     if (entries.empty() || m_copying)
         return;
+    // An archive that is no longer as listed would give nothing: said at once.
+    InputFile archive;
+    FileStamp stamp;
+    if (const std::optional<Failure> failure =
+                openListedArchive(places.archivePath, places.listedArchive, archive, stamp)) {
+        m_window.messageBox->showFailure(over, *failure);
+        return;
+    }
     DragContents contents =
             dragContents(entries, places.listedArchive ? std::optional(places.listedArchive->size)
                                                        : std::nullopt);

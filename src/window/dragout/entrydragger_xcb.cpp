@@ -1,6 +1,7 @@
 #include "window/dragout/entrydragger.h"
 
 #include "core/dragout/dragfolders.h"
+#include "core/archive/listedarchive.h"
 #include "core/dragout/dropreport.h"
 #include "core/extract/extractionreport.h"
 #include "core/platform/runfolder.h"
@@ -48,6 +49,14 @@ void EntryDragger::drag(QWidget *source, QWidget *over, const QPixmap &picture,
                 over, {DropNotReady, u"Entries are dragged out to a file manager over X11 only: "
                                      u"start the tool with QT_QPA_PLATFORM=xcb to drag them, or "
                                      u"choose \"Extract to…\"."_s});
+        return;
+    }
+    // An archive that is no longer as listed would give nothing: said at once.
+    InputFile archive;
+    FileStamp stamp;
+    if (const std::optional<Failure> failure =
+                openListedArchive(places.archivePath, places.listedArchive, archive, stamp)) {
+        m_window.messageBox->showFailure(over, *failure);
         return;
     }
     DragContents contents =
