@@ -1,6 +1,7 @@
 #include "core/dragout/dragcontents.h"
 
 #include "core/archive/entryrange.h"
+#include "core/archive/listedarchive.h"
 #include "core/extract/entryname.h"
 
 #include <QSet>
@@ -86,6 +87,18 @@ DragContents dragContents(const std::vector<EntryTexts> &dragged,
         contents.bytes += entry.size;
     }
     return contents;
+}
+
+std::variant<DragContents, Failure> dragContentsOf(const ExtractionPlaces &places,
+                                                   const std::vector<EntryTexts> &dragged)
+{
+    InputFile archive;
+    FileStamp stamp;
+    if (const std::optional<Failure> failure =
+                openListedArchive(places.archivePath, places.listedArchive, archive, stamp))
+        return *failure;
+    return dragContents(dragged, places.listedArchive ? std::optional(places.listedArchive->size)
+                                                      : std::nullopt);
 }
 
 bool fitsListedDrag(const DragContents &contents, const ListedDragLimit &limit, qint64 freeBytes)

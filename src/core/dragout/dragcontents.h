@@ -32,6 +32,11 @@ struct DragContents
 DragContents dragContents(const std::vector<EntryTexts> &dragged,
                           std::optional<qint64> archiveSize);
 
+// The contents of a drag of entries of the archive that places names, as listed, or why it
+// gives nothing: the archive cannot be read, or has changed since it was listed.
+std::variant<DragContents, Failure> dragContentsOf(const ExtractionPlaces &places,
+                                                   const std::vector<EntryTexts> &dragged);
+
 // The largest drag whose entries are extracted, as it starts, for the drop target to copy:
 // one that is ready within the patience of the least patient target, a Qt program that waits
 // five seconds at the drop, on a slow and busy machine. The tool writes larger drags into the

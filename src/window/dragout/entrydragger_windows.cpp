@@ -1,6 +1,5 @@
 #include "window/dragout/entrydragger.h"
 
-#include "core/archive/listedarchive.h"
 #include "core/dragout/dropreport.h"
 #include "core/dragout/filegroup.h"
 #include "core/extract/extractionreport.h"
@@ -111,17 +110,12 @@ void EntryDragger::drag(QWidget *, QWidget *over, const QPixmap &picture,
     // One drop is copied at a time, as one extraction runs at a time.
     if (entries.empty() || m_copying)
         return;
-    // An archive that is no longer as listed would give nothing: said at once.
-    InputFile archive;
-    FileStamp stamp;
-    if (const std::optional<Failure> failure =
-                openListedArchive(places.archivePath, places.listedArchive, archive, stamp)) {
+    std::variant<DragContents, Failure> dragged = dragContentsOf(places, entries);
+    if (const Failure *failure = std::get_if<Failure>(&dragged)) {
         m_window.messageBox->showFailure(over, *failure);
         return;
     }
-    DragContents contents =
-            dragContents(entries, places.listedArchive ? std::optional(places.listedArchive->size)
-                                                       : std::nullopt);
+    const DragContents &contents = std::get<DragContents>(dragged);
     FileGroup group = contents.entries.empty() ? FileGroup() : fileGroupOf(contents);
     const std::vector<EntryFailure> refused = group.refused;
     if (group.items.empty()) {

@@ -1,7 +1,6 @@
 #include "window/dragout/entrydragger.h"
 
 #include "core/dragout/dragfolders.h"
-#include "core/archive/listedarchive.h"
 #include "core/dragout/dropreport.h"
 #include "core/extract/extractionreport.h"
 #include "core/platform/runfolder.h"
@@ -51,17 +50,12 @@ void EntryDragger::drag(QWidget *source, QWidget *over, const QPixmap &picture,
                                      u"choose \"Extract to…\"."_s});
         return;
     }
-    // An archive that is no longer as listed would give nothing: said at once.
-    InputFile archive;
-    FileStamp stamp;
-    if (const std::optional<Failure> failure =
-                openListedArchive(places.archivePath, places.listedArchive, archive, stamp)) {
+    std::variant<DragContents, Failure> dragged = dragContentsOf(places, entries);
+    if (const Failure *failure = std::get_if<Failure>(&dragged)) {
         m_window.messageBox->showFailure(over, *failure);
         return;
     }
-    DragContents contents =
-            dragContents(entries, places.listedArchive ? std::optional(places.listedArchive->size)
-                                                       : std::nullopt);
+    DragContents &contents = std::get<DragContents>(dragged);
     DragWindow window = m_window;
     window.over = over;
     if (contents.entries.empty()) {
