@@ -117,14 +117,13 @@ void tst_Dialogs::openDialogChoosesAnExistingFile()
 
 void tst_Dialogs::openDialogCancelChoosesNothing()
 {
-    const QString preset = m_dir.filePath(u"game.arc"_s);
     QStringList presetSelection;
     whenShown<QFileDialog>([&](QFileDialog *shown) {
         presetSelection = shown->selectedFiles();
         shown->reject();
     });
-    QCOMPARE(chooseArchive(nullptr, m_dir.path(), preset), std::nullopt);
-    QCOMPARE(presetSelection, QStringList{preset});
+    QCOMPARE(chooseArchive(nullptr, m_dir.path(), u"game.arc"_s), std::nullopt);
+    QCOMPARE(presetSelection, QStringList{m_dir.filePath(u"game.arc"_s)});
 }
 
 void tst_Dialogs::folderDialogChoosesAFolder()

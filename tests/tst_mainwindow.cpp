@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QMenuBar>
@@ -34,7 +35,8 @@ private slots:
     void textsThatDoNotFitShowInTooltips();
 
     void openDialogStartsInTheProgramFolder();
-    void secondOpenPresetsThePreviousFile();
+    void secondOpenStartsWhereThePreviousFileIs_data();
+    void secondOpenStartsWhereThePreviousFileIs();
     void extractEnabledEvenAfterACancelledFirstOpen();
     void cancelAfterALoadListsTheSameEntriesAgain();
     void clickShowsTheEntry();
@@ -295,12 +297,34 @@ void tst_MainWindow::openDialogStartsInTheProgramFolder()
     QCOMPARE(f->dialog.shown[0].preset, QString());
 }
 
-void tst_MainWindow::secondOpenPresetsThePreviousFile()
+void tst_MainWindow::secondOpenStartsWhereThePreviousFileIs_data()
 {
-    openSample();
+    QTest::addColumn<QString>("folder");  // below the program folder, where the archive is
+    QTest::addColumn<bool>("removed");    // that folder is gone before the second open
+    QTest::newRow("in the program folder") << QString() << false;
+    QTest::newRow("in another folder, with a space and an ü") << u"other mods ü"_s << false;
+    QTest::newRow("in a folder that is gone: the program folder") << u"gone"_s << true;
+}
+
+// The dialog gets the folder and the name apart: a native dialog shows a preset path's name
+// alone, in the folder it was given.
+void tst_MainWindow::secondOpenStartsWhereThePreviousFileIs()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, removed);
+    const QString archiveFolder = folder.isEmpty() ? f->dir.path() : f->path(folder);
+    QVERIFY(QDir().mkpath(archiveFolder));
+    QVERIFY(ArcWriter().entry("a.txt", "a").writeTo(archiveFolder + u"/game.arc"_s));
+    f->open(QDir::toNativeSeparators(archiveFolder + u"/game.arc"_s));
+    QCOMPARE(f->entryList->count(), 1);
+    if (removed)
+        QVERIFY(QDir(archiveFolder).removeRecursively());
+
     f->open();
     QCOMPARE(f->dialog.shown.size(), 2u);
-    QCOMPARE(f->dialog.shown[1].preset, f->path(u"game.arc"_s));
+    const ScriptedArchiveChooser::Shown &second = f->dialog.shown[1];
+    QCOMPARE(second.folder, removed ? f->dir.path() : QDir::toNativeSeparators(archiveFolder));
+    QCOMPARE(second.preset, removed ? QString() : u"game.arc"_s);
 }
 
 void tst_MainWindow::extractEnabledEvenAfterACancelledFirstOpen()

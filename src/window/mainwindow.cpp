@@ -257,9 +257,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::askForArchive()
 {
+    // The dialog starts where the last archive is, with it chosen; the first time, and when
+    // that folder is gone, in the program folder.
+    const QFileInfo last(m_archivePath);
+    const bool inLastFolder = !m_archivePath.isEmpty() && last.absoluteDir().exists();
+    const QString folder = inLastFolder ? QDir::toNativeSeparators(last.absolutePath())
+                                        : m_services.programDirectory;
     // A cancel is passed over: the same archive is loaded again.
     const std::optional<QString> chosen =
-            m_services.chooseArchive(this, m_services.programDirectory, m_archivePath);
+            m_services.chooseArchive(this, folder, inLastFolder ? last.fileName() : QString());
     openArchive(chosen.value_or(m_archivePath));
 }
 

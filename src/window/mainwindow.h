@@ -34,8 +34,8 @@ class TextField;
 // What the window calls on beyond its own controls; tests hand in stand-ins.
 struct WindowServices
 {
-    // The open dialog: the archive chosen, starting in folder with preset chosen; none when
-    // the user cancels.
+    // The open dialog: the archive chosen, starting in folder with preset, the name of a file
+    // there, chosen; none when the user cancels.
     std::function<std::optional<QString>(QWidget *parent, const QString &folder,
                                          const QString &preset)>
             chooseArchive;
