@@ -20,6 +20,8 @@ private slots:
     void walk();
     void keepsTheFoldersWalkedOpen();
     void outputFolderThatCannotBeOpenedIsNamed();
+    void pathsAreShownWithOneSeparatorBetweenNames_data();
+    void pathsAreShownWithOneSeparatorBetweenNames();
 };
 
 void tst_OutputFolders::walk_data()
@@ -144,6 +146,34 @@ void tst_OutputFolders::outputFolderThatCannotBeOpenedIsNamed()
              qPrintable(failure->description));
     QVERIFY2(failure->description.endsWith(systemSays(SystemError::NoSuchFile)),
              qPrintable(failure->description));
+}
+
+void tst_OutputFolders::pathsAreShownWithOneSeparatorBetweenNames_data()
+{
+    QTest::addColumn<QString>("outputFolder");
+    QTest::addColumn<QString>("shown");  // of data\x.bin below it
+    // Folders that are not there: only the names matter.
+#ifdef Q_OS_WIN
+    QTest::newRow("a drive's root") << u"Q:\\"_s << u"Q:\\data\\x.bin"_s;
+    QTest::newRow("a folder") << u"Q:\\mods"_s << u"Q:\\mods\\data\\x.bin"_s;
+    QTest::newRow("a folder given with its separator") << u"Q:\\mods\\"_s
+                                                       << u"Q:\\mods\\data\\x.bin"_s;
+#else
+    QTest::newRow("a folder") << u"/nonexistent/mods"_s << u"/nonexistent/mods/data/x.bin"_s;
+    QTest::newRow("a folder given with its separator, as the root is")
+            << u"/nonexistent/mods/"_s << u"/nonexistent/mods/data/x.bin"_s;
+#endif
+}
+
+// Messages name what is below the output folder as the system would, with one separator
+// after a drive's root.
+void tst_OutputFolders::pathsAreShownWithOneSeparatorBetweenNames()
+{
+    QFETCH(QString, outputFolder);
+    QFETCH(QString, shown);
+    OutputFolders output;
+    output.open(outputFolder);
+    QCOMPARE(output.shownFile({{u"data"_s}, u"x.bin"_s}), shown);
 }
 
 QTEST_GUILESS_MAIN(tst_OutputFolders)

@@ -93,10 +93,16 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const Entry
 
 QString OutputFolders::shownPath(const EntryPath &path, qsizetype depth, bool withFile) const
 {
-    QString shown = m_outputFolder;
+    QString shown = QDir::fromNativeSeparators(m_outputFolder);
+    // A drive's or the file system's root ends with its separator already.
+    const auto append = [&shown](const QString &name) {
+        if (!shown.endsWith(u'/'))
+            shown += u'/';
+        shown += name;
+    };
     for (qsizetype i = 0; i < depth; ++i)
-        shown += u'/' + path.folders[i];
+        append(path.folders[i]);
     if (withFile)
-        shown += u'/' + path.file;
+        append(path.file);
     return QDir::toNativeSeparators(shown);
 }
