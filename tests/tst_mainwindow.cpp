@@ -6,10 +6,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QTextBrowser>
 #include <QToolTip>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +55,9 @@ private slots:
     void contextMenuKeysOpenTheMenu();
     void menuItemsHaveAccelerators_data();
     void menuItemsHaveAccelerators();
+    void keysOpenTheDialog_data();
+    void keysOpenTheDialog();
+    void f1ShowsTheHelp();
 
     void extractWritesTheShownEntry();
     void extractUsesTheFieldsAsTheyStand();
@@ -115,19 +121,21 @@ void tst_MainWindow::started()
     QCOMPARE(f->fieldTexts(), QStringList(6, QString()));
     auto *findAction = f->window->findChild<QAction *>(u"findAction"_s);
     auto *indexAction = f->window->findChild<QAction *>(u"indexAction"_s);
+    auto *helpAction = f->window->findChild<QAction *>(u"helpAction"_s);
     const QList<QAction *> items = {f->extractAction, f->extractAllAction, f->extractToAction,
                                     f->extractAllToAction, f->previewAction, findAction,
-                                    indexAction};
+                                    indexAction, helpAction};
     QCOMPARE(f->entryMenu->actions(), items);
     QStringList texts;
     for (const QAction *item : items) {
         texts << item->text();
-        // Finding needs no archive.
-        QVERIFY2(item->isEnabled() == (item == findAction), qPrintable(item->text()));
+        // Finding and the help need no archive.
+        QVERIFY2(item->isEnabled() == (item == findAction || item == helpAction),
+                 qPrintable(item->text()));
     }
     QCOMPARE(texts, (QStringList{u"&Extract"_s, u"Extract &all"_s, u"Extract &to\u2026"_s,
                                  u"Extract all t&o\u2026"_s, u"&Preview"_s, u"&Find\u2026"_s,
-                                 u"&Index\u2026"_s}));
+                                 u"&Index\u2026"_s, u"&Help"_s}));
     QVERIFY(!f->window->findChild<QMenuBar *>());
 }
 
@@ -138,7 +146,8 @@ void tst_MainWindow::layout_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("openButton") << u"openButton"_s << u"Open ARC file"_s << QRect(8, 8, 225, 25);
+    QTest::newRow("openButton, Alt+O pressing it")
+            << u"openButton"_s << u"&Open ARC file"_s << QRect(8, 8, 225, 25);
     QTest::newRow("entryList") << u"entryList"_s << QString() << QRect(8, 40, 225, 420);
     QTest::newRow("infoFrame") << u"infoFrame"_s << u"Info"_s << QRect(240, 8, 225, 41);
     QTest::newRow("filesLabel") << u"filesLabel"_s << u"Files:"_s << QRect(8, 16, 65, 17);
@@ -515,6 +524,7 @@ void tst_MainWindow::menuItemsHaveAccelerators_data()
     QTest::newRow("Extract to…") << u"extractToAction"_s << int(Qt::Key_T);
     QTest::newRow("Extract all to…") << u"extractAllToAction"_s << int(Qt::Key_O);
     QTest::newRow("Preview") << u"previewAction"_s << int(Qt::Key_P);
+    QTest::newRow("Help") << u"helpAction"_s << int(Qt::Key_H);
 }
 
 void tst_MainWindow::menuItemsHaveAccelerators()
@@ -529,6 +539,65 @@ void tst_MainWindow::menuItemsHaveAccelerators()
     QTRY_VERIFY(f->entryMenu->isVisible());
     QTest::keyClick(f->entryMenu, Qt::Key(key));
     QCOMPARE(triggered, QList<QAction *>{f->window->findChild<QAction *>(action)});
+}
+
+void tst_MainWindow::keysOpenTheDialog_data()
+{
+    QTest::addColumn<int>("modifier");
+    QTest::newRow("Ctrl+O") << int(Qt::ControlModifier);
+    QTest::newRow("Alt+O, the button's accelerator") << int(Qt::AltModifier);
+}
+
+// Also with the focus in the list, and not while a copy runs.
+void tst_MainWindow::keysOpenTheDialog()
+{
+    QFETCH(int, modifier);
+    openSample();
+    f->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+    QCOMPARE(QApplication::focusWidget(), f->entryList);
+    f->dialog.cancel();
+    QTest::keyClick(f->window->windowHandle(), Qt::Key_O, Qt::KeyboardModifiers(modifier));
+    // An accelerator shows the button pressed for a moment before it clicks it.
+    QTRY_COMPARE(f->dialog.shown.size(), 2u);
+
+    f->clickRow(1);
+    f->copy.holdAt(0, 0);
+    f->extractAction->trigger();
+    QTRY_VERIFY(f->copy.holding());
+    QTest::keyClick(f->window->windowHandle(), Qt::Key_O, Qt::KeyboardModifiers(modifier));
+    f->copy.release();
+    QVERIFY(f->copyEnded());
+    QCOMPARE(f->dialog.shown.size(), 2u);
+}
+
+// What the tool does, where its files go, its keys and version; F1 again brings the same window.
+void tst_MainWindow::f1ShowsTheHelp()
+{
+    f->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+    QTest::keyClick(f->window->windowHandle(), Qt::Key_F1);
+    auto *help = f->window->findChild<QDialog *>(u"helpWindow"_s);
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QVERIFY(!help->isModal());
+    const auto *text = help->findChild<QTextBrowser *>(u"helpText"_s);
+    QVERIFY(text);
+    const QString plain = text->toPlainText();
+    QVERIFY2(plain.contains(QRegularExpression(u"^Veltrane PC ARC Extractor \\d+\\.\\d+"_s)),
+             qPrintable(plain));
+    for (const QString &said :
+         {QDir::toNativeSeparators(f->dir.path()),
+          QDir::toNativeSeparators(f->path(u"data/maps/level1.map"_s)), u"Ctrl+O"_s, u"Ctrl+F"_s,
+          u"Ctrl+I"_s, u"F1"_s})
+        QVERIFY2(plain.contains(said), qPrintable(said));
+
+    help->close();
+    f->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+    QTest::keyClick(f->window->windowHandle(), Qt::Key_F1);
+    QCOMPARE(f->window->findChildren<QDialog *>(u"helpWindow"_s).size(), 1);
+    QVERIFY(help->isVisible());
 }
 
 void tst_MainWindow::extractWritesTheShownEntry()

@@ -496,7 +496,7 @@ void tst_WindowExtract::dropOfOneFileOpensIt()
     QVERIFY(f->extractAction->isEnabled() && f->extractAllAction->isEnabled());
 
     f->open();
-    QCOMPARE(f->dialog.shown.back().preset, QDir::toNativeSeparators(f->path(u"dropped.arc"_s)));
+    QCOMPARE(f->dialog.shown.back().presetPath(), QDir::toNativeSeparators(f->path(u"dropped.arc"_s)));
 }
 
 void tst_WindowExtract::refusedDrops_data()
@@ -525,7 +525,7 @@ void tst_WindowExtract::refusedDrops()
     QCOMPARE(f->rowTexts(), QStringList{u"\\kept.txt"_s});
     QCOMPARE(f->itemData(), QList<int>{1});
     f->open();
-    QCOMPARE(f->dialog.shown.back().preset, f->path(u"game.arc"_s));
+    QCOMPARE(f->dialog.shown.back().presetPath(), QDir::toNativeSeparators(f->path(u"game.arc"_s)));
 }
 
 void tst_WindowExtract::argumentOpensTheArchive()
@@ -543,7 +543,7 @@ void tst_WindowExtract::argumentOpensTheArchive()
 
     // Taken as the whole path, as if chosen in the open dialog.
     f->open();
-    QCOMPARE(f->dialog.shown.back().preset, QDir::toNativeSeparators(f->path(u"named.arc"_s)));
+    QCOMPARE(f->dialog.shown.back().presetPath(), QDir::toNativeSeparators(f->path(u"named.arc"_s)));
 }
 
 void tst_WindowExtract::argumentsThatOpenNothing_data()

@@ -9,6 +9,7 @@
 #include "window/extractionprogress.h"
 #include "window/entrylist.h"
 #include "window/findbar.h"
+#include "window/helpwindow.h"
 #include "window/indexwindow.h"
 #include "window/messagebox.h"
 #include "core/preview/entrydevice.h"
@@ -16,6 +17,7 @@
 #include "window/preview/previewwindow.h"
 #include "window/textfield.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QDir>
@@ -110,6 +112,7 @@ MainWindow::MainWindow(WindowServices services, QWidget *parent)
     connect(m_entryList, &EntryList::rowDragged, this, &MainWindow::dragSelectedEntry);
     connect(m_findAction, &QAction::triggered, this, &MainWindow::showFindBar);
     connect(m_indexAction, &QAction::triggered, this, &MainWindow::showIndexWindow);
+    connect(m_helpAction, &QAction::triggered, this, &MainWindow::showHelp);
     connect(m_findBar, &FindBar::textChanged, this, &MainWindow::filterEntries);
     connect(m_findBar, &FindBar::enterPressed, this, &MainWindow::moveToList);
     connect(m_findBar, &FindBar::escapePressed, this, &MainWindow::closeFindBar);
@@ -127,8 +130,15 @@ MainWindow::~MainWindow()
 
 void MainWindow::createControls()
 {
-    m_openButton = new QPushButton(u"Open ARC file"_s, this);
+    // Alt+O presses it; Ctrl+O too.
+    m_openButton = new QPushButton(u"&Open ARC file"_s, this);
     m_openButton->setObjectName(u"openButton"_s);
+    auto *openAction = new QAction(this);
+    openAction->setObjectName(u"openAction"_s);
+    openAction->setShortcut(QKeySequence::Open);
+    // Does nothing while the button is disabled.
+    connect(openAction, &QAction::triggered, m_openButton, &QPushButton::click);
+    addAction(openAction);
     m_entryList = new EntryList(this);
     m_entryList->setObjectName(u"entryList"_s);
     // Made after the list, so that it goes after it: the list never sees it go.
@@ -194,8 +204,11 @@ void MainWindow::createControls()
     m_indexAction = m_entryMenu->addAction(u"&Index…"_s);
     m_indexAction->setObjectName(u"indexAction"_s);
     m_indexAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    m_helpAction = m_entryMenu->addAction(u"&Help"_s);
+    m_helpAction->setObjectName(u"helpAction"_s);
+    m_helpAction->setShortcut(QKeySequence::HelpContents);
     // Their keys work without the menu.
-    addActions({m_findAction, m_indexAction});
+    addActions({m_findAction, m_indexAction, m_helpAction});
 }
 
 void MainWindow::placeControls()
@@ -648,6 +661,19 @@ void MainWindow::showIndexWindow()
     m_indexWindow->show();
     m_indexWindow->raise();
     m_indexWindow->activateWindow();
+}
+
+// One window, made the first time, beside the main window; shown again after.
+void MainWindow::showHelp()
+{
+    if (!m_helpWindow) {
+        m_helpWindow = new HelpWindow(m_services.programDirectory, this);
+        m_helpWindow->setObjectName(u"helpWindow"_s);
+        placePreview(*m_helpWindow, *this, 0);
+    }
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
 }
 
 // Selected in the list where the filter shows it; its fields are shown in any case.

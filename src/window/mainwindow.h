@@ -16,6 +16,7 @@ class ExtractionProgress;
 class EntryList;
 class EntryListModel;
 class FindBar;
+class HelpWindow;
 class IndexTableModel;
 class IndexWindow;
 class MessageBox;
@@ -97,6 +98,7 @@ private:
     void dragIndexEntries(QWidget *table, const QPixmap &picture, const QList<int> &entries);
     void showFindBar();
     void showIndexWindow();
+    void showHelp();
 
     // The find field: the list shows the entries it finds; Enter moves to the list, Escape
     // closes it and shows every entry again.
@@ -176,6 +178,7 @@ private:
     QAction *m_previewAction = nullptr;
     QAction *m_findAction = nullptr;
     QAction *m_indexAction = nullptr;
+    QAction *m_helpAction = nullptr;
     // Below the list, hidden until "Find…"; while it shows, the list is shorter by its height.
     FindBar *m_findBar = nullptr;
     QSortFilterProxyModel *m_entryFilter = nullptr;  // between m_entryModel and m_entryList
@@ -183,6 +186,7 @@ private:
     // the load; the window itself once it has been opened.
     IndexTableModel *m_indexModel = nullptr;
     IndexWindow *m_indexWindow = nullptr;
+    HelpWindow *m_helpWindow = nullptr;  // once F1 has been pressed
 
     // While a copy runs. The job comes last: it is the first to go, and stops its copy.
     std::unique_ptr<ExtractionProgress> m_progress;
