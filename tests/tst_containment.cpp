@@ -217,7 +217,7 @@ void tst_Containment::extracts_data()
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/hard.arc"_s};
     QTest::newRow("the running executable under another name")
             << QByteArray("veltrane") << QStringList{u"exe:program/veltrane"_s} << Unchanged
-            << int(OwnFileRefused) << Says::OwnFile
+            << int(OwnFileRefused) << Says::OwnFile + u". The file there was left as it is."_s
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/veltrane"_s};
     QTest::newRow("a plugin folder of the program folder")
             << QByteArray("platforms\\libqxcb.so") << QStringList() << Unchanged
@@ -350,6 +350,9 @@ void tst_Containment::extracts()
         QVERIFY2(failure, qPrintable(outcomeText(outcome)));
         QCOMPARE(failure->number, error);
         QVERIFY2(failure->description.contains(says), qPrintable(failure->description));
+        // Only a file that is there is said to be left as it is.
+        const QString kept = u"The file there was left as it is."_s;
+        QCOMPARE(failure->description.contains(kept), says.contains(kept));
     } else {
         QCOMPARE(outcomeText(outcome), QString());
         QCOMPARE(fileContents(program + u'/' + QString::fromLatin1(name).replace(u'\\', u'/')),

@@ -35,9 +35,12 @@ std::optional<Failure> extractionFailure(const ExtractionResult &result, int tot
     const int more = failed - int(ReportedFailures);
     if (more > 0)
         description += u"\r\n... and %1 more, listed in the details."_s.arg(more);
-    if (result.untriedCount > 0) {
-        description += u"\r\nA failure above would meet every entry after it: the %1 not yet "
-                       u"extracted were not tried."_s.arg(result.untriedCount);
+    if (result.untriedCount == 1) {
+        description += u"\r\nA failure above would meet every entry after it: the 1 entry not "
+                       u"yet extracted was not tried."_s;
+    } else if (result.untriedCount > 1) {
+        description += u"\r\nA failure above would meet every entry after it: the %1 entries "
+                       u"not yet extracted were not tried."_s.arg(result.untriedCount);
     }
     description += u"\r\n"_s
             + (result.cancelled ? cancelledText(result.writtenCount, total, outputFolder)

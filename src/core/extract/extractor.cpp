@@ -56,8 +56,9 @@ ExtractOutcome Extractor::extract(const EntryTexts &entry, const CopyControl &co
                        u"The archive was left as it is."_s.arg(m_folders.shownFile(path))};
     }
     if (const std::optional<QString> why = m_own.refusesFile(folder.stamp, path.file, file.former())) {
-        return Failure{OwnFileRefused, u"The file \"%1\" is refused: %2. It was left as it is."_s
-                                               .arg(m_folders.shownFile(path), *why)};
+        const QString kept = file.former() ? u" The file there was left as it is."_s : QString();
+        return Failure{OwnFileRefused, u"The file \"%1\" is not written: %2.%3"_s.arg(
+                                               m_folders.shownFile(path), *why, kept)};
     }
     if (openError) {
         Failure failure = systemFailure(openError, FailedOn::File, m_folders.shownFile(path));
