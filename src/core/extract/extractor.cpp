@@ -63,8 +63,10 @@ ExtractOutcome Extractor::extract(const EntryTexts &entry, const CopyControl &co
     if (openError) {
         Failure failure = systemFailure(openError, FailedOn::File, m_folders.shownFile(path));
         // Where no file may be made in the output folder itself, none of the entries can be
-        // written there, nor can their folders be made.
-        if (path.folders.isEmpty() && systemErrorKind(openError) == SystemErrorKind::NoPermission)
+        // written there, nor can their folders be made. A file there that this user may not
+        // replace is that file's own refusal.
+        if (path.folders.isEmpty() && !file.former()
+            && systemErrorKind(openError) == SystemErrorKind::NoPermission)
             failure.meetsEveryEntry = true;
         return failure;
     }
