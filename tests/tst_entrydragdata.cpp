@@ -326,8 +326,9 @@ void tst_EntryDragData::cancelledCopyGivesNoFiles()
                 return m_gate.holding()
                         && (progress = m_window->findChild<QProgressDialog *>());
             }, 10000)
-            && QTest::qWaitFor([&] { return progress->labelText().endsWith(u"(3 of 3)"_s); },
-                               10000)) {
+            && QTest::qWaitFor(
+                    [&] { return progress->labelText().startsWith(u"Extracting 3 of 3: "_s); },
+                    10000)) {
             shown = progress->labelText();
             progress->findChild<QPushButton *>()->click();
         } else {
@@ -336,7 +337,7 @@ void tst_EntryDragData::cancelledCopyGivesNoFiles()
     });
 
     QCOMPARE(data->urls(), QList<QUrl>());
-    QCOMPARE(shown, u"Extracting \\data\\sounds\\boom.wav (3 of 3)"_s);
+    QCOMPARE(shown, u"Extracting 3 of 3: \\data\\sounds\\boom.wav"_s);
     QCOMPARE(m_results.size(), std::size_t(1));
     QVERIFY(m_results.front().cancelled);
     QVERIFY(!m_window->findChild<QProgressDialog *>());

@@ -458,6 +458,8 @@ void tst_ExtractEntries::extractedTextSaysHowManyAndWhere_data()
     QTest::newRow("a folder with %1 in its name")
             << 2 << u"/tmp/100%1"_s
             << u"2 entries were extracted to \"%1\"."_s.arg(QDir::toNativeSeparators(u"/tmp/100%1"_s));
+    QTest::newRow("no folder named: a drag's, of the tool's own")
+            << 1 << QString() << u"1 entry was extracted."_s;
 }
 
 void tst_ExtractEntries::extractedTextSaysHowManyAndWhere()

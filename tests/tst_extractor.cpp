@@ -305,9 +305,9 @@ void tst_Extractor::copyInSteps_data()
             << 1 << QString() << QString();
     QTest::newRow("through the buffer throughout") << 0 << QString() << QString();
     QTest::newRow("the archive shrinks during the copy")
-            << -1 << u"shrink"_s << u"Error %1\r\nThe archive"_s.arg(int(RangePastEnd));
+            << -1 << u"shrink"_s << u"The archive"_s;
     QTest::newRow("the archive shrinks during a buffered copy")
-            << 0 << u"shrink"_s << u"Error %1\r\nThe archive"_s.arg(int(RangePastEnd));
+            << 0 << u"shrink"_s << u"The archive"_s;
     QTest::newRow("cancelled between steps") << -1 << u"cancel"_s << u"cancelled"_s;
 }
 
@@ -352,6 +352,8 @@ void tst_Extractor::copyInSteps()
                                                    {.stop = stop.get_token(), .sink = &sink});
     const int steps = sink.steps;
     QCOMPARE(outcomeText(result).left(outcome.size()), outcome);
+    if (afterFirstStep == u"shrink"_s)
+        QCOMPARE(std::get<Failure>(result).number, int(RangePastEnd));
     QVERIFY(steps > 1 || !afterFirstStep.isEmpty());
     QCOMPARE(contents(u"big.bin"_s), outcome.isEmpty() ? data : QByteArray("former"));
     QCOMPARE(dirListing(m_program), QStringList{u"big.bin"_s});
@@ -381,8 +383,8 @@ void tst_Extractor::lateWriteErrorLeavesTheFormerFile()
     const ExtractionOptions options{.save = {.namedTemporaryOnly = named, .closeFailsWith = EIO}};
     const QString outcome = outcomeText(extract(u"\\out.bin"_s, 168, 1000, options));
     const QString file = QDir::toNativeSeparators(m_program + u"/out.bin"_s);
-    QCOMPARE(outcome, u"Error %1\r\nThe file \"%2\" could not be written.%3"_s.arg(
-                              QString::number(EIO), file, systemSays(EIO)));
+    QCOMPARE(outcome, u"The file \"%1\" could not be written.%2\r\n\r\nError %3"_s.arg(
+                              file, systemSays(EIO), QString::number(EIO)));
     QCOMPARE(dirListing(m_program), former ? QStringList{u"out.bin"_s} : QStringList());
     if (former)
         QCOMPARE(contents(u"out.bin"_s), QByteArray("former"));

@@ -22,6 +22,7 @@ private slots:
     void outputFolderThatCannotBeOpenedIsNamed();
     void pathsAreShownWithOneSeparatorBetweenNames_data();
     void pathsAreShownWithOneSeparatorBetweenNames();
+    void folderShownAsAnotherNamesFilesByTheirEntries();
 };
 
 void tst_OutputFolders::walk_data()
@@ -174,6 +175,29 @@ void tst_OutputFolders::pathsAreShownWithOneSeparatorBetweenNames()
     OutputFolders output;
     output.open(outputFolder);
     QCOMPARE(output.shownFile({{u"data"_s}, u"x.bin"_s}), shown);
+}
+
+// A drag's folder, of the tool's own, is no place the user knows: messages name the folder it
+// is shown as, and what is below it by the entry's name.
+void tst_OutputFolders::folderShownAsAnotherNamesFilesByTheirEntries()
+{
+    QTemporaryDir dir;
+    const QString shownAs = QDir::toNativeSeparators(QDir::tempPath());
+    OutputFolders output;
+    QVERIFY(!output.open(dir.path(), shownAs));
+    QCOMPARE(output.shownFile({{u"data"_s, u"maps"_s}, u"x.map"_s}), u"\\data\\maps\\x.map"_s);
+    QCOMPARE(output.shownPath({{u"data"_s, u"maps"_s}, u"x.map"_s}, 1), u"\\data"_s);
+    QVERIFY(QFile(dir.filePath(u"data"_s)).open(QIODevice::WriteOnly));
+    const auto walked = output.enter({{u"data"_s}, u"x.bin"_s}, OwnFiles(dir.path()));
+    QVERIFY(std::holds_alternative<Failure>(walked));
+    const QString told = std::get<Failure>(walked).description;
+    QVERIFY2(told.contains(u"\"\\data\""_s) && !told.contains(QDir::toNativeSeparators(dir.path())),
+             qPrintable(told));
+
+    const std::optional<Failure> missing = output.open(dir.filePath(u"missing"_s), shownAs);
+    QVERIFY(missing);
+    QVERIFY2(missing->description.startsWith(u"The folder \""_s + shownAs + u"\" "_s),
+             qPrintable(missing->description));
 }
 
 QTEST_GUILESS_MAIN(tst_OutputFolders)

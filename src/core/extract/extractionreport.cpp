@@ -56,22 +56,33 @@ QString failureList(const ExtractionResult &result)
     return lines.join(u'\n');
 }
 
+namespace {
+
+// " to" the folder, quoted; nothing for none.
+QString toFolder(const QString &outputFolder)
+{
+    return outputFolder.isEmpty()
+            ? QString()
+            : u" to \""_s + QDir::toNativeSeparators(outputFolder) + u'"';
+}
+
+} // namespace
+
 QString extractedText(int writtenCount, const QString &outputFolder, std::optional<int> listedCount)
 {
-    const QString folder = QDir::toNativeSeparators(outputFolder);
+    const QString to = toFolder(outputFolder);
     if (listedCount) {
-        return u"%1 of %2 entries were extracted to \"%3\"."_s.arg(
-                QString::number(writtenCount), QString::number(*listedCount), folder);
+        return u"%1 of %2 entries were extracted%3."_s.arg(
+                QString::number(writtenCount), QString::number(*listedCount), to);
     }
     if (writtenCount == 1)
-        return u"1 entry was extracted to \"%1\"."_s.arg(folder);
-    return u"%1 entries were extracted to \"%2\"."_s.arg(QString::number(writtenCount), folder);
+        return u"1 entry was extracted%1."_s.arg(to);
+    return u"%1 entries were extracted%2."_s.arg(QString::number(writtenCount), to);
 }
 
 QString cancelledText(int writtenCount, int total, const QString &outputFolder)
 {
     const QString verb = writtenCount == 1 ? u"was"_s : u"were"_s;
-    return u"Cancelled: %1 of %2 entries %3 extracted to \"%4\"."_s.arg(
-            QString::number(writtenCount), QString::number(total), verb,
-            QDir::toNativeSeparators(outputFolder));
+    return u"Cancelled: %1 of %2 entries %3 extracted%4."_s.arg(
+            QString::number(writtenCount), QString::number(total), verb, toFolder(outputFolder));
 }

@@ -22,7 +22,7 @@ Extractor::Extractor(const ExtractionPlaces &places, const ExtractionOptions &op
     m_setupFailure = openListedArchive(places.archivePath, places.listedArchive, m_archive,
                                        m_archiveStamp);
     if (!m_setupFailure)
-        m_setupFailure = m_folders.open(places.outputFolder);
+        m_setupFailure = m_folders.open(places.outputFolder, places.shownOutputFolder);
 }
 
 ExtractOutcome Extractor::extract(const EntryTexts &entry, const CopyControl &control)

@@ -14,15 +14,18 @@ constexpr std::size_t MostOpened = 256;
 
 } // namespace
 
-std::optional<Failure> OutputFolders::open(const QString &outputFolder)
+std::optional<Failure> OutputFolders::open(const QString &outputFolder, const QString &shownAs)
 {
     m_outputFolder = outputFolder;
+    m_shownAs = shownAs;
     m_opened.clear();
     std::error_code error = m_root.folder.open(fileSystemPath(outputFolder));
     if (!error)
         error = m_root.folder.stamp(m_root.stamp);
-    if (error)
-        return systemFailure(error, FailedOn::Folder, QDir::toNativeSeparators(outputFolder));
+    if (error) {
+        return systemFailure(error, FailedOn::Folder,
+                             QDir::toNativeSeparators(shownAs.isEmpty() ? outputFolder : shownAs));
+    }
     clean(m_root);
     return std::nullopt;
 }
@@ -93,6 +96,12 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const Entry
 
 QString OutputFolders::shownPath(const EntryPath &path, qsizetype depth, bool withFile) const
 {
+    if (!m_shownAs.isEmpty()) {
+        QStringList names = path.folders.first(depth);
+        if (withFile)
+            names << path.file;
+        return u'\\' + names.join(u'\\');
+    }
     QString shown = QDir::fromNativeSeparators(m_outputFolder);
     // A drive's or the file system's root ends with its separator already.
     const auto append = [&shown](const QString &name) {

@@ -21,8 +21,10 @@ class OutputFolders
 {
 public:
     // Opens the output folder itself, which may be reached through links: it is where the
-    // user chose to extract to.
-    std::optional<Failure> open(const QString &outputFolder);
+    // user chose to extract to. shownAs, when not empty, is how messages name it, where it is
+    // no place the user knows; they then name what is below it as entries are named
+    // ("\data\x.bin").
+    std::optional<Failure> open(const QString &outputFolder, const QString &shownAs = QString());
 
     struct Innermost
     {
@@ -39,7 +41,8 @@ public:
     std::variant<Innermost, Failure> enter(const EntryPath &path, const OwnFiles &own);
 
     // The path of the first depth folders of path below the output folder, and of its file
-    // when depth is all of them and withFile, in the system's notation, for messages.
+    // when depth is all of them and withFile, in the system's notation, for messages; below a
+    // folder shown as another, as entries are named.
     QString shownPath(const EntryPath &path, qsizetype depth, bool withFile = false) const;
     QString shownFile(const EntryPath &path) const
     {
@@ -57,6 +60,7 @@ private:
     void clean(const Opened &folder);
 
     QString m_outputFolder;
+    QString m_shownAs;
     Opened m_root;
     std::map<QStringList, Opened> m_opened;  // by their folders below the output folder
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_cleaned;
