@@ -172,6 +172,9 @@ void MainWindow::createControls()
         // An archive dropped anywhere on the window opens it, the fields included.
         m_detailFields[i]->setAcceptDrops(false);
     }
+    m_hiddenMark = new QLabel(u"(hidden by find)"_s, this);
+    m_hiddenMark->setObjectName(u"hiddenMark"_s);
+    m_hiddenMark->hide();
     for (QLabel *label : {m_filesLabel, m_fileCount})
         label->setTextFormat(Qt::PlainText);
     for (QLabel *label : m_fieldLabels)
@@ -254,6 +257,8 @@ void MainWindow::placeControls()
         label.setHeight(field.height());
         m_fieldLabels[i]->setGeometry(label);
     }
+    m_hiddenMark->setGeometry(twipsRect(4560, 3000, 2415, 255).translated(listExtra, 0)
+                                      .adjusted(0, 0, fieldsExtra, 0));
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -309,8 +314,15 @@ void MainWindow::openArchive(const QString &path)
 void MainWindow::showSelectedEntry()
 {
     const int row = m_entryList->selectedRow();
-    if (row >= 0)
-        showColumn(m_entryList->itemData(row));
+    if (row < 0)
+        return;
+    const int entry = m_entryFilter->mapToSource(m_entryFilter->index(row, 0)).row();
+    // The entry the fields show, selected again: the fields keep what they hold.
+    if (entry == m_shownEntry)
+        return;
+    m_shownEntry = entry;
+    showColumn(m_entryList->itemData(row));
+    markHiddenEntry();
 }
 
 void MainWindow::handleListPress(Qt::MouseButton button, const QPoint &globalPos)
@@ -576,6 +588,9 @@ void MainWindow::loadArchive()
     if (m_indexWindow)
         m_indexWindow->setArchiveName(QFileInfo(m_archivePath).fileName());
     showFindCount();
+    // The entry the fields show was one of the rows that went.
+    m_shownEntry = -1;
+    markHiddenEntry();
     if (result.entries.count() > 0) {
         for (TextField *field : m_detailFields)
             field->setFieldText(QString());
@@ -615,10 +630,28 @@ void MainWindow::showFindBar()
     m_findBar->focusField();
 }
 
+// The entry the fields show stays selected while the filter shows it, and is selected again
+// once it shows it again; no other is selected in its place.
 void MainWindow::filterEntries(const QString &text)
 {
+    // Left to itself, a list that loses its selected row selects the next one.
+    m_entryList->selectionModel()->clear();
     m_entryFilter->setFilterRegularExpression(namePattern(text));
     showFindCount();
+    if (const QModelIndex shown = shownEntryRow(); shown.isValid())
+        m_entryList->setCurrentIndex(shown);
+    markHiddenEntry();
+}
+
+QModelIndex MainWindow::shownEntryRow() const
+{
+    return m_shownEntry < 0 ? QModelIndex()
+                            : m_entryFilter->mapFromSource(m_entryModel->index(m_shownEntry));
+}
+
+void MainWindow::markHiddenEntry()
+{
+    m_hiddenMark->setVisible(m_shownEntry >= 0 && !shownEntryRow().isValid());
 }
 
 void MainWindow::showFindCount()
@@ -634,7 +667,8 @@ void MainWindow::moveToList()
         m_entryList->setCurrentIndex(m_entryFilter->index(0, 0));
 }
 
-// The selected entry stays selected, in view among all the others.
+// The entry the fields show is selected, also where the filter hid it, and in view among all
+// the others.
 void MainWindow::closeFindBar()
 {
     m_findBar->clear();
@@ -690,7 +724,9 @@ void MainWindow::showIndexEntry(int entry)
         return;
     }
     m_entryList->clearSelection();
+    m_shownEntry = entry;
     showColumn(m_indexModel->entries().column(entry));
+    markHiddenEntry();
 }
 
 void MainWindow::extractSelectedEntries(const QList<int> &entries)

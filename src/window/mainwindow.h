@@ -4,6 +4,7 @@
 #include "core/extract/extractionjob.h"
 #include "window/entrydragger.h"
 
+#include <QModelIndex>
 #include <QWidget>
 
 #include <array>
@@ -103,6 +104,10 @@ private:
     // The find field: the list shows the entries it finds; Enter moves to the list, Escape
     // closes it and shows every entry again.
     void filterEntries(const QString &text);
+    // The row of the entry the fields show, where the filter shows it.
+    QModelIndex shownEntryRow() const;
+    // "(hidden by find)" under the fields while the filter hides the entry they show.
+    void markHiddenEntry();
     void showFindCount();
     void moveToList();
     void closeFindBar();
@@ -170,6 +175,9 @@ private:
     QLabel *m_fileCount = nullptr;
     std::array<QLabel *, DetailFieldCount> m_fieldLabels{};  // "Filename:" to "UNK3:"
     std::array<TextField *, DetailFieldCount> m_detailFields{};
+    // The entry of the last load that the fields show, counted from 0; -1 for none.
+    int m_shownEntry = -1;
+    QLabel *m_hiddenMark = nullptr;
     QMenu *m_entryMenu = nullptr;
     QAction *m_extractAction = nullptr;
     QAction *m_extractAllAction = nullptr;
