@@ -3,6 +3,7 @@
 #include "ondisk.h"
 #include "windowfixture.h"
 #include "window/preview/previewwindow.h"
+#include "window/statusline.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -59,6 +60,7 @@ private slots:
     void keysOpenTheDialog();
     void f1ShowsTheHelp();
 
+    void extractWritesTheShownEntry_data();
     void extractWritesTheShownEntry();
     void extractUsesTheFieldsAsTheyStand();
     void extractAfterRightClickOnAnotherRowTakesTheSelectedEntry();
@@ -600,16 +602,47 @@ void tst_MainWindow::f1ShowsTheHelp()
     QVERIFY(help->isVisible());
 }
 
+void tst_MainWindow::extractWritesTheShownEntry_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("folder");  // chosen, below the program folder; "" for none
+    QTest::newRow("Extract") << u"extractAction"_s << QString();
+    QTest::newRow("Extract to…") << u"extractToAction"_s << u"out"_s;
+}
+
+// No message box: the line under the list says where the file was written, and the list
+// makes room for it.
 void tst_MainWindow::extractWritesTheShownEntry()
 {
+    QFETCH(QString, action);
+    QFETCH(QString, folder);
     openSample();
+    auto *status = f->window->findChild<StatusLine *>(u"statusLine"_s);
+    QVERIFY(status);
+    QVERIFY(status->isHidden());
+    const int listBottom = f->entryList->geometry().bottom();
+    const QString output = folder.isEmpty() ? f->dir.path() : f->path(folder);
+    QVERIFY(QDir().mkpath(output));
+    f->folders.choose(output);
     f->clickRow(1);
-    QVERIFY(f->run(f->extractAction));
+    QVERIFY(f->run(f->window->findChild<QAction *>(action)));
     QVERIFY(f->messages.failures.empty());
     QVERIFY(f->messages.informations.isEmpty());
-    QFile file(f->path(u"dir/sub/deep/second.bin"_s));
+    QFile file(output + u"/dir/sub/deep/second.bin"_s);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray(3000, 'x') + "tail");
+
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->path(), QDir::toNativeSeparators(file.fileName()));
+    QCOMPARE(status->geometry().bottom(), listBottom);
+    QVERIFY(f->entryList->geometry().bottom() < status->geometry().top());
+
+    // A failure is told in the message box; the line goes.
+    f->detailFields[SizeField]->setFieldText(u"x"_s);
+    QVERIFY(f->run(f->extractAction));
+    QCOMPARE(f->messages.failures.size(), 1u);
+    QVERIFY(status->isHidden());
+    QCOMPARE(f->entryList->geometry().bottom(), listBottom);
 }
 
 void tst_MainWindow::extractUsesTheFieldsAsTheyStand()

@@ -3,7 +3,9 @@
 #include "core/archive/entrylistmodel.h"
 #include "core/archive/indexload.h"
 #include "core/archive/indextablemodel.h"
+#include "core/extract/entryname.h"
 #include "core/extract/extractionreport.h"
+#include "core/extract/outputfolders.h"
 #include "core/text/namepattern.h"
 #include "core/text/fieldtext.h"
 #include "window/extractionprogress.h"
@@ -12,6 +14,7 @@
 #include "window/helpwindow.h"
 #include "window/indexwindow.h"
 #include "window/messagebox.h"
+#include "window/statusline.h"
 #include "core/preview/entrydevice.h"
 #include "window/preview/previewplacement.h"
 #include "window/preview/previewwindow.h"
@@ -120,6 +123,7 @@ MainWindow::MainWindow(WindowServices services, QWidget *parent)
     connect(m_findBar, &FindBar::textChanged, this, &MainWindow::filterEntries);
     connect(m_findBar, &FindBar::enterPressed, this, &MainWindow::moveToList);
     connect(m_findBar, &FindBar::escapePressed, this, &MainWindow::closeFindBar);
+    connect(m_statusLine, &StatusLine::hidden, this, &MainWindow::placeControls);
     setAcceptDrops(true);
 
     // Until the first open, nothing can be extracted.
@@ -172,6 +176,8 @@ void MainWindow::createControls()
         // An archive dropped anywhere on the window opens it, the fields included.
         m_detailFields[i]->setAcceptDrops(false);
     }
+    m_statusLine = new StatusLine(std::chrono::seconds(5), this);
+    m_statusLine->setObjectName(u"statusLine"_s);
     m_hiddenMark = new QLabel(u"(hidden by find)"_s, this);
     m_hiddenMark->setObjectName(u"hiddenMark"_s);
     m_hiddenMark->hide();
@@ -229,10 +235,13 @@ void MainWindow::placeControls()
 
     m_openButton->setGeometry(twipsRect(120, 120, 3375, 375).adjusted(0, 0, listExtra, 0));
     QRect list = twipsRect(120, 600, 3375, 6300).adjusted(0, 0, listExtra, extraHeight);
-    if (!m_findBar->isHidden()) {
-        const int barHeight = m_findBar->sizeHint().height();
-        m_findBar->setGeometry(list.left(), list.bottom() + 1 - barHeight, list.width(), barHeight);
-        list.setBottom(list.bottom() - barHeight - twips(60));
+    // While they show, the status line and the find field above it take the list's foot.
+    for (QWidget *below : {static_cast<QWidget *>(m_statusLine), static_cast<QWidget *>(m_findBar)}) {
+        if (below->isHidden())
+            continue;
+        const int height = below->sizeHint().height();
+        below->setGeometry(list.left(), list.bottom() + 1 - height, list.width(), height);
+        list.setBottom(list.bottom() - height - twips(60));
     }
     m_entryList->setGeometry(list);
     m_infoFrame->setGeometry(twipsRect(3600, 120, 3375, 615)
@@ -397,13 +406,19 @@ void MainWindow::extractShownEntryInto(const QString &folder)
     };
     auto progress =
             ExtractionProgress::forEntry(this, entry.fileNameText, m_services.progressDelay);
+    // Where the file goes, as the line under the list names it once it is written.
+    const std::variant<EntryPath, Failure> named = entryPath(entry.fileNameText);
+    const EntryPath *path = std::get_if<EntryPath>(&named);
+    const QString written =
+            path ? shownPathBelow(folder, QStringList(path->folders) << path->file) : QString();
     startCopy(folder, {std::move(entry)}, std::move(progress),
-              [this](const ExtractionResult &result) {
-                  // A success shows nothing.
+              [this, written](const ExtractionResult &result) {
                   if (!result.failures.empty())
                       m_services.messageBox.showFailure(this, result.failures.front().failure);
                   else if (result.setupFailure)
                       m_services.messageBox.showFailure(this, *result.setupFailure);
+                  else if (result.writtenCount == 1)
+                      showWritten(written);
               });
 }
 
@@ -464,6 +479,8 @@ void MainWindow::startCopy(const QString &folder, std::vector<EntryTexts> entrie
                          std::unique_ptr<ExtractionProgress> progress,
                          std::function<void(const ExtractionResult &)> report)
 {
+    // What it said of the copy before goes: this one's result takes its place.
+    m_statusLine->dismiss();
     setBusy(true);
     m_progress = std::move(progress);
     m_job = std::make_unique<ExtractionJob>(extractionPlaces(folder), std::move(entries),
@@ -482,6 +499,12 @@ void MainWindow::startCopy(const QString &folder, std::vector<EntryTexts> entrie
                 report(result);
             });
     m_job->start();
+}
+
+void MainWindow::showWritten(const QString &path)
+{
+    m_statusLine->showWritten(path);
+    placeControls();
 }
 
 // The entry the fields describe, in a window of its own; the checks and messages of Extract

@@ -31,6 +31,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QSortFilterProxyModel;
+class StatusLine;
 class TextField;
 
 // What the window calls on beyond its own controls; tests hand in stand-ins.
@@ -121,8 +122,10 @@ private:
     // the detail fields show is taken, one chosen. When not, the user is told what to do.
     enum class Takes { ShownEntry, ListedEntries };
     bool hasEntriesFor(Takes takes);
-    // Extract: the entry the detail fields show, below folder.
+    // Extract: the entry the detail fields show, below folder; once it is written, the line
+    // under the list says where.
     void extractShownEntryInto(const QString &folder);
+    void showWritten(const QString &path);
     // Extract all: every entry of the list, in list order, below folder; with a filter set,
     // those it shows.
     void extractListedEntriesInto(const QString &folder);
@@ -189,6 +192,8 @@ private:
     QAction *m_helpAction = nullptr;
     // Below the list, hidden until "Find…"; while it shows, the list is shorter by its height.
     FindBar *m_findBar = nullptr;
+    // Below the list and the find field, for a while after Extract has written a file.
+    StatusLine *m_statusLine = nullptr;
     QSortFilterProxyModel *m_entryFilter = nullptr;  // between m_entryModel and m_entryList
     // The last load's entries as the index window shows them, made with their problems at
     // the load; the window itself once it has been opened.

@@ -96,22 +96,21 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const Entry
 
 QString OutputFolders::shownPath(const EntryPath &path, qsizetype depth, bool withFile) const
 {
-    if (!m_shownAs.isEmpty()) {
-        QStringList names = path.folders.first(depth);
-        if (withFile)
-            names << path.file;
-        return u'\\' + names.join(u'\\');
-    }
-    QString shown = QDir::fromNativeSeparators(m_outputFolder);
-    // A drive's or the file system's root ends with its separator already.
-    const auto append = [&shown](const QString &name) {
+    QStringList names = path.folders.first(depth);
+    if (withFile)
+        names << path.file;
+    return m_shownAs.isEmpty() ? shownPathBelow(m_outputFolder, names)
+                               : u'\\' + names.join(u'\\');
+}
+
+QString shownPathBelow(const QString &folder, const QStringList &names)
+{
+    QString shown = QDir::fromNativeSeparators(folder);
+    for (const QString &name : names) {
+        // A drive's or the file system's root ends with its separator already.
         if (!shown.endsWith(u'/'))
             shown += u'/';
         shown += name;
-    };
-    for (qsizetype i = 0; i < depth; ++i)
-        append(path.folders[i]);
-    if (withFile)
-        append(path.file);
+    }
     return QDir::toNativeSeparators(shown);
 }

@@ -13,6 +13,10 @@
 #include <utility>
 #include <variant>
 
+// The path of names, one below the other, below folder, in the system's notation, for
+// messages: one separator between names, also after a drive's root.
+QString shownPathBelow(const QString &folder, const QStringList &names);
+
 // The folder that entries are extracted to and the folders below it that their names call
 // for. Each is opened from the one it stands in, without following links, and held open, so
 // that a link, there before or swapped in during the walk, cannot lead out. The folders walked
