@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QToolTip>
 
@@ -59,6 +60,7 @@ private slots:
     void keysOpenTheDialog_data();
     void keysOpenTheDialog();
     void f1ShowsTheHelp();
+    void windowsOpenClearOfTheFields();
 
     void extractWritesTheShownEntry_data();
     void extractWritesTheShownEntry();
@@ -600,6 +602,40 @@ void tst_MainWindow::f1ShowsTheHelp()
     QTest::keyClick(f->window->windowHandle(), Qt::Key_F1);
     QCOMPARE(f->window->findChildren<QDialog *>(u"helpWindow"_s).size(), 1);
     QVERIFY(help->isVisible());
+}
+
+// The preview, the index and the help open within the screen, each lower than the one before,
+// and none over the six fields and their labels, whatever room the screen has beside the window.
+void tst_MainWindow::windowsOpenClearOfTheFields()
+{
+    openSample();
+    f->window->move(f->window->screen()->availableGeometry().topLeft() + QPoint(150, 0));
+    f->clickRow(0);
+    for (const QString &action : {u"previewAction"_s, u"indexAction"_s, u"helpAction"_s})
+        f->window->findChild<QAction *>(action)->trigger();
+
+    QRect fields;
+    for (const TextField *field : f->detailFields)
+        fields |= field->geometry();
+    for (const QString &label : {u"fileNameLabel"_s, u"unk3Label"_s})
+        fields |= f->window->findChild<QLabel *>(label)->geometry();
+    const QRect fieldsOnScreen(f->window->mapToGlobal(fields.topLeft()), fields.size());
+    const QRect available = f->window->screen()->availableGeometry();
+    const QList<QWidget *> opened = {f->window->findChild<PreviewWindow *>(),
+                                     f->window->findChild<QWidget *>(u"indexWindow"_s),
+                                     f->window->findChild<QWidget *>(u"helpWindow"_s)};
+    int top = -1;
+    for (const QWidget *window : opened) {
+        QVERIFY(window);
+        QVERIFY2(window->isVisible(), qPrintable(window->objectName()));
+        const QRect frame = window->frameGeometry();
+        const QString where = u"%1: %2,%3 %4×%5"_s.arg(window->objectName()).arg(frame.x())
+                                      .arg(frame.y()).arg(frame.width()).arg(frame.height());
+        QVERIFY2(!frame.intersects(fieldsOnScreen), qPrintable(where));
+        QVERIFY2(available.contains(frame), qPrintable(where));
+        QVERIFY2(frame.top() > top, qPrintable(where));
+        top = frame.top();
+    }
 }
 
 void tst_MainWindow::extractWritesTheShownEntry_data()

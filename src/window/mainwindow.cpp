@@ -16,9 +16,9 @@
 #include "window/messagebox.h"
 #include "window/statusline.h"
 #include "core/preview/entrydevice.h"
-#include "window/preview/previewplacement.h"
 #include "window/preview/previewwindow.h"
 #include "window/textfield.h"
+#include "window/windowplacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -533,9 +533,7 @@ void MainWindow::previewShownEntry()
         }
     }
     auto *preview = new PreviewWindow(std::move(device), name, m_services.messageBox, this);
-    const auto shown = std::count_if(open.begin(), open.end(),
-                                     [](const QWidget *window) { return window->isVisible(); });
-    placePreview(*preview, *this, int(shown));
+    placeBeside(*preview);
     preview->show();
 }
 
@@ -718,10 +716,27 @@ void MainWindow::showIndexWindow()
         connect(m_indexWindow, &IndexWindow::extractToRequested, this,
                 &MainWindow::extractSelectedEntriesTo);
         connect(m_indexWindow, &IndexWindow::dragRequested, this, &MainWindow::dragIndexEntries);
+        placeBeside(*m_indexWindow);
     }
     m_indexWindow->show();
     m_indexWindow->raise();
     m_indexWindow->activateWindow();
+}
+
+void MainWindow::placeBeside(QWidget &window) const
+{
+    QRect fields;
+    for (int i = 0; i < DetailFieldCount; ++i)
+        fields |= m_fieldLabels[i]->geometry() | m_detailFields[i]->geometry();
+    const QRect onScreen(mapToGlobal(fields.topLeft()), fields.size());
+    // Each of those open already is a step of the cascade.
+    const QList<QWidget *> children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    const auto open = std::count_if(children.begin(), children.end(), [](const QWidget *child) {
+        return child->isVisible()
+                && (qobject_cast<const PreviewWindow *>(child) || qobject_cast<const IndexWindow *>(child)
+                    || qobject_cast<const HelpWindow *>(child));
+    });
+    placeWindow(window, *this, onScreen, int(open));
 }
 
 // One window, made the first time, beside the main window; shown again after.
@@ -730,7 +745,7 @@ void MainWindow::showHelp()
     if (!m_helpWindow) {
         m_helpWindow = new HelpWindow(m_services.programDirectory, this);
         m_helpWindow->setObjectName(u"helpWindow"_s);
-        placePreview(*m_helpWindow, *this, 0);
+        placeBeside(*m_helpWindow);
     }
     m_helpWindow->show();
     m_helpWindow->raise();

@@ -101,6 +101,9 @@ private:
     void showFindBar();
     void showIndexWindow();
     void showHelp();
+    // Places window, a preview, the index or the help, not shown yet, beside this one, clear of
+    // the detail fields, a step down from those open.
+    void placeBeside(QWidget &window) const;
 
     // The find field: the list shows the entries it finds; Enter moves to the list, Escape
     // closes it and shows every entry again.
