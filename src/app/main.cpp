@@ -1,6 +1,7 @@
 #include "core/platform/paths.h"
 #include "window/choosearchive.h"
 #include "window/choosefolder.h"
+#include "window/colorscheme.h"
 #include "window/mainwindow.h"
 #include "window/messagebox.h"
 #ifdef Q_OS_WIN
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
 #else
     avoidStartingSessionBus();
 #endif
+    askForTheSystemColorScheme();
     QApplication app(argc, argv);
     // Making the application object, Qt adds the program folder to the plugin search and looks
     // there for the platform, its theme and the style, folders that extraction refuses there.
@@ -30,6 +32,8 @@ int main(int argc, char *argv[])
 #else
     QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
 #endif
+
+    followColorScheme(app, desktopColorScheme());
 
     WindowMessageBox messageBox;
 #ifdef Q_OS_WIN
