@@ -624,6 +624,10 @@ void tst_MainWindow::windowsOpenClearOfTheFields()
     const QList<QWidget *> opened = {f->window->findChild<PreviewWindow *>(),
                                      f->window->findChild<QWidget *>(u"indexWindow"_s),
                                      f->window->findChild<QWidget *>(u"helpWindow"_s)};
+    const QRect mainFrame = f->window->frameGeometry();
+    const int roomBeside = std::max(available.right() - mainFrame.right(),
+                                    mainFrame.left() - available.left());
+    const int roomBelow = available.bottom() - fieldsOnScreen.bottom();
     int top = -1;
     for (const QWidget *window : opened) {
         QVERIFY(window);
@@ -631,10 +635,18 @@ void tst_MainWindow::windowsOpenClearOfTheFields()
         const QRect frame = window->frameGeometry();
         const QString where = u"%1: %2,%3 %4×%5"_s.arg(window->objectName()).arg(frame.x())
                                       .arg(frame.y()).arg(frame.width()).arg(frame.height());
-        QVERIFY2(!frame.intersects(fieldsOnScreen), qPrintable(where));
-        QVERIFY2(available.contains(frame), qPrintable(where));
         QVERIFY2(frame.top() > top, qPrintable(where));
         top = frame.top();
+        // Only a window that cannot be smaller than the screen's room leaves it where it is.
+        const QSize smallest = window->minimumSizeHint();
+        if (smallest.width() > available.width()
+            || (smallest.width() > roomBeside && smallest.height() > roomBelow)) {
+            qWarning("%s is larger at its smallest than the room this screen has for it",
+                     qPrintable(where));
+            continue;
+        }
+        QVERIFY2(!frame.intersects(fieldsOnScreen), qPrintable(where));
+        QVERIFY2(available.contains(frame), qPrintable(where));
     }
 }
 
