@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -174,15 +175,10 @@ void tst_EntryDragData::listsTheOutermostFileOrFolderOfEachWrittenEntry_data()
     QTest::newRow("a name twice, once")
             << QByteArrayList{"twice.bin", "twice.bin"} << QStringList{u"twice.bin"_s}
             << QStringList{u"twice.bin"_s};
-#ifdef Q_OS_WIN
-    QTest::newRow("folders that differ in case alone are one folder on Windows")
+    // As the first entry spells it, on every system.
+    QTest::newRow("folders that differ in case alone are one folder")
             << QByteArrayList{"Data\\a.bin", "data\\b.bin"} << QStringList{u"Data"_s}
             << QStringList{u"Data/"_s, u"Data/a.bin"_s, u"Data/b.bin"_s};
-#else
-    QTest::newRow("folders that differ in case alone are two")
-            << QByteArrayList{"Data\\a.bin", "data\\b.bin"} << QStringList{u"Data"_s, u"data"_s}
-            << QStringList{u"Data/"_s, u"Data/a.bin"_s, u"data/"_s, u"data/b.bin"_s};
-#endif
     QTest::newRow("a name that leads out is left out")
             << QByteArrayList{"..\\outside\\escape.bin", "kept.bin"} << QStringList{u"kept.bin"_s}
             << QStringList{u"kept.bin"_s};
@@ -320,15 +316,15 @@ void tst_EntryDragData::cancelledCopyGivesNoFiles()
     QTimer::singleShot(0, this, [&] {
         // The copy ends either way: cancelled at the last entry, or let go for the checks
         // below to fail. The progress dialog comes with the copy's first report, and the
-        // copy's place with a later one.
+        // copy's place with a later one: the place of whichever entry reported last, as the
+        // entries are copied at once.
         QProgressDialog *progress = nullptr;
         if (QTest::qWaitFor([&] {
                 return m_gate.holding()
                         && (progress = m_window->findChild<QProgressDialog *>());
             }, 10000)
-            && QTest::qWaitFor(
-                    [&] { return progress->labelText().startsWith(u"Extracting 3 of 3: "_s); },
-                    10000)) {
+            && QTest::qWaitFor([&] { return progress->labelText().contains(u" of 3: "_s); },
+                               10000)) {
             shown = progress->labelText();
             progress->findChild<QPushButton *>()->click();
         } else {
@@ -337,7 +333,8 @@ void tst_EntryDragData::cancelledCopyGivesNoFiles()
     });
 
     QCOMPARE(data->urls(), QList<QUrl>());
-    QCOMPARE(shown, u"Extracting 3 of 3: \\data\\sounds\\boom.wav"_s);
+    QVERIFY2(QRegularExpression(u"^Extracting [1-3] of 3: \\\\"_s).match(shown).hasMatch(),
+             qPrintable(shown));
     QCOMPARE(m_results.size(), std::size_t(1));
     QVERIFY(m_results.front().cancelled);
     QVERIFY(!m_window->findChild<QProgressDialog *>());

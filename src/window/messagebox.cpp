@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextBoundaryFinder>
 #include <QTextEdit>
 #include <QWidget>
@@ -140,13 +141,23 @@ QAccessibleInterface *accessibleBox(const QString &, QObject *object)
     return box ? new AccessibleBox(box) : nullptr;
 }
 
+// Before the first box is made: a screen reader that asks for it then gets the plain message.
+void useAccessibleBoxes()
+{
+    static const bool installed = (QAccessible::installFactory(accessibleBox), true);
+    Q_UNUSED(installed);
+}
+
+QString titleFor(QWidget *parent)
+{
+    return parent ? parent->window()->windowTitle() : QString();
+}
+
 void show(QWidget *parent, QMessageBox::Icon icon, const QString &text,
           const QString &details = QString())
 {
-    static const bool accessible = (QAccessible::installFactory(accessibleBox), true);
-    Q_UNUSED(accessible);
-    const QString title = parent ? parent->window()->windowTitle() : QString();
-    Box box(icon, title, text, details, parent);
+    useAccessibleBoxes();
+    Box box(icon, titleFor(parent), text, details, parent);
     box.exec();
 }
 
@@ -166,6 +177,20 @@ void WindowMessageBox::showFailureWithDetails(QWidget *parent, const Failure &fa
 void WindowMessageBox::showInformation(QWidget *parent, const QString &text)
 {
     show(parent, QMessageBox::Information, text);
+}
+
+bool WindowMessageBox::askToExtractAnyway(QWidget *parent, const QString &text,
+                                          const QString &details)
+{
+    useAccessibleBoxes();
+    Box box(QMessageBox::Warning, titleFor(parent), text, details, parent);
+    box.setStandardButtons(QMessageBox::NoButton);
+    QPushButton *extract = box.addButton(u"Extract anyway"_s, QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(u"Cancel"_s, QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == extract;
 }
 
 #include "messagebox.moc"
