@@ -684,6 +684,9 @@ void tst_MainWindow::extractWritesTheShownEntry()
     QCOMPARE(status->path(), QDir::toNativeSeparators(file.fileName()));
     QCOMPARE(status->geometry().bottom(), listBottom);
     QVERIFY(f->entryList->geometry().bottom() < status->geometry().top());
+    // Under the list and the fields' column both: the path has their width.
+    QCOMPARE(status->geometry().left(), f->entryList->geometry().left());
+    QCOMPARE(status->geometry().right(), f->detailFields[0]->geometry().right());
 
     // A failure is told in the message box; the line goes.
     f->detailFields[SizeField]->setFieldText(u"x"_s);

@@ -234,12 +234,15 @@ void MainWindow::placeControls()
 
     m_openButton->setGeometry(twipsRect(120, 120, 3375, 375).adjusted(0, 0, listExtra, 0));
     QRect list = twipsRect(120, 600, 3375, 6300).adjusted(0, 0, listExtra, extraHeight);
-    // While they show, the status line and the find field above it take the list's foot.
+    // While they show, the status line and the find field above it take the list's foot; the
+    // status line as wide as the window's columns, for the path it names.
+    const int columnsRight = twips(6975) + extraWidth;
     for (QWidget *below : {static_cast<QWidget *>(m_statusLine), static_cast<QWidget *>(m_findBar)}) {
         if (below->isHidden())
             continue;
         const int height = below->sizeHint().height();
-        below->setGeometry(list.left(), list.bottom() + 1 - height, list.width(), height);
+        const int width = below == m_statusLine ? columnsRight - list.left() : list.width();
+        below->setGeometry(list.left(), list.bottom() + 1 - height, width, height);
         list.setBottom(list.bottom() - height - twips(60));
     }
     m_entryList->setGeometry(list);

@@ -205,7 +205,8 @@ private:
     QAction *m_helpAction = nullptr;
     // Below the list, hidden until "Find…"; while it shows, the list is shorter by its height.
     FindBar *m_findBar = nullptr;
-    // Below the list and the find field, for a while after Extract has written a file.
+    // Below the list and the find field, as wide as both columns, for a while after Extract
+    // has written a file.
     StatusLine *m_statusLine = nullptr;
     NameFilterModel *m_entryFilter = nullptr;  // between m_entryModel and m_entryList
     // The last load's entries as the index window shows them, made with their problems at
