@@ -175,6 +175,8 @@ void tst_FindEntries::escapeShowsEveryEntryAndKeepsTheSelectedOne()
 
     QVERIFY(findBar->isHidden());
     QCOMPARE(findField->text(), QString());
+    // The focus went straight to the list: the name shows from its start.
+    QCOMPARE(f->detailFields[0]->cursorPosition(), 0);
     QCOMPARE(f->entryList->count(), 5);
     QCOMPARE(f->entryList->selectedRow(), 3);
     QCOMPARE(f->entryList->currentRow(), 3);

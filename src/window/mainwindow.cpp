@@ -735,10 +735,12 @@ void MainWindow::moveToList()
 // the others.
 void MainWindow::closeFindBar()
 {
+    // Before the field hides: the focus would pass on to the "Filename:" field, which would
+    // select its text and scroll to its end.
+    m_entryList->setFocus(Qt::OtherFocusReason);
     m_findBar->clear();
     m_findBar->hide();
     placeControls();
-    m_entryList->setFocus(Qt::OtherFocusReason);
     const int row = m_entryList->selectedRow();
     if (row >= 0)
         m_entryList->scrollTo(m_entryFilter->index(row, 0));
