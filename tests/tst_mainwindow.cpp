@@ -635,8 +635,6 @@ void tst_MainWindow::windowsOpenClearOfTheFields()
         const QRect frame = window->frameGeometry();
         const QString where = u"%1: %2,%3 %4×%5"_s.arg(window->objectName()).arg(frame.x())
                                       .arg(frame.y()).arg(frame.width()).arg(frame.height());
-        QVERIFY2(frame.top() > top, qPrintable(where));
-        top = frame.top();
         // Only a window that cannot be smaller than the screen's room leaves it where it is.
         const QSize smallest = window->minimumSizeHint();
         if (smallest.width() > available.width()
@@ -645,6 +643,8 @@ void tst_MainWindow::windowsOpenClearOfTheFields()
                      qPrintable(where));
             continue;
         }
+        QVERIFY2(frame.top() > top, qPrintable(where));
+        top = frame.top();
         QVERIFY2(!frame.intersects(fieldsOnScreen), qPrintable(where));
         QVERIFY2(available.contains(frame), qPrintable(where));
     }
