@@ -34,6 +34,7 @@ private slots:
     void lightOrUnknownDesktopChangesNothing_data();
     void lightOrUnknownDesktopChangesNothing();
     void darkPaletteOfTheWindowSystemStays();
+    void darkPaletteForWindowsVistaBecomesTheToolsWithFusion();
 #ifdef Q_OS_LINUX
     void portalValues_data();
     void portalValues();
@@ -182,15 +183,32 @@ void tst_ColorScheme::lightOrUnknownDesktopChangesNothing()
     QCOMPARE(QApplication::palette(), before);
 }
 
-// As the windows platform gives one when Windows is dark: it is kept.
+// As a platform theme gives one for a style that draws dark: it is kept.
 void tst_ColorScheme::darkPaletteOfTheWindowSystemStays()
 {
+    if (QApplication::style()->name() == u"windowsvista"_s)
+        QSKIP("Here the dark palette would be for the windowsvista style, which draws light");
     QPalette system = darkPalette();
     system.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
     QApplication::setPalette(system);
     followColorScheme(*qApp, ColorScheme::Unknown);
     QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(0x20, 0x20, 0x20));
-    QVERIFY(QApplication::style()->name() != u"windowsvista"_s);
+    QCOMPARE(QApplication::style()->name(), m_style);
+}
+
+// The windows platform's dark palette, made for windowsvista, which draws light.
+void tst_ColorScheme::darkPaletteForWindowsVistaBecomesTheToolsWithFusion()
+{
+    QStyle *vista = QStyleFactory::create(u"windowsvista"_s);
+    if (!vista)
+        QSKIP("The windowsvista style is Windows' alone");
+    QApplication::setStyle(vista);
+    QPalette system = darkPalette();
+    system.setColor(QPalette::Button, QColor(0x80, 0x80, 0x80));
+    QApplication::setPalette(system);
+    followColorScheme(*qApp, ColorScheme::Unknown);
+    QCOMPARE(QApplication::style()->name(), u"fusion"_s);
+    QCOMPARE(QApplication::palette().color(QPalette::Button), darkPalette().color(QPalette::Button));
 }
 
 #ifdef Q_OS_LINUX

@@ -50,11 +50,12 @@ QPalette darkPalette()
 
 void followColorScheme(QApplication &app, ColorScheme desktop)
 {
+    // A dark palette of the window system's own is kept, but for the windows platform's, made
+    // for a style that draws light: its buttons are a grey that white text stands out on badly.
     const bool darkAlready = isDark(QApplication::palette());
-    if (!darkAlready && desktop != ColorScheme::Dark)
+    const bool lightStyle = app.style()->name() == u"windowsvista"_s;
+    if (darkAlready ? !lightStyle : desktop != ColorScheme::Dark)
         return;
-    if (!darkAlready || app.style()->name() == u"windowsvista"_s)
-        QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
-    if (!darkAlready)
-        QApplication::setPalette(darkPalette());
+    QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    QApplication::setPalette(darkPalette());
 }

@@ -21,7 +21,8 @@ ColorScheme desktopColorScheme();
 // Dark colours for the Fusion style, with the contrast of its light ones.
 QPalette darkPalette();
 
-// Follows the desktop's colours: where the palette the window system gives is dark, with a
-// style that draws dark (Fusion, not windowsvista, which draws light whatever the palette);
-// where it is light and desktop is dark, with the Fusion style and darkPalette().
+// Follows the desktop's colours: where the palette the window system gives is light and desktop
+// is dark, or where it is dark but meant for the windowsvista style (which draws light whatever
+// the palette), with the Fusion style and darkPalette(); a dark palette of the window system's
+// own for another style stays.
 void followColorScheme(QApplication &app, ColorScheme desktop);
