@@ -240,7 +240,7 @@ void MainWindow::placeControls()
     // While they show, the status line and the find field above it take the list's foot; the
     // status line as wide as the window's columns, for the path it names.
     const int columnsRight = twips(6975) + extraWidth;
-    for (QWidget *below : {static_cast<QWidget *>(m_statusLine), static_cast<QWidget *>(m_findBar)}) {
+    for (QWidget *below : std::initializer_list<QWidget *>{m_statusLine, m_findBar}) {
         if (below->isHidden())
             continue;
         const int height = below->sizeHint().height();
@@ -800,7 +800,8 @@ void MainWindow::placeBeside(QWidget &window) const
     const QList<QWidget *> children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     const auto open = std::count_if(children.begin(), children.end(), [](const QWidget *child) {
         return child->isVisible()
-                && (qobject_cast<const PreviewWindow *>(child) || qobject_cast<const IndexWindow *>(child)
+                && (qobject_cast<const PreviewWindow *>(child)
+                    || qobject_cast<const IndexWindow *>(child)
                     || qobject_cast<const HelpWindow *>(child));
     });
     placeWindow(window, *this, onScreen, int(open));

@@ -168,8 +168,9 @@ std::error_code Folder::lookUp(const std::filesystem::path &name, std::optional<
         // (immutable) stops even root. Where its owner may, this user is not allowed to. A
         // read-only file system or a running program say so with numbers of their own.
         const std::error_code refused = lastError();
+        const bool noOneMayWrite = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
         const bool readOnly = refused.value() == EPERM
-                || (refused.value() == EACCES && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
+                || (refused.value() == EACCES && noOneMayWrite);
         found.writeRefused = readOnly ? withKind(refused, SystemErrorKind::ReadOnlyFile) : refused;
     }
     entry = found;
