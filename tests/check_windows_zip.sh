@@ -27,7 +27,9 @@ folder=$work/unpacked/$top
 for file in veltrane.exe sample.arc README.txt platforms/qwindows.dll \
         styles/qwindowsvistastyle.dll imageformats/{qgif,qico,qjpeg,qtga,qtiff,qwebp,qwbmp}.dll \
         licenses/{LGPL-3.0,GPL-3.0,GCC-runtime-library-exception-3.1,winpthreads,Qt}.txt \
-        licenses/Qt-imageformats.txt; do
+        licenses/Qt-imageformats.txt Qt6Multimedia.dll Qt6Network.dll libsndfile.dll \
+        licenses/{Qt-multimedia,libsndfile,mpg123,LAME,libogg,libvorbis,FLAC,Opus}.txt \
+        licenses/LGPL-2.{0,1}.txt; do
     if [[ ! -f "$folder/$file" ]]; then
         echo "The zip has no $file"
         exit 1
