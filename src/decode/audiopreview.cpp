@@ -215,9 +215,12 @@ readAudioPreview(BoundedEntryDevice &entry,
 
     const qint64 frameBytes = 2 * qint64(info.channels);
     const qint64 framesPlayed = AudioPcmLimit / frameBytes;
-    // As much as the file tells of, where that is within the limit: one allocation.
+    // As much as the file tells of, where that is within the limit, in one allocation; but
+    // not more than 64 bytes of samples for each byte of the entry, more than any codec packs
+    // into a byte of a sound that is not silence: a header may tell of anything.
     if (preview.frames > 0)
-        preview.pcm.reserve(std::min(preview.frames, framesPlayed) * frameBytes);
+        preview.pcm.reserve(std::min(std::min(preview.frames, framesPlayed) * frameBytes,
+                                     entry.size() * 64));
     constexpr sf_count_t ChunkFrames = 4096;
     std::vector<float> chunk(std::size_t(ChunkFrames * info.channels));
     qint64 decoded = 0;
