@@ -84,9 +84,11 @@ void tst_AudioView::init()
                     .entry("sound\\click.wav",
                            encodedSound(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 22050, 1,
                                         tone(22050, 1, 22050 * 3 / 10)))
+                    // At the rate Windows mixes at: a sound output that converts none, as
+                    // Wine's, plays it.
                     .entry("music\\theme.ogg",
-                           encodedSound(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2,
-                                        tone(44100, 2, 44100 * 2)))
+                           encodedSound(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 2,
+                                        tone(48000, 2, 48000 * 2)))
                     .entry("music\\cut.flac", cutFlac)
                     .entry("sound\\wide.wav", manyChannels())
                     .entry("docs\\readme.txt", "Hello, modders.\n");
@@ -133,7 +135,7 @@ void tst_AudioView::audioTabTellsTheFormat_data()
                          << u"WAV, 16-bit PCM, %1 Hz, mono, 0:00.3"_s.arg(QLocale().toString(22050))
                          << true << u"0:00.0 / 0:00.3"_s;
     QTest::newRow("Ogg Vorbis") << int(OggRow) << true
-                                << u"Ogg Vorbis, %1 Hz, stereo, 0:02.0"_s.arg(QLocale().toString(44100))
+                                << u"Ogg Vorbis, %1 Hz, stereo, 0:02.0"_s.arg(QLocale().toString(48000))
                                 << true << u"0:00.0 / 0:02.0"_s;
     QTest::newRow("FLAC cut short")
             << int(CutFlacRow) << true
@@ -220,10 +222,10 @@ void tst_AudioView::playsPausesSeeksAndStops()
     QCOMPARE(seekBar->value(), pausedAt);
 
     // Moved while paused, it goes on from there.
-    seekBar->setValue(44100);
+    seekBar->setValue(48000);
     QCOMPARE(time->text(), u"0:01.0 / 0:02.0"_s);
     QTest::mouseClick(play, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(seekBar->value() > 44100, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(seekBar->value() > 48000, 10000);
 
     QTest::mouseClick(child<QToolButton>(view, u"stopButton"_s), Qt::LeftButton);
     QCOMPARE(play->text(), u"Play"_s);
@@ -231,7 +233,7 @@ void tst_AudioView::playsPausesSeeksAndStops()
     QCOMPARE(time->text(), u"0:00.0 / 0:02.0"_s);
 
     // Played to its end, it is back at the start.
-    seekBar->setValue(44100 * 2 - 4410);
+    seekBar->setValue(48000 * 2 - 4800);
     QTest::mouseClick(play, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(play->text(), u"Play"_s, 10000);
     QCOMPARE(seekBar->value(), 0);

@@ -1,6 +1,9 @@
 #include "window/preview/audioplayer.h"
 
+#include "window/preview/floatsampledevice.h"
+
 #include <QAudioDevice>
+#include <QBuffer>
 #include <QAudioSink>
 #include <QMediaDevices>
 
@@ -9,12 +12,10 @@ using namespace Qt::StringLiterals;
 AudioPlayer::AudioPlayer(const QByteArray &pcm, int sampleRate, int channels, QObject *parent)
     : QObject(parent)
     , m_pcm(pcm)
-    , m_buffer(&m_pcm)
 {
     m_format.setSampleRate(sampleRate);
     m_format.setChannelCount(channels);
     m_format.setSampleFormat(QAudioFormat::Int16);
-    m_buffer.open(QIODevice::ReadOnly);
     // Smooth enough for the playhead, at a low cost.
     m_ticker.setInterval(30);
     connect(&m_ticker, &QTimer::timeout, this, &AudioPlayer::followSink);
@@ -57,10 +58,36 @@ void AudioPlayer::start()
                             .arg(m_format.sampleRate()));
         return;
     }
-    m_sink = std::make_unique<QAudioSink>(output, m_format);
-    connect(m_sink.get(), &QAudioSink::stateChanged, this, [this](QAudio::State sinkState) {
+    if (!startSink(output, QAudioFormat::Int16) && !startSink(output, QAudioFormat::Float)) {
+        emit failed(u"The sound output \"%1\" cannot be opened."_s.arg(output.description()));
+        return;
+    }
+    m_ticker.start();
+    setState(State::Playing);
+}
+
+bool AudioPlayer::startSink(const QAudioDevice &output, QAudioFormat::SampleFormat format)
+{
+    QAudioFormat sinkFormat = m_format;
+    sinkFormat.setSampleFormat(format);
+    if (format == QAudioFormat::Float) {
+        m_samples = std::make_unique<FloatSampleDevice>(m_pcm);
+    } else {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(m_pcm);
+        buffer->open(QIODevice::ReadOnly);
+        m_samples = std::move(buffer);
+    }
+    m_samples->seek(m_position * sinkFormat.bytesPerFrame());
+    m_sink = std::make_unique<QAudioSink>(output, sinkFormat);
+    // Queued: the sink is closed, and deleted, in answer to its own signal. The answer is for
+    // the sink of this start only, not one that a stop or a seek has put in its place since.
+    const quint64 start = ++m_starts;
+    connect(m_sink.get(), &QAudioSink::stateChanged, this, [this, start](QAudio::State sinkState) {
+        if (start != m_starts || !m_sink)
+            return;
         // The sound has been played to its end.
-        if (sinkState == QAudio::IdleState && m_buffer.atEnd()) {
+        if (sinkState == QAudio::IdleState && m_samples->atEnd()) {
             stop();
             return;
         }
@@ -70,17 +97,13 @@ void AudioPlayer::start()
             setState(State::Stopped);
             emit failed(u"The sound output \"%1\" stopped playing."_s.arg(output));
         }
-    });
-    m_buffer.seek(m_position * m_format.bytesPerFrame());
+    }, Qt::QueuedConnection);
     m_sinkStart = m_position;
-    m_sink->start(&m_buffer);
-    if (m_sink->error() != QAudio::NoError) {
-        closeSink();
-        emit failed(u"The sound output \"%1\" cannot be opened."_s.arg(output.description()));
-        return;
-    }
-    m_ticker.start();
-    setState(State::Playing);
+    m_sink->start(m_samples.get());
+    if (m_sink->error() == QAudio::NoError)
+        return true;
+    closeSink();
+    return false;
 }
 
 void AudioPlayer::pause()
@@ -118,6 +141,7 @@ void AudioPlayer::closeSink()
     m_sink->disconnect(this);
     m_sink->stop();
     m_sink.reset();
+    m_samples.reset();
 }
 
 void AudioPlayer::setState(State state)
