@@ -75,8 +75,13 @@ inline QByteArray encodedSound(int format, int sampleRate, int channels,
     SNDFILE *sound = sf_open_virtual(&io, SFM_WRITE, &info, &file);
     if (!sound)
         return {};
+    // In pieces: libvorbis takes what it is given on the stack.
     const sf_count_t frames = sf_count_t(samples.size()) / channels;
-    const bool written = sf_writef_float(sound, samples.data(), frames) == frames;
+    bool written = true;
+    for (sf_count_t frame = 0; written && frame < frames; frame += 4096) {
+        const sf_count_t piece = std::min<sf_count_t>(4096, frames - frame);
+        written = sf_writef_float(sound, samples.data() + frame * channels, piece) == piece;
+    }
     if (sf_close(sound) != 0 || !written)
         return {};
     return file.bytes;
