@@ -1,5 +1,6 @@
 #include "core/extract/ownfiles.h"
 
+#include "core/extract/entryname.h"
 #include "core/platform/folder.h"
 #include "core/platform/loadedfiles.h"
 #include "core/platform/paths.h"
@@ -34,11 +35,9 @@ const QStringList &pluginFolders()
 
 // The name as a file system that ignores case, and drops dots and spaces at the end of a name,
 // takes it.
-bool isOwnName(QString name, QStringView own)
+bool isOwnName(const QString &name, QStringView own)
 {
-    while (name.endsWith(u'.') || name.endsWith(u' '))
-        name.chop(1);
-    return name.compare(own, Qt::CaseInsensitive) == 0;
+    return EntryName::partKey(name) == EntryName::partKey(own);
 }
 
 bool isPluginFolder(const QString &name)
