@@ -275,6 +275,10 @@ void PreviewWindow::startAudioPreview()
 
 void PreviewWindow::showAudio(const AudioPreview &sound, bool decoded)
 {
+    // The archive failed before the entry was known to be a sound: the image reading, which
+    // reads the same bytes, tells of it.
+    if (!m_audioView && sound.failure && sound.codec.isEmpty())
+        return;
     if (!m_audioView) {
         m_audioView = new AudioView;
         m_audioView->setObjectName(u"audioView"_s);
