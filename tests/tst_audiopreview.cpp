@@ -37,7 +37,8 @@ QByteArray wavHeader(int channels, int sampleRate, int bits, quint32 dataBytes,
     const int blockAlign = channels * bits / 8;
     return "RIFF" + littleEndian32(riffBytes ? riffBytes : dataBytes + 36) + "WAVE" + "fmt "
             + littleEndian32(16) + littleEndian16(format) + littleEndian16(quint16(channels))
-            + littleEndian32(quint32(sampleRate)) + littleEndian32(quint32(sampleRate * blockAlign))
+            + littleEndian32(quint32(sampleRate))
+            + littleEndian32(quint32(qint64(sampleRate) * blockAlign))
             + littleEndian16(quint16(blockAlign)) + littleEndian16(quint16(bits)) + "data"
             + littleEndian32(dataBytes);
 }

@@ -16,7 +16,8 @@ QByteArray samples16(const std::vector<qint16> &samples)
 std::vector<float> floatsOf(const QByteArray &bytes)
 {
     std::vector<float> floats(std::size_t(bytes.size()) / 4);
-    std::memcpy(floats.data(), bytes.constData(), floats.size() * 4);
+    if (!floats.empty())
+        std::memcpy(floats.data(), bytes.constData(), floats.size() * 4);
     return floats;
 }
 
