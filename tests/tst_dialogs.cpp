@@ -165,10 +165,10 @@ void tst_Dialogs::messageBoxesCarryTheWindowsCaption_data()
     QTest::addColumn<QString>("text");   // shown
     QTest::addColumn<QString>("details");
     QTest::addColumn<QMessageBox::Icon>("icon");
-    QTest::newRow("failure") << true << u"The name \"<b>x</b>\" is refused.\r\n\r\nError 32006"_s
+    QTest::newRow("failure") << true << u"Error 32006\r\nThe name \"<b>x</b>\" is refused."_s
                              << QString() << QMessageBox::Critical;
     QTest::newRow("failure with details")
-            << true << u"2 of 2 entries could not be extracted:\r\n\r\nError 32008"_s
+            << true << u"Error 32008\r\n2 of 2 entries could not be extracted:"_s
             << u"\\a: error 28, The disk is full.\n\\b: error 28, The disk is full."_s
             << QMessageBox::Critical;
     QTest::newRow("information") << false << u"2 entries were extracted to \"<b>x</b>\"."_s
@@ -201,7 +201,7 @@ void tst_Dialogs::messageBoxesCarryTheWindowsCaption()
         copied = QGuiApplication::clipboard()->text();
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
-    const QString description = text.section(u"\r\n\r\n"_s, 0, 0);
+    const QString description = text.section(u"\r\n"_s, 1);
     if (!failure)
         WindowMessageBox().showInformation(&window, text);
     else if (details.isEmpty())

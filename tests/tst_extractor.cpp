@@ -305,9 +305,9 @@ void tst_Extractor::copyInSteps_data()
             << 1 << QString() << QString();
     QTest::newRow("through the buffer throughout") << 0 << QString() << QString();
     QTest::newRow("the archive shrinks during the copy")
-            << -1 << u"shrink"_s << u"The archive"_s;
+            << -1 << u"shrink"_s << u"Error %1\r\nThe archive"_s.arg(int(RangePastEnd));
     QTest::newRow("the archive shrinks during a buffered copy")
-            << 0 << u"shrink"_s << u"The archive"_s;
+            << 0 << u"shrink"_s << u"Error %1\r\nThe archive"_s.arg(int(RangePastEnd));
     QTest::newRow("cancelled between steps") << -1 << u"cancel"_s << u"cancelled"_s;
 }
 
@@ -383,7 +383,7 @@ void tst_Extractor::lateWriteErrorLeavesTheFormerFile()
     const ExtractionOptions options{.save = {.namedTemporaryOnly = named, .closeFailsWith = EIO}};
     const QString outcome = outcomeText(extract(u"\\out.bin"_s, 168, 1000, options));
     const QString file = QDir::toNativeSeparators(m_program + u"/out.bin"_s);
-    QCOMPARE(outcome, u"The file \"%1\" could not be written.%2\r\n\r\nError %3"_s.arg(
+    QCOMPARE(outcome, u"Error %3\r\nThe file \"%1\" could not be written.%2"_s.arg(
                               file, systemSays(EIO), QString::number(EIO)));
     QCOMPARE(dirListing(m_program), former ? QStringList{u"out.bin"_s} : QStringList());
     if (former)

@@ -92,5 +92,5 @@ QString systemText(std::error_code error)
 
 QString failureMessage(const Failure &failure)
 {
-    return failure.description + u"\r\n\r\nError "_s + QString::number(failure.number);
+    return u"Error "_s + QString::number(failure.number) + u"\r\n"_s + failure.description;
 }
