@@ -48,9 +48,12 @@ std::optional<Failure> dropFailure(const ExtractionResult &result, int total)
         description += u"\r\n"_s + line;
     if (lines.size() > ReportedFailures)
         description += u"\r\n... and %1 more, listed in the details."_s.arg(lines.size() - ReportedFailures);
-    if (result.untriedCount > 0) {
-        description += u"\r\nA failure above would meet every entry after it: the %1 not yet "
-                       u"extracted were not tried."_s.arg(result.untriedCount);
+    if (result.untriedCount == 1) {
+        description += u"\r\nA failure above would meet every entry after it: the 1 entry not "
+                       u"yet extracted was not tried."_s;
+    } else if (result.untriedCount > 1) {
+        description += u"\r\nA failure above would meet every entry after it: the %1 entries "
+                       u"not yet extracted were not tried."_s.arg(result.untriedCount);
     }
     if (result.writtenCount == 0)
         description += u"\r\nNothing was dropped."_s;

@@ -23,9 +23,12 @@ struct ExtractionPlaces
     std::optional<FileStamp> listedArchive = std::nullopt;  // as listed: it must still be that
     QString outputFolder;   // where the entries go: the program folder, or another
     QString programFolder;  // where the tool's own files are
+    // How messages name the output folder where it is no place the user knows (a drag's, of
+    // the tool's own); they then name the files below it by their entries' names. Empty: by
+    // its path.
+    QString shownOutputFolder = QString();
     // The output folder held open already (a drag's folder in the run's own folder), which the
-    // entries go to instead: reached by this handle, never by a path. outputFolder is then how
-    // messages name it, and when empty they name the entries' paths below it alone.
+    // entries go to instead: reached by this handle, never by a path.
     std::shared_ptr<const Folder> outputHandle = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "core/dragout/dragfolders.h"
 #include "core/dragout/dropreport.h"
 #include "core/extract/extractionreport.h"
+#include "core/platform/runfolder.h"
 #include "window/messagebox.h"
 
 #include <QDir>
@@ -189,8 +190,9 @@ bool XdndDrag::startExtraction()
         paths << m_folders.deliveredPath(m_folder, name);
     m_planned = listOf(paths);
     ExtractionPlaces places = m_places;
-    // Messages name the entries' paths, not the run's folder.
+    // Messages name the system's temporary folder and the entries' paths, not the run's folder.
     places.outputFolder = QString();
+    places.shownOutputFolder = QDir::toNativeSeparators(RunFolder::parentFolder());
     places.outputHandle = drag.extracting;
     if (m_window.extract(m_window.over, places, m_contents.entries,
                          [this](const ExtractionResult &result) { extracted(result); })
