@@ -22,6 +22,8 @@ inline const QString LoadsPlugins = u"loads plugins from"_s;
 inline const QString PluginSettings = u"where to load plugins from"_s;
 inline const QString ProgramsAndLibraries = u"programs and libraries it runs"_s;
 inline const QString ChangedSinceListed = u"has changed since it was listed: open it again"_s;
+inline const QString ChangedWhileRead =
+        u"changed while the entry was read from it: open it again to extract from it."_s;
 inline const QString PastTheEnd = u"run past the end of the archive"_s;
 inline const QString NotANumber = u"field does not hold a number"_s;
 inline const QString Negative = u"field is negative"_s;

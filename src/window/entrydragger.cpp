@@ -36,12 +36,11 @@ void EntryDragger::drag(QWidget *source, const QPixmap &picture, const Extractio
         return;
     ExtractionPlaces dragPlaces = places;
     dragPlaces.outputFolder = *folder;
-    const int total = int(entries.size());
     // The message waits until the drop target has its answer, which it may ask for in the
     // middle of the drag.
-    auto report = [window = QPointer<QWidget>(m_window), &messageBox = m_messageBox, total,
+    auto report = [window = QPointer<QWidget>(m_window), &messageBox = m_messageBox,
                    shown = QDir::toNativeSeparators(*folder)](const ExtractionResult &result) {
-        const std::optional<Failure> failure = extractionFailure(result, total, shown);
+        const std::optional<Failure> failure = extractionSummary(result, shown).failure;
         if (!failure || !window)
             return;
         QMetaObject::invokeMethod(

@@ -3,7 +3,6 @@
 #include "core/archive/entrylistmodel.h"
 #include "core/archive/indexload.h"
 #include "core/archive/indextablemodel.h"
-#include "core/extract/extractionreport.h"
 #include "core/text/namepattern.h"
 #include "core/text/fieldtext.h"
 #include "window/extractionprogress.h"
@@ -363,13 +362,7 @@ void MainWindow::extractShownEntryInto(const QString &folder)
     auto progress =
             ExtractionProgress::forEntry(this, entry.fileNameText, m_services.progressDelay);
     startCopy(folder, {std::move(entry)}, std::move(progress),
-              [this](const ExtractionResult &result) {
-                  // A success shows nothing.
-                  if (!result.failures.empty())
-                      m_services.messageBox.showFailure(this, result.failures.front().failure);
-                  else if (result.setupFailure)
-                      m_services.messageBox.showFailure(this, *result.setupFailure);
-              });
+              [this](const ExtractionResult &result) { showSummary(this, entrySummary(result)); });
 }
 
 void MainWindow::extractListedEntriesInto(const QString &folder)
@@ -410,19 +403,19 @@ void MainWindow::extractColumnsInto(QWidget *over, const QString &folder,
     const int total = int(entries.size());
     startCopy(folder, std::move(entries),
               ExtractionProgress::forEntries(over, total, m_services.progressDelay),
-              [this, over, folder, total, listedCount](const ExtractionResult &result) {
-                  const std::optional<Failure> failure =
-                          extractionFailure(result, total, folder, listedCount);
-                  if (failure)
-                      m_services.messageBox.showFailureWithDetails(over, *failure,
-                                                                   failureList(result));
-                  else if (result.cancelled)
-                      m_services.messageBox.showInformation(
-                              over, cancelledText(result.writtenCount, total, folder));
-                  else
-                      m_services.messageBox.showInformation(
-                              over, extractedText(result.writtenCount, folder, listedCount));
+              [this, over, folder, listedCount](const ExtractionResult &result) {
+                  showSummary(over, extractionSummary(result, folder, listedCount));
               });
+}
+
+void MainWindow::showSummary(QWidget *over, const ExtractionSummary &summary)
+{
+    if (summary.failure && !summary.details.isEmpty())
+        m_services.messageBox.showFailureWithDetails(over, *summary.failure, summary.details);
+    else if (summary.failure)
+        m_services.messageBox.showFailure(over, *summary.failure);
+    else if (!summary.information.isEmpty())
+        m_services.messageBox.showInformation(over, summary.information);
 }
 
 void MainWindow::startCopy(const QString &folder, std::vector<EntryTexts> entries,

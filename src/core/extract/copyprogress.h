@@ -4,15 +4,13 @@
 
 #include <stop_token>
 
-// Where a copy is: which entry of the list (counted from 0), how many of its bytes are copied
-// so far, and how many entries of the list are done (written or failed) meanwhile, which is
-// where the list is when several entries are copied at once.
+// Where a copy is: which entry of the list (counted from 0), and how many of its bytes are
+// copied so far.
 struct CopyPosition
 {
     int entry = -1;
     qint64 copied = 0;
     qint64 size = 0;
-    int done = 0;
     friend bool operator==(const CopyPosition &, const CopyPosition &) = default;
 };
 
@@ -24,6 +22,10 @@ class CopySink
 public:
     virtual ~CopySink() = default;
     virtual void reached(const CopyPosition &position, const std::stop_token &stop) = 0;
+    // Told as entry (counted from 0) is done, written or failed, how many of the list are:
+    // it is no longer being copied, and the count moves on while the copies beside it are in
+    // the middle of a step.
+    virtual void entryDone(int /*entry*/, int /*done*/) {}
 };
 
 // How a copy is watched and stopped: told to sink where it is, stopped between its steps once

@@ -79,7 +79,7 @@ int workerCount(const ExtractionOptions &options, std::size_t groups)
     return int(std::clamp<std::size_t>(groups, 1, std::size_t(std::max(wanted, 1))));
 }
 
-// Hands on where the copies are, with how many entries are done.
+// Hands on where the copies are, and counts the entries done.
 class Progress final : public CopySink
 {
 public:
@@ -90,15 +90,17 @@ public:
     {
     }
 
-    void entryDone() { ++m_done; }
+    void entryDone(int entry)
+    {
+        const int done = ++m_done;
+        if (m_sink)
+            m_sink->entryDone(entry, done);
+    }
 
     void reached(const CopyPosition &position, const std::stop_token &stop) override
     {
-        if (!m_sink)
-            return;
-        CopyPosition withDone = position;
-        withDone.done = m_done;
-        m_sink->reached(withDone, stop);
+        if (m_sink)
+            m_sink->reached(position, stop);
     }
 
 private:
@@ -113,6 +115,7 @@ ExtractionResult extractEntries(const ExtractionPlaces &places,
                                 const ExtractionOptions &options)
 {
     ExtractionResult result;
+    result.total = int(entries.size());
     // Each worker copies with an extractor of its own: its own handles on the archive and the
     // output folder, its own walk. Folders that two make at once are made once; each opens
     // them from its parent as any walk does.
@@ -151,7 +154,7 @@ ExtractionResult extractEntries(const ExtractionPlaces &places,
                 entryControl.entry = planned.entry;
                 std::optional<ExtractOutcome> &outcome = outcomes[std::size_t(planned.entry)];
                 outcome = extractor.extract(planned.checked, entryControl);
-                progress.entryDone();
+                progress.entryDone(planned.entry);
                 const Failure *failure = std::get_if<Failure>(&*outcome);
                 if (failure && failure->meetsEveryEntry) {
                     stoppedByFailure = true;

@@ -15,6 +15,7 @@ struct EntryFailure
 // How extracting a list of entries ended.
 struct ExtractionResult
 {
+    int total = 0;  // entries in the list
     int writtenCount = 0;
     std::vector<EntryName> written;       // each entry written, as its file is spelt, in list order
     std::vector<EntryFailure> failures;   // every one, in list order

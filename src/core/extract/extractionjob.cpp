@@ -1,5 +1,6 @@
 #include "core/extract/extractionjob.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -54,22 +55,32 @@ void ExtractionJob::reached(const CopyPosition &position, const std::stop_token 
 {
     {
         const std::lock_guard lock(m_positionMutex);
-        m_position = position;
+        m_copying[position.entry] = position;
     }
     if (m_watch)
         m_watch->reached(position, stop);
 }
 
+void ExtractionJob::entryDone(int entry, int done)
+{
+    const std::lock_guard lock(m_positionMutex);
+    m_copying.erase(entry);
+    m_done = std::max(m_done, done);
+}
+
 void ExtractionJob::reportPosition()
 {
-    CopyPosition position;
+    Reported now;
     {
         const std::lock_guard lock(m_positionMutex);
-        position = m_position;
+        // The first in list order of those being copied: it stays shown while it is copied.
+        if (m_copying.empty())
+            return;
+        now = {m_done, m_copying.begin()->second};
     }
-    if (position == m_reported || position.entry < 0)
+    if (now == m_reported)
         return;
-    m_reported = position;
-    emit progressed(position.done, m_entries[std::size_t(position.entry)].fileNameText,
-                    position.copied, position.size);
+    m_reported = now;
+    emit progressed(now.done, m_entries[std::size_t(now.position.entry)].fileNameText,
+                    now.position.copied, now.position.size);
 }

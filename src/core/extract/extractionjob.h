@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -45,6 +46,7 @@ private:
     // On the copying threads: only notes where the copy is. The timer, on this job's thread,
     // reads that and reports it: the copy never waits for the window, and no reports pile up.
     void reached(const CopyPosition &position, const std::stop_token &stop) override;
+    void entryDone(int entry, int done) override;
     void reportPosition();
 
     const ExtractionPlaces m_places;
@@ -53,8 +55,16 @@ private:
     const ExtractionOptions m_options;
 
     std::mutex m_positionMutex;
-    CopyPosition m_position;  // guarded by m_positionMutex
-    CopyPosition m_reported;
+    // Guarded by m_positionMutex: where each entry being copied is, and how many are done.
+    std::map<int, CopyPosition> m_copying;
+    int m_done = 0;
+    struct Reported
+    {
+        int done = 0;
+        CopyPosition position;
+        friend bool operator==(const Reported &, const Reported &) = default;
+    };
+    Reported m_reported;
     QTimer m_reportTimer;
 
     std::jthread m_thread;

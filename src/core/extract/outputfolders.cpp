@@ -14,33 +14,28 @@ constexpr std::size_t MostOpened = 256;
 
 } // namespace
 
-std::optional<Failure> OutputFolders::open(const QString &outputFolder)
+std::optional<Failure> OutputFolders::open(const QString &outputFolder, const OwnFiles &own)
 {
     m_outputFolder = outputFolder;
+    m_own = &own;
     m_opened.clear();
     std::error_code error = m_root.folder.open(fileSystemPath(outputFolder));
     if (!error)
         error = m_root.folder.stamp(m_root.stamp);
     if (error)
         return systemFailure(error, FailedOn::Folder, QDir::toNativeSeparators(outputFolder));
-    clean(m_root);
+    m_root.key = OwnFiles::pathKey(outputFolder);
+    m_root.own = own.inFolder(m_root.stamp, m_root.key);
     return std::nullopt;
 }
 
-void OutputFolders::clean(const Opened &folder)
-{
-    if (m_cleaned.insert({folder.stamp.volume, folder.stamp.file}).second)
-        folder.folder.removeStaleTemporaries();
-}
-
-std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const EntryName &name,
-                                                                     const OwnFiles &own)
+std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const EntryName &name)
 {
     const QStringList folders = name.folders();
     if (folders.isEmpty())
-        return Innermost{m_root.folder, m_root.stamp};
+        return Innermost{m_root.folder, m_root.stamp, m_root.own};
     if (const auto known = m_opened.find(folders); known != m_opened.end())
-        return Innermost{known->second.folder, known->second.stamp};
+        return Innermost{known->second.folder, known->second.stamp, known->second.own};
     if (m_opened.size() + std::size_t(folders.size()) > MostOpened)
         m_opened.clear();
 
@@ -56,7 +51,7 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const Entry
     for (; depth < folders.size(); ++depth) {
         const QString &name = folders[depth];
         const auto shown = [&] { return shownPath(folders, depth + 1); };
-        if (const std::optional<QString> why = own.refusesFolder(parent->stamp, name))
+        if (const std::optional<QString> why = m_own->refusesFolder(parent->stamp, parent->own, name))
             return Failure{OwnFileRefused, u"The folder \"%1\" is refused: %2."_s.arg(shown(), *why)};
         Opened child;
         std::error_code error;
@@ -70,25 +65,20 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const Entry
                            u"\"%1\" is a mount point, where another file system or folder is "
                            u"mounted into the folder it is extracted to: it is not entered, and "
                            u"nothing was written."_s.arg(shown())};
-        case Folder::Child::Failed: {
-            Failure failure = systemFailure(error, FailedOn::Folder, shown());
-            // Where no folder may be made in the output folder itself, none of the entries can
-            // be written.
-            if (depth == 0 && systemErrorKind(error) == SystemErrorKind::NoPermission)
-                failure.meetsEveryEntry = true;
-            return failure;
-        }
+        case Folder::Child::Failed:
+            return systemFailure(error, FailedOn::Folder, shown());
         case Folder::Child::Opened:
             break;
         }
         if ((error = child.folder.stamp(child.stamp)))
             return systemFailure(error, FailedOn::Folder, shown());
-        if (const std::optional<QString> why = own.refusesOpenedFolder(child.stamp))
+        if (const std::optional<QString> why = m_own->refusesOpenedFolder(child.stamp))
             return Failure{OwnFileRefused, u"The folder \"%1\" is refused: %2."_s.arg(shown(), *why)};
-        clean(child);
+        child.key = parent->key + u'/' + EntryName::partKey(name);
+        child.own = m_own->inFolder(child.stamp, child.key);
         parent = &m_opened.insert_or_assign(folders.first(depth + 1), std::move(child)).first->second;
     }
-    return Innermost{parent->folder, parent->stamp};
+    return Innermost{parent->folder, parent->stamp, parent->own};
 }
 
 QString OutputFolders::shownPath(const QStringList &parts, qsizetype depth) const
