@@ -79,6 +79,10 @@ public:
     std::vector<Failure> failures;
     QStringList details;  // of each failure, empty where it had none
     QStringList informations;
+    // What askToExtractAnyway() was asked, and what it answers.
+    QStringList questions;
+    QStringList questionDetails;
+    bool extractAnyway = false;
     // Runs as each message is shown, as if while it stays open.
     std::function<void()> whileShown;
 
@@ -99,5 +103,11 @@ public:
         informations << text;
         if (whileShown)
             whileShown();
+    }
+    bool askToExtractAnyway(QWidget *, const QString &text, const QString &shownDetails) override
+    {
+        questions << text;
+        questionDetails << shownDetails;
+        return extractAnyway;
     }
 };

@@ -315,7 +315,8 @@ void tst_EntryDragData::cancelledCopyGivesNoFiles()
     QTimer::singleShot(0, this, [&] {
         // The copy ends either way: cancelled at the last entry, or let go for the checks
         // below to fail. The progress dialog comes with the copy's first report, and the
-        // copy's place with a later one.
+        // copy's place with a later one: the first entry still being copied, once the two
+        // before it are done.
         QProgressDialog *progress = nullptr;
         if (QTest::qWaitFor([&] {
                 return m_gate.holding()

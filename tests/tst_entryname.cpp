@@ -69,6 +69,9 @@ void tst_EntryName::parts_data()
     refused("a tab in the middle of a part", u"\\a\tb.txt"_s, Says::ControlCharacter + u"U+0009"_s);
     refused("a bell at a part's end", u"\\a\u0007\\b.txt"_s, Says::ControlCharacter + u"U+0007"_s);
     refused("a delete", u"\\a\u007Fb"_s, Says::ControlCharacter + u"U+007F"_s);
+    // Bytes that a code page has no character for decode to C1 controls: 0x81 in Windows-1252.
+    refused("a C1 control first", u"\\\u0081a.txt"_s, Says::ControlCharacter + u"U+0081"_s);
+    refused("a C1 control last", u"\\a\u009F"_s, Says::ControlCharacter + u"U+009F"_s);
 #ifndef Q_OS_WIN
     // UTF-8 cannot hold a lone surrogate: the system would be handed another name.
     refused("a lone surrogate", u"\\a"_s + QChar(0xD800) + u"b"_s, Says::OtherName);

@@ -33,13 +33,16 @@ private slots:
     void startLooksOnlyWhereExtractionRefuses();
     void startLeavesNothingRunning_data();
     void startLeavesNothingRunning();
+    void startTakesNoLoggingRulesFromTheUsersSettings();
 
 private:
     // Starts program under `strace -f` with straceOptions, writing its log to log, waits for
     // its window, closes it as the system does at a logout (SIGTERM), and waits for the trace
-    // to end: strace ends once the tool and every process it started have ended.
+    // to end: strace ends once the tool and every process it started have ended. The tool's
+    // error output goes to errorLog where one is named.
     void traceStart(const QString &program, const QStringList &straceOptions,
-                    const QProcessEnvironment &environment, const QString &log);
+                    const QProcessEnvironment &environment, const QString &log,
+                    const QString &errorLog = QString());
 
     QString m_strace;
     QString m_xdotool;
@@ -220,10 +223,14 @@ void tst_StartupFiles::startLooksOnlyWhereExtractionRefuses()
 }
 
 void tst_StartupFiles::traceStart(const QString &program, const QStringList &straceOptions,
-                                  const QProcessEnvironment &environment, const QString &log)
+                                  const QProcessEnvironment &environment, const QString &log,
+                                  const QString &errorLog)
 {
     QProcess traced;
-    traced.setProcessChannelMode(QProcess::ForwardedChannels);
+    traced.setProcessChannelMode(errorLog.isEmpty() ? QProcess::ForwardedChannels
+                                                    : QProcess::ForwardedOutputChannel);
+    if (!errorLog.isEmpty())
+        traced.setStandardErrorFile(errorLog);
     traced.setWorkingDirectory(QFileInfo(program).path());
     traced.setProcessEnvironment(environment);
     traced.start(m_strace, QStringList{u"-f"_s, u"-qq"_s} + straceOptions
@@ -316,6 +323,27 @@ void tst_StartupFiles::startLeavesNothingRunning()
         QVERIFY2(trace.contains(u"sun_path=\"%1\""_s.arg(socket)),
                  "the tool did not connect to the session bus running");
     }
+}
+
+// An archive extracted into the user's settings folder may have left logging rules there, which
+// Qt reads at every start: the tool's own rules come after them.
+void tst_StartupFiles::startTakesNoLoggingRulesFromTheUsersSettings()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    // What the window's painting does, which Qt tells of as soon as the window shows.
+    QVERIFY(plant(work.path(), {u"config/QtProject/qtlogging.ini"_s,
+                                "[Rules]\nqt.widgets.painting=true\n"}));
+    QProcessEnvironment environment = toolEnvironment(work.path());
+    environment.insert(u"XDG_CONFIG_HOME"_s, work.filePath(u"config"_s));
+
+    const QString errors = work.filePath(u"errors.txt"_s);
+    traceStart(QFile::decodeName(VELTRANE_EXE), {u"-e"_s, u"trace=none"_s}, environment,
+               work.filePath(u"strace.log"_s), errors);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray output = fileContent(errors);
+    QVERIFY2(!output.contains("qt.widgets.painting"), output.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_StartupFiles)

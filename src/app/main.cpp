@@ -11,13 +11,31 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+namespace {
+
+// Qt reads its logging rules once, as logging is first used: from QtProject/qtlogging.ini in the
+// user's settings folder too, where an archive extracted there would have put them. Read while
+// Qt's paths lead elsewhere, there are none; QT_LOGGING_RULES still counts.
+void readLoggingRulesWithoutTheUsers()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QLoggingCategory::defaultCategory();
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
 #ifdef Q_OS_WIN
     // Before Qt loads anything.
     const std::error_code unrestricted = restrictLibrarySearch();
-#else
+#endif
+    readLoggingRulesWithoutTheUsers();
+#ifndef Q_OS_WIN
     avoidStartingSessionBus();
 #endif
     QApplication app(argc, argv);
