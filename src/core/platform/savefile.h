@@ -78,6 +78,6 @@ private:
     int m_fd = -1;
     int m_folder = -1;
     bool m_closeMayFail = true;
-    FileStamp m_made;  // the new file
+    FileStamp m_made;  // the new file, known once it may have a name
 #endif
 };

@@ -45,7 +45,7 @@ std::error_code SaveFile::create()
     if (canLink && !m_options.namedTemporaryOnly) {
         m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (m_fd >= 0)
-            return stampOf(m_fd, m_made);
+            return {};
         // File systems without unnamed files say so with these.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return lastError();
@@ -118,6 +118,11 @@ std::error_code SaveFile::commit()
             return error;
         }
     }
+    // Known as the file made, in case the close below fails once it has a name.
+    if ((m_closeMayFail || m_options.closeFailsWith) && (error = stampOf(m_fd, m_made))) {
+        discard();
+        return error;
+    }
     if (linkIn(m_fd, m_folder, m_name.c_str())) {
         // The flush has run: a close that still fails leaves no file rather than a doubtful one.
         if ((error = closeReporting(std::exchange(m_fd, -1))))
@@ -130,6 +135,10 @@ std::error_code SaveFile::commit()
         return error;
     }
     // The target exists: a temporary name, which is then renamed over it.
+    if ((error = stampOf(m_fd, m_made))) {
+        discard();
+        return error;
+    }
     error = {EEXIST, std::system_category()};
     for (int attempt = 0; attempt < 100 && error.value() == EEXIST; ++attempt) {
         const std::string temporary = temporaryName();
