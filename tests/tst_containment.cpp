@@ -343,7 +343,7 @@ void tst_Containment::extracts()
                                                .listedArchive = load.archive,
                                                .outputFolder = program,
                                                .programFolder = program},
-                                              {texts[FileNameField], texts[OffsetField], texts[SizeField]});
+                                              EntryTexts::of(texts));
 
     if (error) {
         const Failure *failure = std::get_if<Failure>(&outcome);

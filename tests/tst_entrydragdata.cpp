@@ -102,11 +102,7 @@ std::unique_ptr<EntryDragData> tst_EntryDragData::dragOf(const ArcWriter &writer
     m_output = folder.isEmpty() ? path(u"drag"_s) : folder;
     EntryTable table;
     const LoadResult load = loadIndex(path(u"game.arc"_s), table);
-    std::vector<EntryTexts> entries;
-    for (int entry = 0; entry < load.entries.count(); ++entry) {
-        const DetailTexts texts = load.entries.texts(entry);
-        entries.push_back({texts[FileNameField], texts[OffsetField], texts[SizeField]});
-    }
+    std::vector<EntryTexts> entries = entryTextsOf(load.entries);
     return std::make_unique<EntryDragData>(
             ExtractionPlaces{.archivePath = path(u"game.arc"_s),
                              .listedArchive = load.archive,

@@ -81,13 +81,7 @@ std::vector<EntryTexts> tst_ExtractEntries::load(const QByteArray &archive)
         qFatal("cannot write the test archive");
     file.close();
     EntryTable table;
-    std::vector<EntryTexts> entries;
-    const EntryRecords listed = loadIndex(m_archive, table).entries;
-    for (int entry = 0; entry < listed.count(); ++entry) {
-        const DetailTexts texts = listed.texts(entry);
-        entries.push_back({texts[FileNameField], texts[OffsetField], texts[SizeField]});
-    }
-    return entries;
+    return entryTextsOf(loadIndex(m_archive, table).entries);
 }
 
 ExtractionPlaces tst_ExtractEntries::places() const

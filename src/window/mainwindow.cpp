@@ -172,9 +172,8 @@ void MainWindow::createControls()
     for (int i = 1; i < DetailFieldCount; ++i)
         QWidget::setTabOrder(m_detailFields[i - 1], m_detailFields[i]);
 
-    // The only top-level menu; there is no menu bar, it serves as the list's context menu, and
-    // its caption is never shown.
-    m_entryMenu = new QMenu(u"mnuMyPopUp"_s, this);
+    // The list's context menu, the only menu: there is no menu bar, and it needs no title.
+    m_entryMenu = new QMenu(this);
     m_entryMenu->setObjectName(u"entryMenu"_s);
     m_extractAction = m_entryMenu->addAction(u"&Extract"_s);
     m_extractAction->setObjectName(u"extractAction"_s);
@@ -397,8 +396,7 @@ std::vector<EntryTexts> MainWindow::entryTexts(const std::vector<int> &columns) 
     std::vector<EntryTexts> entries;
     entries.reserve(columns.size());
     for (const int column : columns) {
-        const DetailTexts texts = m_entryTable.column(column);
-        entries.push_back({texts[FileNameField], texts[OffsetField], texts[SizeField]});
+        entries.push_back(EntryTexts::of(m_entryTable.column(column)));
     }
     return entries;
 }

@@ -12,6 +12,15 @@
 
 using namespace Qt::StringLiterals;
 
+std::vector<EntryTexts> entryTextsOf(const EntryRecords &entries)
+{
+    std::vector<EntryTexts> texts;
+    texts.reserve(std::size_t(entries.count()));
+    for (int entry = 0; entry < entries.count(); ++entry)
+        texts.push_back(EntryTexts::of(entries.texts(entry)));
+    return texts;
+}
+
 Extractor::Extractor(const ExtractionPlaces &places, const ExtractionOptions &options)
     : m_options(options)
     , m_shownArchive(QDir::toNativeSeparators(places.archivePath))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/archive/entryrange.h"
+#include "core/archive/entryrecords.h"
 #include "core/extract/copyprogress.h"
 #include "core/extract/entryname.h"
 #include "core/failure.h"
@@ -14,6 +15,7 @@
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 // Where an extraction reads and writes.
 struct ExtractionPlaces
@@ -30,7 +32,16 @@ struct EntryTexts
     QString fileNameText;  // "Filename:" a backslash and the entry's relative path
     QString offsetText;    // "Offset:"
     QString sizeText;      // "Size:"
+
+    // Those of an entry's six detail texts, as its column holds them.
+    static EntryTexts of(const DetailTexts &texts)
+    {
+        return {texts[FileNameField], texts[OffsetField], texts[SizeField]};
+    }
 };
+
+// The texts of every entry of a load, in list order.
+std::vector<EntryTexts> entryTextsOf(const EntryRecords &entries);
 
 // How one extraction ended: the file is written; the user stopped it and nothing was written;
 // or it was refused or failed, and nothing was written.
