@@ -152,15 +152,15 @@ void tst_ExtractEntries::failingEntriesDoNotStopTheOthers()
     QCOMPARE(lines.size(), 9);
     QCOMPARE(lines[0], u"4 of 7 entries could not be extracted:"_s);
     QCOMPARE(lines[1], u"Error %1 (a name that is refused), 2 entries:"_s.arg(int(NameRefused)));
-    QCOMPARE(lines[2], u"\\..\\escape.txt: The name \"\\..\\escape.txt\" is refused: its \"..\" "_s
+    QCOMPARE(lines[2], u"    \\..\\escape.txt: The name \"\\..\\escape.txt\" is refused: its \"..\" "_s
                                + Says::LeadsOut + u'.');
-    QVERIFY2(lines[3].startsWith(u"\\..\\again.txt: The name "_s), qPrintable(lines[3]));
+    QVERIFY2(lines[3].startsWith(u"    \\..\\again.txt: The name "_s), qPrintable(lines[3]));
     QCOMPARE(lines[4], u"Error %1 (bytes past the end of the archive), 1 entry:"_s.arg(int(RangePastEnd)));
-    QVERIFY2(lines[5].startsWith(u"\\past.bin: "_s) && lines[5].contains(Says::PastTheEnd),
+    QVERIFY2(lines[5].startsWith(u"    \\past.bin: "_s) && lines[5].contains(Says::PastTheEnd),
              qPrintable(lines[5]));
     QCOMPARE(lines[6], u"Error %1 (a file or folder of an earlier entry in the way), 1 entry:"_s.arg(
                                int(InTheWay)));
-    QCOMPARE(lines[7], u"\\x0\\y.txt: "_s + Says::FileInTheWay + u"\"%1\": the entry \"\\x0\" "
+    QCOMPARE(lines[7], u"    \\x0\\y.txt: "_s + Says::FileInTheWay + u"\"%1\": the entry \"\\x0\" "
                                u"before it makes a file there. Nothing was written."_s.arg(
                                        QDir::toNativeSeparators(m_program + u"/x0"_s)));
     QCOMPARE(lines[8], written(3));
@@ -182,9 +182,9 @@ void tst_ExtractEntries::reportNamesTheFirstFewAndCountsTheRest()
     const QStringList lines = summary.failure->description.split(u"\r\n"_s);
     QCOMPARE(lines.size(), 1 + 1 + 3 + 1 + 1 + 1 + 1);
     QCOMPARE(lines[0], u"9 of 9 entries could not be extracted:"_s);
-    QVERIFY2(lines[2].startsWith(u"\\%2bad0: The entry's bytes"_s), qPrintable(lines[2]));
-    QVERIFY2(lines[4].startsWith(u"\\%2bad2: "_s), qPrintable(lines[4]));
-    QCOMPARE(lines[5], u"... and 5 entries more, listed in the details."_s);
+    QVERIFY2(lines[2].startsWith(u"    \\%2bad0: The entry's bytes"_s), qPrintable(lines[2]));
+    QVERIFY2(lines[4].startsWith(u"    \\%2bad2: "_s), qPrintable(lines[4]));
+    QCOMPARE(lines[5], u"    ... and 5 entries more, listed in the details."_s);
     QVERIFY2(lines[6].startsWith(u"Error %1 "_s.arg(int(NameRefused))), qPrintable(lines[6]));
     QCOMPARE(lines[8], written(0));
 
@@ -192,7 +192,7 @@ void tst_ExtractEntries::reportNamesTheFirstFewAndCountsTheRest()
     const QStringList details = summary.details.split(u'\n');
     QCOMPARE(details.size(), 1 + 8 + 1 + 1);
     QCOMPARE(details.first(4), lines.mid(1, 4));
-    QVERIFY2(details[8].startsWith(u"\\%2bad7: "_s), qPrintable(details[8]));
+    QVERIFY2(details[8].startsWith(u"    \\%2bad7: "_s), qPrintable(details[8]));
     QCOMPARE(details.last(2), lines.mid(6, 2));
 }
 
@@ -312,7 +312,7 @@ void tst_ExtractEntries::archiveChangedDuringTheRunStopsTheEntriesAfter()
     QCOMPARE(lines.size(), 5);
     QCOMPARE(lines[0], u"3 of 4 entries could not be extracted:"_s);
     QCOMPARE(lines[1], u"Error %1 (the archive has changed), 1 entry:"_s.arg(int(ArchiveChanged)));
-    QCOMPARE(lines[2], u"\\b.txt: The archive \"%1\" "_s.arg(QDir::toNativeSeparators(m_archive))
+    QCOMPARE(lines[2], u"    \\b.txt: The archive \"%1\" "_s.arg(QDir::toNativeSeparators(m_archive))
                                + Says::ChangedWhileRead + u" Nothing was written."_s);
     QCOMPARE(lines[3], u"A failure above stopped the extraction: the 2 entries not yet extracted "
                        u"were not tried."_s);

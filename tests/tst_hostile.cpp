@@ -573,7 +573,7 @@ void tst_Hostile::systemMessagesInTheUsersTerms()
     if (summary) {
         const QString heading = failure.description.section(u"\r\n"_s, 1, 1);
         QVERIFY2(heading.startsWith(u"Error %1 ("_s.arg(error)), qPrintable(heading));
-        QVERIFY2(description.startsWith(u"\\dir\\out.bin: "_s), qPrintable(description));
+        QVERIFY2(description.startsWith(u"    \\dir\\out.bin: "_s), qPrintable(description));
     }
     QVERIFY2(description.contains(says), qPrintable(description));
     QVERIFY2(description.contains(u'"' + named + u'"'), qPrintable(description));
@@ -666,7 +666,7 @@ void tst_Hostile::extractAllGoesOnPastFailuresOfOneEntry()
     else
         QCOMPARE(named.size(), failed.size());
     for (int i = 0; i < failed.size(); ++i)
-        QVERIFY2(named[i].startsWith(failed[i] + u": "_s), qPrintable(named[i]));
+        QVERIFY2(named[i].startsWith(u"    "_s + failed[i] + u": "_s), qPrintable(named[i]));
     const QStringList written = dirListing(program()).filter(QRegularExpression(u"[^/]$"_s));
     for (const QString &name : after)
         QVERIFY2(written.contains(name), qPrintable(written.join(u' ')));

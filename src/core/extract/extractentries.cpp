@@ -144,7 +144,8 @@ public:
     {
     }
 
-    void entryDone(int entry)
+    // Counts entry done, and tells the sink.
+    void countDone(int entry)
     {
         const int done = ++m_done;
         if (m_sink)
@@ -202,7 +203,7 @@ ExtractionResult extractEntries(const ExtractionPlaces &places,
                 }
             }
             plan.done(*entry);
-            progress.entryDone(int(*entry));
+            progress.countDone(int(*entry));
         }
     };
     {

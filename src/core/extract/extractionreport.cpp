@@ -47,10 +47,11 @@ QString entriesText(std::size_t count)
     return count == 1 ? u"1 entry"_s : u"%1 entries"_s.arg(count);
 }
 
+// Set in below its reason's heading.
 QString failureLine(const EntryFailure &entry)
 {
     // In one pass: a name from the archive may itself hold "%2".
-    return u"%1: %2"_s.arg(shownText(entry.name), entry.failure.description);
+    return u"    %1: %2"_s.arg(shownText(entry.name), entry.failure.description);
 }
 
 // The failed entries by reason: the groups in the order of their first entry.
@@ -104,7 +105,7 @@ ExtractionSummary extractionSummary(const ExtractionResult &result, const QStrin
             details << failureLine(*group[i]);
         }
         if (group.size() > ShownPerReason) {
-            message << u"... and %1 more, listed in the details."_s.arg(
+            message << u"    ... and %1 more, listed in the details."_s.arg(
                     entriesText(group.size() - ShownPerReason));
         }
     }

@@ -22,10 +22,10 @@ struct ExtractionSummary
 
 // What a list of entries ("Extract all", a selection, a drag) ends with, its entries extracted
 // below outputFolder. The message of a list where some failed says how many of all, then names
-// each that failed, grouped by reason (the error's number, with the system's or the tool's
-// words for it), the groups in the order of their first entry, the entries of each in list
-// order: the first three of each group with why, the rest counted, and every one in the
-// details. It ends with how many were not tried after a failure that stopped the run, and how
+// each that failed, grouped by reason (a heading: the error's number, with the system's or the
+// tool's words for it), the groups in the order of their first entry, the entries of each in
+// list order, set in below it: the first three of each group with why, the rest counted, and
+// every one in the details. It ends with how many were not tried after a failure that stopped the run, and how
 // many were written (as extractedText() says it), or cancelledText(). When the entries were
 // some of the listedCount entries listed (those a filter shows, those selected), "N of M".
 ExtractionSummary extractionSummary(const ExtractionResult &result, const QString &outputFolder,
