@@ -70,6 +70,9 @@ std::variant<EntryName, Failure> EntryName::parse(const QString &fileNameText)
                        u"file name may hold"_s.arg(characterCode(*control)));
     }
     QStringList parts;
+    parts.reserve(1 + std::count_if(fileNameText.cbegin(), fileNameText.cend(), [](QChar c) {
+                          return c == u'\\' || c == u'/';
+                      }));
     qsizetype start = 0;
     for (qsizetype i = 0; i <= fileNameText.size(); ++i) {
         if (i < fileNameText.size() && fileNameText[i] != u'\\' && fileNameText[i] != u'/')

@@ -64,8 +64,12 @@ ExtractOutcome Extractor::extract(const CheckedEntry &entry, const CopyControl &
     if (m_setupFailure)
         return *m_setupFailure;
     // Before every entry: a change written while "Extract all" runs moves the entries after it.
-    if (auto failure = checkStillListed(m_archive, m_listedArchive, m_shownArchive))
-        return *failure;
+    // Where the archive was looked at after the last entry's copy, a moment ago, the look after
+    // this one's copy covers the time since.
+    if (!std::exchange(m_checkedJustNow, false)) {
+        if (auto failure = checkStillListed(m_archive, m_listedArchive, m_shownArchive))
+            return *failure;
+    }
 
     const EntryName &name = entry.name;
     const auto innermost = m_folders.enter(name);
@@ -94,6 +98,7 @@ ExtractOutcome Extractor::extract(const CheckedEntry &entry, const CopyControl &
     // index was read: a rewrite during the copy leaves the target as it was.
     if (auto failure = checkStillListed(m_archive, m_listedArchive, m_shownArchive, Reading::Done))
         return *failure;
+    m_checkedJustNow = true;
     if (std::error_code error = file.commit())
         return withOutputFolderGone(systemFailure(error, FailedOn::File, m_folders.shownFile(name)));
     return Extracted{};

@@ -116,6 +116,7 @@ private:
     InputFile m_archive;
     FileStamp m_archiveStamp;
     FileStamp m_listedArchive;  // what the archive must still be: as listed, or as opened
+    bool m_checkedJustNow = false;  // as the last entry's copy ended
     QString m_shownArchive;
     std::optional<OwnFiles> m_own;  // once the archive is open
     OutputFolders m_folders;

@@ -31,19 +31,25 @@ std::optional<Failure> OutputFolders::open(const QString &outputFolder, const Ow
 
 std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const EntryName &name)
 {
-    const QStringList folders = name.folders();
-    if (folders.isEmpty())
+    const QStringList &parts = name.parts();
+    const qsizetype folderCount = parts.size() - 1;
+    // The first depth parts, looked up without a copy of them.
+    const auto opened = [&](qsizetype depth) {
+        return m_opened.find(std::span<const QString>(parts.constData(), std::size_t(depth)));
+    };
+    if (folderCount == 0)
         return Innermost{m_root.folder, m_root.stamp, m_root.own};
-    if (const auto known = m_opened.find(folders); known != m_opened.end())
+    if (const auto known = opened(folderCount); known != m_opened.end())
         return Innermost{known->second.folder, known->second.stamp, known->second.own};
-    if (m_opened.size() + std::size_t(folders.size()) > MostOpened)
+    if (m_opened.size() + std::size_t(folderCount) > MostOpened)
         m_opened.clear();
+    const QStringList folders = name.folders();
 
     // From the innermost folder of the path that is open already.
     const Opened *parent = &m_root;
     qsizetype depth = folders.size() - 1;
     for (; depth > 0; --depth) {
-        if (const auto known = m_opened.find(folders.first(depth)); known != m_opened.end()) {
+        if (const auto known = opened(depth); known != m_opened.end()) {
             parent = &known->second;
             break;
         }

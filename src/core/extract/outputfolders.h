@@ -7,8 +7,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <span>
 #include <variant>
 
 // The folder that entries are extracted to and the folders below it that their names call
@@ -59,5 +61,15 @@ private:
     QString m_outputFolder;
     const OwnFiles *m_own = nullptr;
     Opened m_root;
-    std::map<QStringList, Opened> m_opened;  // by their folders below the output folder
+    // Folders below the output folder by their parts, also looked up by a span of them.
+    struct PartsLess
+    {
+        using is_transparent = void;
+        template<typename A, typename B>
+        bool operator()(const A &a, const B &b) const
+        {
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+        }
+    };
+    std::map<QStringList, Opened, PartsLess> m_opened;
 };

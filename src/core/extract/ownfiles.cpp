@@ -102,12 +102,20 @@ QString OwnFiles::pathKey(const QString &path)
 
 OwnFiles::NamedFolder &OwnFiles::namedFolder(const QString &folderPath)
 {
+    // Most loaded libraries lie in a few folders: each path is resolved once.
+    const auto given = std::find_if(m_named.begin(), m_named.end(), [&](const NamedFolder &named) {
+        return named.paths.contains(folderPath);
+    });
+    if (given != m_named.end())
+        return *given;
     const QString key = pathKey(folderPath);
     const auto known = std::find_if(m_named.begin(), m_named.end(),
                                     [&](const NamedFolder &named) { return named.key == key; });
-    if (known != m_named.end())
+    if (known != m_named.end()) {
+        known->paths << folderPath;
         return *known;
-    return m_named.emplace_back(NamedFolder{stampAt(realPath(folderPath)), key, {}});
+    }
+    return m_named.emplace_back(NamedFolder{{folderPath}, stampAt(realPath(folderPath)), key, {}});
 }
 
 void OwnFiles::addNames(const QString &filePath, bool archive)

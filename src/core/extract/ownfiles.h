@@ -3,6 +3,7 @@
 #include "core/platform/filestamp.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -60,6 +61,7 @@ private:
     // A folder that holds own files, with their names.
     struct NamedFolder
     {
+        QStringList paths;  // as given
         std::optional<FileStamp> stamp;
         QString key;
         InFolder holds;
