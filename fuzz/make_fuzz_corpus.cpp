@@ -3,10 +3,11 @@
 // <folder>/index holds archives for fuzz_index; <folder>/outputpath holds inputs for
 // fuzz_outputpath: a record's 64-byte name field (or, after the mark byte 0x01, a "Filename:"
 // text as typed), the "Offset:" text, a NUL, the "Size:" text; <folder>/preview holds entries
-// for fuzz_preview: small images of each format Qt reads here, the worst images' headers, and
-// texts.
+// for fuzz_preview: small images of each format Qt reads here, the worst images' headers, short
+// sounds of each codec the audio view plays, and texts.
 #include "arcwriter.h"
 #include "testimages.h"
+#include "testsounds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QTextStream>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -98,8 +100,8 @@ std::vector<std::pair<QString, QByteArray>> outputSeeds()
     };
 }
 
-// 12 × 7 pixels, some of them transparent, in every format Qt writes here, and the formats it
-// or stb_image only reads, made by hand.
+// 12 × 7 pixels, some of them transparent, in every format Qt writes here, and the formats it,
+// the tool's own readers or stb_image only read, made by hand.
 std::vector<std::pair<QString, QByteArray>> previewSeeds()
 {
     QImage image(12, 7, QImage::Format_ARGB32);
@@ -131,8 +133,35 @@ std::vector<std::pair<QString, QByteArray>> previewSeeds()
     }
     seeds.emplace_back(u"image.psd"_s, psdFile(image));
     seeds.emplace_back(u"image.hdr"_s, hdrFile(image));
+    // DDS: 8 × 8 pixels with 4 mip levels in R8G8B8A8_UNORM; a cube map of them; BC1, BC6H_UF16
+    // and BC7 of 4 blocks each, blocks of bytes that pick their modes.
+    QByteArray rgba;
+    for (int pixel = 0; pixel < 64 + 16 + 4 + 1; ++pixel)
+        rgba.append(char(pixel * 3)).append(char(pixel * 5)).append(char(pixel * 7)).append(char(pixel));
+    seeds.emplace_back(u"image-mips.dds"_s, ddsHeader(8, 8, 4, 28) + rgba);
+    seeds.emplace_back(u"image-cube.dds"_s, ddsHeader(8, 8, 4, 28, true) + rgba.repeated(6));
+    for (const auto &[name, format, blockBytes] :
+         {std::tuple(u"bc1"_s, 71u, 8), std::tuple(u"bc6h"_s, 95u, 16), std::tuple(u"bc7"_s, 98u, 16)}) {
+        QByteArray blocks;
+        for (int i = 0; i < 4 * blockBytes; ++i)
+            blocks.append(char((i * 37 + 11) ^ (i % blockBytes == 0 ? 1 << (i / blockBytes) : 0)));
+        seeds.emplace_back(u"image-%1.dds"_s.arg(name), ddsHeader(8, 8, 1, format) + blocks);
+    }
     for (const ImageHeader &header : worstImageHeaders())
         seeds.emplace_back(u"worst."_s + QString::fromLatin1(header.format), header.bytes);
+    // A short sound of each codec the audio view plays, by libsndfile's encoders.
+    const std::pair<int, QString> sounds[] = {
+            {SF_FORMAT_WAV | SF_FORMAT_PCM_16, u"sound-pcm16.wav"_s},
+            {SF_FORMAT_WAV | SF_FORMAT_FLOAT, u"sound-float.wav"_s},
+            {SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, u"sound-ima-adpcm.wav"_s},
+            {SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, u"sound-ms-adpcm.wav"_s},
+            {SF_FORMAT_OGG | SF_FORMAT_VORBIS, u"sound-vorbis.ogg"_s},
+            {SF_FORMAT_OGG | SF_FORMAT_OPUS, u"sound-opus.ogg"_s},
+            {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, u"sound.flac"_s},
+            {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, u"sound.mp3"_s}};
+    for (const auto &[format, name] : sounds)
+        seeds.emplace_back(name, testsounds::encodedSound(format, 8000, 2,
+                                                          testsounds::tone(8000, 2, 2000)));
     seeds.emplace_back(u"text-utf8"_s, QByteArray("Gr\xC3\xBC\xC3\x9F aus Veltrane.\r\nZeile 2\n"));
     seeds.emplace_back(u"text-windows-1252"_s, QByteArray("Gr\xFC\xDF aus Veltrane.\r\n\x80 5\n"));
     seeds.emplace_back(u"text-marked"_s, QByteArray("\xEF\xBB\xBFmarked \xFF\n"));

@@ -11,8 +11,10 @@
 // The tool's own files, which no entry may replace: the executable and every library and
 // plugin the process has loaded; the archive being read; and in the program folder the places
 // the tool loads code or settings from when it next starts: the folders that Qt looks for
-// plugins in, its qt.conf and qt6.conf, the QtProject folder there and in its data folder and,
-// on Windows, every .exe, .dll and .drv.
+// plugins in, its qt.conf and qt6.conf, the QtProject folder there and in its data folder, off
+// Windows the lib folder, which the Linux folder's executables load their libraries from, and
+// every executable file there (the programs that come with the tool), and on Windows every
+// .exe, .dll and .drv.
 //
 // Each is known by the file it is, whatever name leads to it, and by its name as any file
 // system may take it: names are compared by EntryName's key (without regard to case, and
@@ -69,6 +71,10 @@ private:
     NamedFolder &namedFolder(const QString &folderPath);
     void addNames(const QString &filePath, bool archive);
     bool isProgramDataFolder(const FileStamp &folder) const;
+#ifndef Q_OS_WIN
+    // Looked up when asked, seldom: most entries replace no file in the program folder.
+    bool isExecutableInProgramFolder(const QString &name) const;
+#endif
 
     QString m_programFolderPath;
     std::optional<FileStamp> m_programFolder;
@@ -76,6 +82,9 @@ private:
     std::vector<QString> m_loadedPaths;
     std::vector<FileStamp> m_pluginFolders;  // those of the program folder that exist
     std::vector<NamedFolder> m_named;
+#ifndef Q_OS_WIN
+    std::optional<FileStamp> m_libraryFolder;  // when it exists
+#endif
     // Read when first needed: most entries replace no file at all.
     mutable std::optional<std::vector<FileStamp>> m_loaded;
 };

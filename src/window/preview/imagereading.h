@@ -21,16 +21,17 @@ class ImageReading final : public QObject, public QRunnable
     Q_DISABLE_COPY_MOVE(ImageReading)
 
 public:
-    // Of the entry at place, named entryName (whose extension chooses the reader first); stop
-    // ends the reading at its next read of the archive, without a signal.
-    ImageReading(const EntryDevice::Place &place, const QString &entryName, std::stop_token stop);
+    // Of subimage of the entry at place, named entryName (whose extension chooses the reader
+    // first); stop ends the reading at its next read of the archive, without a signal.
+    ImageReading(const EntryDevice::Place &place, const QString &entryName,
+                 const Subimage &subimage, std::stop_token stop);
     ~ImageReading() override;
 
     void start();
 
-    // The threads the readings run on, apart from the application's pool, for which Qt's own
-    // image conversions wait on the window's thread. The application waits for them when it
-    // ends; tests and benchmarks wait for them too.
+    // The threads the readings run on, the sounds' (AudioReading) too, apart from the
+    // application's pool, for which Qt's own image conversions wait on the window's thread.
+    // The application waits for them when it ends; tests and benchmarks wait for them too.
     static QThreadPool &threads();
 
 signals:
@@ -44,5 +45,6 @@ private:
 
     EntryDevice::Place m_place;
     QString m_entryName;
+    Subimage m_subimage;
     std::stop_token m_stop;
 };
