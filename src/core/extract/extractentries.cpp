@@ -41,7 +41,8 @@ Failure inTheWay(const EntryTree::InTheWay &way, const Extractor &extractor,
 // The entries as extracting them in list order takes them, decided one after another, in list
 // order, by one thread, while the workers copy those decided so far: each takes the next entry
 // of the list, and an entry that writes the same file as an earlier one waits until that one
-// is done, so that the later one is what stays.
+// is done, so that the later one is what stays. Taking an entry and marking it done need no
+// lock; only a worker that has to wait takes one.
 class Plan
 {
 public:
@@ -49,7 +50,7 @@ public:
         : m_extractor(extractor)
         , m_entries(entries)
         , m_planned(entries.size())
-        , m_done(entries.size())
+        , m_done(std::make_unique<std::atomic<bool>[]>(entries.size()))
     {
     }
 
@@ -78,13 +79,8 @@ public:
                 }
             }
             // Told in batches: a worker that waits for an entry waits a few entries longer.
-            if (entry % 64 == 63 || entry + 1 == m_entries.size()) {
-                {
-                    const std::lock_guard lock(m_mutex);
-                    m_decided = entry + 1;
-                }
-                m_changed.notify_all();
-            }
+            if (entry % 64 == 63 || entry + 1 == m_entries.size())
+                publish(m_decided, entry + 1);
         }
     }
 
@@ -92,78 +88,67 @@ public:
     // it of the same file is done; none when every entry is taken or stop is requested.
     std::optional<std::size_t> take(const std::stop_token &stop)
     {
-        std::unique_lock lock(m_mutex);
-        if (stop.stop_requested() || m_next == m_planned.size())
+        if (stop.stop_requested())
             return std::nullopt;
-        const std::size_t entry = m_next++;
+        const std::size_t entry = m_next.fetch_add(1);
+        if (entry >= m_planned.size())
+            return std::nullopt;
         // Neither wait lasts: the plan is always decided to its end, and an entry taken is
         // always done, within one step of a stop.
-        m_changed.wait(lock, [&] { return m_decided > entry; });
+        waitFor([&] { return m_decided.load() > entry; });
         const std::size_t previous = m_planned[entry].previousOfFile;
-        m_changed.wait(lock, [&] { return previous == SIZE_MAX || m_done[previous]; });
+        if (previous != SIZE_MAX)
+            waitFor([&] { return m_done[previous].load(); });
         return entry;
     }
 
     const PlannedEntry &planned(std::size_t entry) const { return m_planned[entry]; }
 
-    void done(std::size_t entry)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done[entry] = true;
-        }
-        if (m_planned[entry].checked)
-            m_changed.notify_all();
-    }
+    void done(std::size_t entry) { publish(m_done[entry], true); }
 
 private:
+    // Sets what a worker may wait for, and wakes those that wait. A worker counts itself as
+    // waiting before it looks again, so that one of the two always sees the other.
+    template<typename T, typename V>
+    void publish(std::atomic<T> &value, V now)
+    {
+        value.store(T(now));
+        if (m_waiting.load() > 0) {
+            { const std::lock_guard lock(m_mutex); }
+            m_changed.notify_all();
+        }
+    }
+
+    template<typename Ready>
+    void waitFor(Ready ready)
+    {
+        if (ready())
+            return;
+        std::unique_lock lock(m_mutex);
+        ++m_waiting;
+        m_changed.wait(lock, ready);
+        --m_waiting;
+    }
+
     const Extractor &m_extractor;
     const std::vector<EntryTexts> &m_entries;
     std::vector<PlannedEntry> m_planned;  // each written once, before it counts as decided
 
+    std::atomic<std::size_t> m_decided = 0;
+    std::atomic<std::size_t> m_next = 0;
+    std::unique_ptr<std::atomic<bool>[]> m_done;  // by entry
+    std::atomic<int> m_waiting = 0;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::size_t m_decided = 0;       // guarded by m_mutex
-    std::size_t m_next = 0;          // likewise
-    std::vector<bool> m_done;        // likewise
-};
-
-int workerCount(const ExtractionOptions &options, std::size_t entries)
-{
-    const int wanted = options.workers > 0 ? options.workers
-                                           : std::min(QThread::idealThreadCount(), MostWorkers);
-    return int(std::clamp<std::size_t>(entries, 1, std::size_t(std::max(wanted, 1))));
-}
-
-// Hands on where the copies are, and counts the entries done.
-class Progress final : public CopySink
-{
-public:
-    explicit Progress(CopySink *sink)
-        : m_sink(sink)
-    {
-    }
-
-    // Counts entry done, and tells the sink.
-    void countDone(int entry)
-    {
-        const int done = ++m_done;
-        if (m_sink)
-            m_sink->entryDone(entry, done);
-    }
-
-    void reached(const CopyPosition &position, const std::stop_token &stop) override
-    {
-        if (m_sink)
-            m_sink->reached(position, stop);
-    }
-
-private:
-    CopySink *const m_sink;
-    std::atomic<int> m_done = 0;
 };
 
 } // namespace
+
+int workersWanted(const ExtractionOptions &options)
+{
+    return std::max(1, options.workers > 0 ? options.workers
+                                           : std::min(QThread::idealThreadCount(), MostWorkers));
+}
 
 ExtractionResult extractEntries(const ExtractionPlaces &places,
                                 const std::vector<EntryTexts> &entries, const CopyControl &control,
@@ -180,16 +165,16 @@ ExtractionResult extractEntries(const ExtractionPlaces &places,
         return result;
     }
     Plan plan(first, entries);
-    const int workers = workerCount(options, entries.size());
+    const int workers = int(std::clamp<std::size_t>(entries.size(), 1,
+                                                    std::size_t(workersWanted(options))));
 
     // A failure of the archive or the output folder stops the others as a cancel does.
     std::stop_source stopAll;
     const std::stop_callback cancelled(control.stop, [&] { stopAll.request_stop(); });
     std::atomic<bool> stoppedByFailure = false;
-    Progress progress(control.sink);
     std::vector<std::optional<ExtractOutcome>> outcomes(entries.size());
-    const auto work = [&](Extractor &extractor) {
-        CopyControl entryControl{.stop = stopAll.get_token(), .sink = &progress};
+    const auto work = [&](Extractor &extractor, int worker) {
+        CopyControl entryControl{.stop = stopAll.get_token(), .sink = control.sink, .worker = worker};
         while (const std::optional<std::size_t> entry = plan.take(entryControl.stop)) {
             const PlannedEntry &planned = plan.planned(*entry);
             // Taken as the stop came, it is not begun.
@@ -203,22 +188,23 @@ ExtractionResult extractEntries(const ExtractionPlaces &places,
                 }
             }
             plan.done(*entry);
-            progress.countDone(int(*entry));
+            if (control.sink)
+                control.sink->entryDone({.entry = int(*entry), .worker = worker});
         }
     };
     {
         std::vector<std::jthread> threads;
         for (int worker = 1; worker < workers; ++worker) {
-            threads.emplace_back([&] {
+            threads.emplace_back([&, worker] {
                 Extractor extractor(places, options);
                 // Opened once already, the places seldom fail a second time; where they do,
                 // the other workers copy this one's share.
                 if (!extractor.setupFailure())
-                    work(extractor);
+                    work(extractor, worker);
             });
         }
         plan.decide();
-        work(first);
+        work(first, 0);
     }
 
     // What became of each entry, in list order: an entry not copied, or abandoned mid-copy, was

@@ -24,6 +24,10 @@ struct ExtractionResult
     int untriedCount = 0;  // after a failure of the archive or the output folder
 };
 
+// How many entries a list copies at once, at most: options.workers, or as many as the machine
+// has cores, at most 8. A list of fewer entries takes fewer.
+int workersWanted(const ExtractionOptions &options);
+
 // Extracts the entries, each by every rule of Extractor, several at once on threads of their
 // own (see ExtractionOptions::workers), the result that of extracting them in list order on one
 // thread: what each makes is decided in list order, on the calling thread while the others

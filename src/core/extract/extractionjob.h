@@ -6,8 +6,8 @@
 #include <QObject>
 #include <QTimer>
 
-#include <map>
-#include <mutex>
+#include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -46,7 +46,7 @@ private:
     // On the copying threads: only notes where the copy is. The timer, on this job's thread,
     // reads that and reports it: the copy never waits for the window, and no reports pile up.
     void reached(const CopyPosition &position, const std::stop_token &stop) override;
-    void entryDone(int entry, int done) override;
+    void entryDone(const CopyPosition &position) override;
     void reportPosition();
 
     const ExtractionPlaces m_places;
@@ -54,10 +54,23 @@ private:
     CopySink *const m_watch;
     const ExtractionOptions m_options;
 
-    std::mutex m_positionMutex;
-    // Guarded by m_positionMutex: where each entry being copied is, and how many are done.
-    std::map<int, CopyPosition> m_copying;
-    int m_done = 0;
+    // Where one worker is, written by it alone and read by the timer, neither waiting for the
+    // other: a read that meets a write in progress reads again.
+    class WorkerPlace
+    {
+    public:
+        void set(const CopyPosition &position);
+        CopyPosition get() const;
+
+    private:
+        std::atomic<unsigned> m_sequence = 0;  // odd while written
+        std::atomic<int> m_entry = -1;         // -1 while it copies none
+        std::atomic<qint64> m_copied = 0;
+        std::atomic<qint64> m_size = 0;
+    };
+    std::unique_ptr<WorkerPlace[]> m_workerPlaces;  // by worker
+    int m_workers = 0;
+    std::atomic<int> m_done = 0;
     struct Reported
     {
         int done = 0;

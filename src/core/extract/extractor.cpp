@@ -120,7 +120,7 @@ ExtractOutcome Extractor::copyRange(const EntryRange &range, SaveFile &file, con
 {
     const auto [offset, size] = range;
     if (control.sink)
-        control.sink->reached({control.entry, 0, size}, control.stop);
+        control.sink->reached({control.entry, 0, size, control.worker}, control.stop);
     // Steps of a few MiB: progress and a cancel act between them.
     constexpr qint64 Step = qint64(4) << 20;
     for (qint64 copied = 0; copied < size;) {
@@ -146,7 +146,7 @@ ExtractOutcome Extractor::copyRange(const EntryRange &range, SaveFile &file, con
                            .meetsEveryEntry = true};
         }
         if (control.sink)
-            control.sink->reached({control.entry, copied, size}, control.stop);
+            control.sink->reached({control.entry, copied, size, control.worker}, control.stop);
     }
     if (control.stop.stop_requested())
         return Cancelled{};
