@@ -2,6 +2,7 @@
 
 #include "core/archive/entrytable.h"
 #include "core/extract/extractionjob.h"
+#include "core/extract/extractionreport.h"
 #include "core/extract/settingsfolders.h"
 #include "window/dragout/entrydragger.h"
 
@@ -166,6 +167,9 @@ private:
     DragExtraction extractDragged(QWidget *over, const ExtractionPlaces &places,
                                   std::vector<EntryTexts> entries,
                                   std::function<void(const ExtractionResult &)> report);
+    // The end of a copy over the window over: its failure, with details where it has them, or
+    // what it says when none failed.
+    void showSummary(QWidget *over, const ExtractionSummary &summary);
     // The folder dialog of "Extract to…", over parent, titled title, starting in the folder
     // chosen last.
     std::optional<QString> chooseOutputFolder(QWidget *parent, const QString &title);

@@ -121,9 +121,8 @@ void EntryDragger::drag(QWidget *, QWidget *over, const QPixmap &picture,
     if (group.items.empty()) {
         ExtractionResult nothing;
         nothing.failures = refused;
-        const ExtractionResult result = dropResult(contents, nothing);
-        m_window.messageBox->showFailureWithDetails(
-                over, *dropFailure(result, int(entries.size())), failureList(result));
+        const ExtractionSummary refusedAll = dropSummary(dropResult(contents, nothing));
+        m_window.messageBox->showFailureWithDetails(over, *refusedAll.failure, refusedAll.details);
         return;
     }
     const int files = int(std::count_if(group.items.begin(), group.items.end(),
@@ -193,18 +192,15 @@ void EntryDragger::copyEnded(QWidget *over, const DragContents &contents,
     // A cancel is the user's own; what the target itself could not do, it has said.
     if (!over || cancelled || (FAILED(result) && failed.empty()))
         return;
-    const ExtractionResult dropped = dropResult(contents, given);
-    const int total = int(contents.entries.size() + contents.refused.size());
-    const std::optional<Failure> failure = dropFailure(dropped, total);
-    if (!failure)
+    const ExtractionSummary summary = dropSummary(dropResult(contents, given));
+    if (!summary.failure)
         return;
     // Once the drag's own work is done: it may end inside the drop.
     QMetaObject::invokeMethod(
             over,
-            [over = QPointer(over), messageBox = m_window.messageBox, failure = *failure,
-             details = failureList(dropped)] {
+            [over = QPointer(over), messageBox = m_window.messageBox, summary] {
                 if (over)
-                    messageBox->showFailureWithDetails(over, failure, details);
+                    messageBox->showFailureWithDetails(over, *summary.failure, summary.details);
             },
             Qt::QueuedConnection);
 }

@@ -59,9 +59,8 @@ void EntryDragger::drag(QWidget *source, QWidget *over, const QPixmap &picture,
     DragWindow window = m_window;
     window.over = over;
     if (contents.entries.empty()) {
-        const ExtractionResult refused = dropResult(contents, {});
-        window.messageBox->showFailureWithDetails(
-                over, *dropFailure(refused, int(entries.size())), failureList(refused));
+        const ExtractionSummary refused = dropSummary(dropResult(contents, {}));
+        window.messageBox->showFailureWithDetails(over, *refused.failure, refused.details);
         return;
     }
     const XdndDrag::Protocol protocol = protocolFor(contents, m_services.listedLimit);

@@ -492,22 +492,25 @@ QByteArray XdndDrag::listOf(const QStringList &paths) const
 void XdndDrag::report(const std::optional<QString> &dropFolder)
 {
     const ExtractionResult result = dropResult(m_contents, *m_result);
-    const int total = int(m_contents.entries.size() + m_contents.refused.size());
     if (!dropFolder) {
         // A cancel has been seen; the target has its refusal.
         if (result.cancelled)
             return;
-        if (const std::optional<Failure> failure = dropFailure(result, total))
-            showFailure(*failure, failureList(result));
+        const ExtractionSummary summary = dropSummary(result);
+        if (summary.failure)
+            showFailure(*summary.failure, summary.details);
         return;
     }
-    if (const std::optional<Failure> failure = extractionFailure(result, total, *dropFolder)) {
-        showFailure(*failure, failureList(result));
+    // Saved into the drop's folder, as "Extract all" to it; a drop that arrived whole says
+    // nothing more.
+    const ExtractionSummary summary = extractionSummary(result, *dropFolder);
+    if (summary.failure) {
+        showFailure(*summary.failure, summary.details);
     } else if (result.cancelled) {
         QMetaObject::invokeMethod(
                 m_window.over,
                 [over = QPointer(m_window.over), messageBox = m_window.messageBox,
-                 text = cancelledText(result.writtenCount, total, *dropFolder)] {
+                 text = summary.information] {
                     if (over)
                         messageBox->showInformation(over, text);
                 },
