@@ -89,7 +89,7 @@ void IndexProblems::findOverlaps()
 // entry would cost more to keep and free than to make twice.
 void IndexProblems::findRefusedAndSameNames()
 {
-    AnsiText ansi;
+    AnsiText ansi(m_entries.namesCodePage());
     const auto fileOf = [&](int entry) {
         return targetFile(capturedText(fileNameText(m_entries.record(entry), ansi)));
     };
