@@ -2,9 +2,10 @@
 
 #include "core/platform/ansitext.h"
 
-EntryRecords::EntryRecords(QByteArray records, int firstColumn)
+EntryRecords::EntryRecords(QByteArray records, int firstColumn, unsigned namesCodePage)
     : m_records(std::move(records))
     , m_firstColumn(firstColumn)
+    , m_namesCodePage(namesCodePage)
 {
 }
 
@@ -26,7 +27,7 @@ ArcIndex::Record EntryRecords::record(int entry) const
 
 DetailTexts EntryRecords::texts(int entry) const
 {
-    AnsiText ansi;
+    AnsiText ansi(m_namesCodePage);
     DetailTexts texts = recordTexts(record(entry), ansi);
     for (QString &text : texts)
         text = capturedText(std::move(text));
@@ -35,6 +36,6 @@ DetailTexts EntryRecords::texts(int entry) const
 
 QString EntryRecords::rowText(int entry) const
 {
-    AnsiText ansi;
+    AnsiText ansi(m_namesCodePage);
     return capturedText(fileNameText(record(entry), ansi));
 }

@@ -9,8 +9,9 @@
 class EntryTable
 {
 public:
-    // The records of a load take the next columns.
-    EntryRecords append(QByteArray records);
+    // The records of a load take the next columns; their names are decoded through
+    // namesCodePage (see EntryRecords).
+    EntryRecords append(QByteArray records, unsigned namesCodePage = 0);
 
     // The highest column so far; 0 before any entry was read.
     int lastColumn() const;
