@@ -24,6 +24,8 @@ private slots:
     void chosenCodePage_data();
     void chosenCodePage();
     void chosenCodePageDecodesEachTextOnItsOwn();
+    void strictlyRefusesBytesThatAreNoCharacter_data();
+    void strictlyRefusesBytesThatAreNoCharacter();
     void availableCodePages_data();
     void availableCodePages();
 };
@@ -168,6 +170,34 @@ void tst_AnsiText::chosenCodePageDecodesEachTextOnItsOwn()
         QCOMPARE(ansi.decode("cd"), u"cd"_s);
         QCOMPARE(ansi.decodeStrictly(cut), std::nullopt);
         QCOMPARE(ansi.decodeStrictly("cd"), std::optional(u"cd"_s));
+    }
+}
+
+// Bytes that are no character of the code page, within the text, where no cut excuses them; the
+// converter is asked again and again, as the one of a load is.
+void tst_AnsiText::strictlyRefusesBytesThatAreNoCharacter_data()
+{
+    QTest::addColumn<unsigned>("codePage");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("932, a lead byte before a space") << 932u << QByteArray("ab\x81 z");
+    QTest::newRow("932, a lead byte before a control") << 932u << QByteArray("\x83\x01z");
+    QTest::newRow("936, a lead byte before a space") << 936u << QByteArray("\xC4 z");
+    QTest::newRow("949, a lead byte before a space") << 949u << QByteArray("\xC7 z");
+    QTest::newRow("950, a lead byte before a space") << 950u << QByteArray("\xA4 z");
+    QTest::newRow("65001, a lone continuation byte") << 65001u << QByteArray("a\x80z");
+}
+
+void tst_AnsiText::strictlyRefusesBytesThatAreNoCharacter()
+{
+    QFETCH(unsigned, codePage);
+    QFETCH(QByteArray, bytes);
+    AnsiText ansi(codePage);
+    for (int time = 0; time < 3; ++time) {
+        QCOMPARE(ansi.decodeStrictly(bytes), std::nullopt);
+        QCOMPARE(ansi.decodeStrictly("ok"), std::optional(u"ok"_s));
+        // Decoded all the same, the bytes around them kept.
+        const QString text = ansi.decode(bytes);
+        QCOMPARE(text.back(), u'z');
     }
 }
 

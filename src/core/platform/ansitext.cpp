@@ -71,19 +71,21 @@ unsigned AnsiText::codePage()
 #else
 namespace {
 
-// Qt's converter for the Windows code page of that number, each text on its own; an invalid one
-// where it has none. ICU knows most of them as "windows-" and the number, the DOS ones as "cp".
-QStringDecoder decoderFor(unsigned codePage)
+// Makes decoder Qt's converter for the Windows code page of that number, each text on its own;
+// an invalid one where it has none. ICU knows most of them as "windows-" and the number, the
+// DOS ones as "cp". Made in its place and never moved: Qt 6.4's converter of ICU tells the
+// errors it meets to the address its state had when it was made, which a move leaves behind.
+void openDecoder(std::optional<QStringDecoder> &decoder, unsigned codePage)
 {
-    if (codePage == 65001)
-        return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    for (const QString &name : {u"windows-%1"_s, u"cp%1"_s}) {
-        QStringDecoder decoder(name.arg(codePage).toLatin1().constData(),
-                               QStringDecoder::Flag::Stateless);
-        if (decoder.isValid())
-            return decoder;
+    if (codePage == 65001) {
+        decoder.emplace(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        return;
     }
-    return QStringDecoder();
+    for (const QString &name : {u"windows-%1"_s, u"cp%1"_s}) {
+        decoder.emplace(name.arg(codePage).toLatin1().constData(), QStringDecoder::Flag::Stateless);
+        if (decoder->isValid())
+            return;
+    }
 }
 
 } // namespace
@@ -96,24 +98,28 @@ AnsiText::AnsiText(unsigned codePage)
     : m_codePage(codePage == 0 ? 1252 : codePage)
 {
     if (m_codePage != 1252)
-        m_decoder = decoderFor(m_codePage);
+        openDecoder(m_decoder, m_codePage);
 }
 
 bool AnsiText::isAvailable(unsigned codePage)
 {
-    return codePage == 0 || codePage == 1252 || decoderFor(codePage).isValid();
+    if (codePage == 0 || codePage == 1252)
+        return true;
+    std::optional<QStringDecoder> decoder;
+    openDecoder(decoder, codePage);
+    return decoder->isValid();
 }
 
 qsizetype AnsiText::roomFor(QByteArrayView bytes)
 {
-    return m_codePage == 1252 ? bytes.size() : m_decoder.requiredSpace(bytes.size());
+    return m_codePage == 1252 ? bytes.size() : m_decoder->requiredSpace(bytes.size());
 }
 
 QChar *AnsiText::decodeInto(QChar *out, QByteArrayView bytes)
 {
     if (m_codePage == 1252)
         return decodeWindows1252(out, bytes);
-    return m_decoder.appendToBuffer(out, bytes);
+    return m_decoder->appendToBuffer(out, bytes);
 }
 
 std::optional<QString> AnsiText::decodeStrictly(QByteArrayView bytes)
@@ -122,9 +128,10 @@ std::optional<QString> AnsiText::decodeStrictly(QByteArrayView bytes)
     if (m_codePage == 1252)
         return decode(bytes);
     // A converter of its own: once a converter has met an error, it says so from then on.
-    QStringDecoder strict = decoderFor(m_codePage);
-    QString text = strict.decode(bytes);
-    if (strict.hasError())
+    std::optional<QStringDecoder> strict;
+    openDecoder(strict, m_codePage);
+    QString text = strict->decode(bytes);
+    if (strict->hasError())
         return std::nullopt;
     return text;
 }

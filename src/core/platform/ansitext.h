@@ -16,6 +16,8 @@
 // page become what each system's converter makes of them.
 class AnsiText
 {
+    Q_DISABLE_COPY_MOVE(AnsiText)
+
 public:
     // The system's code page.
     AnsiText();
@@ -42,6 +44,6 @@ private:
     unsigned m_codePage = 0;  // CP_ACP: the system's
 #else
     unsigned m_codePage = 1252;
-    QStringDecoder m_decoder;  // for a code page other than Windows-1252
+    std::optional<QStringDecoder> m_decoder;  // for a code page other than Windows-1252
 #endif
 };
