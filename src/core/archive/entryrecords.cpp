@@ -25,6 +25,11 @@ ArcIndex::Record EntryRecords::record(int entry) const
     return ArcIndex::readRecord(m_records.constData() + qsizetype(entry) * ArcIndex::RecordSize);
 }
 
+EntryRecords EntryRecords::withNamesCodePage(unsigned namesCodePage) const
+{
+    return EntryRecords(m_records, m_firstColumn, namesCodePage);
+}
+
 DetailTexts EntryRecords::texts(int entry) const
 {
     AnsiText ansi(m_namesCodePage);

@@ -30,6 +30,8 @@ public:
     QString rowText(int entry) const;
 
     unsigned namesCodePage() const { return m_namesCodePage; }
+    // The same entries in the same columns, their names decoded through namesCodePage.
+    EntryRecords withNamesCodePage(unsigned namesCodePage) const;
 
 private:
     QByteArray m_records;

@@ -7,6 +7,12 @@ EntryRecords EntryTable::append(QByteArray records, unsigned namesCodePage)
     return m_lastLoad;
 }
 
+EntryRecords EntryTable::decodeNamesAs(unsigned namesCodePage)
+{
+    m_lastLoad = m_lastLoad.withNamesCodePage(namesCodePage);
+    return m_lastLoad;
+}
+
 int EntryTable::lastColumn() const
 {
     return m_lastColumn;
