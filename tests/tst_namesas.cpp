@@ -33,6 +33,7 @@ private slots:
     void cleanup();
 
     void menuOffersTheCodePagesOfNames();
+    void namesAreInTheSystemsCodePageAtFirst();
     void namesAreDecodedAgainEverywhere();
     void aNameTypedIntoTheFieldStays();
     void findFindsTheNamesAsShown();
@@ -124,6 +125,21 @@ void tst_NamesAs::menuOffersTheCodePagesOfNames()
         QVERIFY2(AnsiText::isAvailable(codePage), qPrintable(encodingName(codePage)));
 }
 
+void tst_NamesAs::namesAreInTheSystemsCodePageAtFirst()
+{
+    openArchive();
+    switch (AnsiText::codePage()) {
+    case 932:
+        QCOMPARE(f->rowTexts(), ShiftJisNames);
+        break;
+    case 1252:
+        QCOMPARE(f->rowTexts(), Windows1252Names);
+        break;
+    default:
+        QSKIP(qPrintable(u"The system's code page is %1"_s.arg(AnsiText::codePage())));
+    }
+}
+
 // The list's rows, the fields of the entry shown, the index window's names and problems; the
 // rows keep their entry-table columns and the selection.
 void tst_NamesAs::namesAreDecodedAgainEverywhere()
@@ -191,7 +207,8 @@ void tst_NamesAs::extractAllWritesTheNamesAsShown()
     openArchive();
     chooseNamesAs(932);
     QVERIFY(f->run(f->extractAllAction));
-    QVERIFY(f->messages.failures.empty());
+    const std::vector<Failure> &failures = f->messages.failures;
+    QVERIFY2(failures.empty(), qPrintable(failures.empty() ? QString() : failures.front().description));
     QCOMPARE(fileContents(f->path(u"テスト/ソ"_s)), "katakana");
     QCOMPARE(fileContents(f->path(u"readme.txt"_s)), "ascii");
     QCOMPARE(fileContents(f->path(u"日本語.txt"_s)), "kanji");

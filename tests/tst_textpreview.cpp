@@ -149,8 +149,9 @@ void tst_TextPreview::guessTextEncoding()
 }
 
 // Text in each encoding the view offers, the same bytes giving the same text on every system.
-// Where the bytes do not fit, U+FFFD stands for what the system's converter makes of a byte of
-// a code page: a character of its own, whatever it is.
+// Where the bytes do not fit, U+FFFD stands for what the system's converter makes of the bytes
+// about one that is no character of a code page: Windows takes the space after a lead byte
+// into its replacement, ICU keeps it.
 void tst_TextPreview::decodeText_data()
 {
     QTest::addColumn<unsigned>("codePage");
@@ -205,7 +206,7 @@ void tst_TextPreview::decodeText_data()
     QTest::newRow("Shift-JIS cut after a lead byte, which is left out")
             << 932u << Bytes::ShiftJis.chopped(1) << true << u"日本"_s << true;
     QTest::newRow("Shift-JIS, a lead byte before a space")
-            << 932u << QByteArray("ab\x81 cd") << false << u"ab\uFFFD cd"_s << false;
+            << 932u << QByteArray("ab\x81 z") << false << u"ab\uFFFDz"_s << false;
     QTest::newRow("GBK (936)") << 936u << Bytes::Gbk << false << u"你好"_s << true;
     // Beyond GB 2312, which has no lead byte below 0xA1.
     QTest::newRow("GBK (936), a character beyond GB 2312") << 936u << QByteArray("\x81\x40") << false
