@@ -47,7 +47,7 @@ DecodedText decodeText(QByteArrayView bytes, bool cut, unsigned codePage);
 constexpr qsizetype TextLineLimit = 4096;
 
 // text with a line break after every TextLineLimit characters of a longer line; a character
-// of two UTF-16 units is not split. Lines end as for readTextPreview().
+// of two UTF-16 units is not split. Lines end as for textPreview().
 QString breakLongLines(const QString &text);
 
 struct TextPreview
