@@ -2,6 +2,7 @@
 
 #include "window/messagebox.h"
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,13 @@ public:
     {
         QString folder;
         QString preset;
+
+        // The file chosen as the dialog starts, in the system's notation; empty for none.
+        QString presetPath() const
+        {
+            return preset.isEmpty() ? QString()
+                                    : QDir::toNativeSeparators(QDir(folder).filePath(preset));
+        }
     };
 
     std::vector<Shown> shown;

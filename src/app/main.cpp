@@ -1,6 +1,7 @@
 #include "core/platform/paths.h"
 #include "window/choosearchive.h"
 #include "window/choosefolder.h"
+#include "window/colorscheme.h"
 #include "window/mainwindow.h"
 #include "window/messagebox.h"
 #ifdef Q_OS_WIN
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
 #ifndef Q_OS_WIN
     avoidStartingSessionBus();
 #endif
+    askForTheSystemColorScheme();
     QApplication app(argc, argv);
     // Making the application object, Qt adds the program folder to the plugin search and looks
     // there for the platform, its theme and the style, folders that extraction refuses there.
@@ -49,6 +51,8 @@ int main(int argc, char *argv[])
 #else
     QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
 #endif
+
+    followColorScheme(app, desktopColorScheme());
 
     WindowMessageBox messageBox;
 #ifdef Q_OS_WIN
