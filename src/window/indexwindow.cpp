@@ -104,6 +104,8 @@ IndexWindow::IndexWindow(IndexTableModel &model, QWidget *parent)
     connect(m_rows, &QAbstractItemModel::rowsInserted, this, &IndexWindow::showCount);
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this, &IndexWindow::showCount);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &IndexWindow::showSums);
+    // Names decoded another way may have other problems.
+    connect(&m_model, &QAbstractItemModel::dataChanged, this, &IndexWindow::showSums);
     // A reset drops the selection without a word.
     connect(m_rows, &QAbstractItemModel::modelReset, this, &IndexWindow::updateActions);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,

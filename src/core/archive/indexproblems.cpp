@@ -51,7 +51,7 @@ void IndexProblems::findOverlaps()
 // The names in index order, as extracting them all would take them.
 void IndexProblems::findRefusedAndSameNames()
 {
-    AnsiText ansi;
+    AnsiText ansi(m_entries.namesCodePage());
     EntryTree tree;
     std::vector<int> firstOfFile;  // by the tree's file numbers
     for (int entry = 0; entry < m_entries.count(); ++entry) {

@@ -29,6 +29,17 @@ void IndexTableModel::setEntries(EntryRecords entries, qint64 archiveSize)
     endResetModel();
 }
 
+void IndexTableModel::renameEntries(EntryRecords entries)
+{
+    Q_ASSERT(entries.count() == m_entries.count());
+    m_entries = std::move(entries);
+    // A name refused, or leading to another's file, in one code page may not be in another.
+    m_analysis.reset();
+    m_sortNames.clear();
+    if (m_entries.count() > 0)
+        emit dataChanged(index(0, 0), index(m_entries.count() - 1, ColumnCount - 1));
+}
+
 const IndexTableModel::Analysis &IndexTableModel::analysis() const
 {
     if (!m_analysis) {

@@ -39,6 +39,9 @@ public:
 
     // The rows become those of entries, read from an archive of archiveSize bytes, in one reset.
     void setEntries(EntryRecords entries, qint64 archiveSize);
+    // The same entries with their names decoded another way: the rows stay, their names and
+    // problems change.
+    void renameEntries(EntryRecords entries);
 
     const EntryRecords &entries() const { return m_entries; }
     // Found once for each load, when first asked for: a load that no one looks at the index of
