@@ -141,12 +141,15 @@ const LoadResult &largestLoad()
     return result;
 }
 
-// The problem finder alone over the loaded records, beside the load's own part above.
+// The problem finder alone over the loaded records, with the places of their names, beside the
+// load's own part above.
 void BM_FindIndexProblems(benchmark::State &state)
 {
     const LoadResult &load = largestLoad();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(IndexProblems(load.entries, load.archive->size));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+                IndexProblems(load.entries, load.archive->size, EntryPlaces(load.entries)));
+    }
 }
 BENCHMARK(BM_FindIndexProblems)->Unit(benchmark::kMillisecond);
 

@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 "the UNK3 text is not its field in hexadecimal");
     }
 
-    const IndexProblems problems(result.entries, length);
+    const IndexProblems problems(result.entries, length, EntryPlaces(result.entries));
     int withProblems = 0;
     for (int k = 0; k < complete; ++k)
         withProblems += !problems.text(k).isEmpty();

@@ -33,7 +33,9 @@ const IndexTableModel::Analysis &IndexTableModel::analysis() const
     if (!m_analysis) {
         ArchiveMap map(m_entries, m_archiveSize);
         IndexSums sums = indexSums(m_entries, map);
-        m_analysis = Analysis{IndexProblems(m_entries, m_archiveSize), std::move(map), sums};
+        EntryPlaces places(m_entries);
+        IndexProblems problems(m_entries, m_archiveSize, places);
+        m_analysis = Analysis{std::move(places), std::move(problems), std::move(map), sums};
     }
     return *m_analysis;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/archive/archivemap.h"
+#include "core/archive/entryplaces.h"
 #include "core/archive/entryrecords.h"
 #include "core/archive/indexproblems.h"
 #include "core/archive/indexsums.h"
@@ -43,6 +44,7 @@ public:
     const EntryRecords &entries() const { return m_entries; }
     // Found once for each load, when first asked for: a load that no one looks at the index of
     // costs nothing more.
+    const EntryPlaces &places() const { return analysis().places; }
     const IndexProblems &problems() const { return analysis().problems; }
     const ArchiveMap &map() const { return analysis().map; }
     const IndexSums &sums() const { return analysis().sums; }
@@ -61,6 +63,7 @@ private:
 
     struct Analysis
     {
+        EntryPlaces places;
         IndexProblems problems;
         ArchiveMap map;
         IndexSums sums;

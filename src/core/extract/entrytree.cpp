@@ -24,19 +24,26 @@ std::variant<EntryTree::Placed, EntryTree::InTheWay> EntryTree::add(int entry, c
     }
     if (depth == parts.size()) {
         const Node &file = m_nodes[std::size_t(node)];
-        return Placed{file.file, EntryName(spelled(path))};
+        return Placed{file.file, file.folder, EntryName(spelled(path))};
     }
     for (; depth < parts.size(); ++depth) {
         if (keys.size() == depth)
             keys << EntryName::partKey(parts[depth]);
         const int child = int(m_nodes.size());
         const bool last = depth == parts.size() - 1;
-        m_nodes.push_back({parts[depth], entry, last ? m_files++ : -1, {}});
+        const int parentFolder = m_nodes[std::size_t(node)].folder;
+        int folder = parentFolder;
+        if (!last) {
+            folder = int(m_folders.size());
+            m_folders.push_back({parentFolder, parts[depth]});
+        }
+        m_nodes.push_back({parts[depth], entry, last ? m_files++ : -1, folder, {}});
         m_nodes[std::size_t(node)].children.insert(keys[depth], child);
         node = child;
         path.push_back(node);
     }
-    return Placed{m_nodes[std::size_t(node)].file, EntryName(spelled(path))};
+    const Node &file = m_nodes[std::size_t(node)];
+    return Placed{file.file, file.folder, EntryName(spelled(path))};
 }
 
 QStringList EntryTree::spelled(const std::vector<int> &path) const
