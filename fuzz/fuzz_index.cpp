@@ -8,6 +8,7 @@
 #include "core/archive/entrylistmodel.h"
 #include "core/archive/indexload.h"
 #include "core/archive/indexproblems.h"
+#include "core/archive/maplayout.h"
 #include "core/platform/ansitext.h"
 #include "core/text/numbertext.h"
 
@@ -48,7 +49,8 @@ void checkMap(const ArchiveMap &map, int entries, qint64 length)
     }
     require(at == length, "the segments do not end at the archive's end");
     for (const int width : {1, 7, 1000}) {
-        const std::vector<ArchiveMap::Segment> pixels = map.pixels(width);
+        const MapLayout layout(map, width, 3);
+        const std::vector<ArchiveMap::Segment> pixels = layout.pixels(0, width);
         require(pixels.size() == (length > 0 ? std::size_t(width) : 0), "not one segment a pixel");
         qint64 pixelAt = 0;
         for (const ArchiveMap::Segment &pixel : pixels) {
@@ -57,7 +59,7 @@ void checkMap(const ArchiveMap &map, int entries, qint64 length)
             pixelAt = pixel.begin;
         }
         for (int entry = 0; entry < entries; ++entry) {
-            if (const auto span = map.entryPixels(entry, width))
+            if (const auto span = layout.entryPixels(entry))
                 require(span->first >= 0 && span->first <= span->second && span->second < width,
                         "an entry's pixels outside the strip");
         }

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolTip>
@@ -40,6 +41,7 @@ private slots:
     void extractSelectedWaitsForACopy();
     void draggingRowsReportsTheirEntries();
     void theMapShowsTheSelectionNamesAndChoosesEntries();
+    void theWheelZoomsTheMapAroundThePointer();
 
 private:
     void openIndex();
@@ -395,6 +397,47 @@ void tst_IndexWindow::theMapShowsTheSelectionNamesAndChoosesEntries()
     QVERIFY(QToolTip::isVisible());
     QVERIFY2(QToolTip::text().contains(u"Entry 2, &quot;\\maps\\level1.map&quot;: bytes 495 to 794"_s),
              qPrintable(QToolTip::text()));
+}
+
+void tst_IndexWindow::theWheelZoomsTheMapAroundThePointer()
+{
+    openIndex();
+    auto *map = index->findChild<ArchiveMapView *>(u"archiveMap"_s);
+    auto *scrollBar = map->findChild<QScrollBar *>();
+    QVERIFY(scrollBar);
+    const auto wheel = [&](int x, QPoint steps, Qt::KeyboardModifiers modifiers = {}) {
+        const QPointF at(x, map->height() / 3);
+        QWheelEvent event(at, map->mapToGlobal(at), QPoint(), steps * 120, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(map, &event);
+    };
+    QCOMPARE(map->zoom(), 1.0);
+    QVERIFY(scrollBar->isHidden());
+
+    const int x = map->width() * 3 / 4;
+    const qint64 byte = map->pixelAt(x).begin;
+    wheel(x, {0, 4});
+    QVERIFY2(map->zoom() > 2.4 && map->zoom() < 2.5, qPrintable(QString::number(map->zoom())));
+    QVERIFY(scrollBar->isVisible());
+    QVERIFY(scrollBar->value() > 0);
+    // The byte under the pointer stays under it, to within a pixel's bytes at the first zoom.
+    const qint64 bytesPerPixel = 805 / map->width() + 1;
+    QVERIFY2(std::abs(map->pixelAt(x).begin - byte) <= bytesPerPixel,
+             qPrintable(u"%1 became %2"_s.arg(byte).arg(map->pixelAt(x).begin)));
+
+    // Along the strip: the horizontal wheel, and Shift with the wheel.
+    const int value = scrollBar->value();
+    wheel(x, {-1, 0});
+    QVERIFY(scrollBar->value() > value);
+    wheel(x, {0, 1}, Qt::ShiftModifier);
+    QCOMPARE(scrollBar->value(), value);
+    QVERIFY2(map->zoom() > 2.4 && map->zoom() < 2.5, qPrintable(QString::number(map->zoom())));
+
+    // Out again, no further than the whole archive.
+    wheel(x, {0, -10});
+    QCOMPARE(map->zoom(), 1.0);
+    QVERIFY(scrollBar->isHidden());
+    QCOMPARE(map->pixelAt(1).kind, ArchiveMap::Kind::Index);
 }
 
 QTEST_MAIN(tst_IndexWindow)

@@ -289,8 +289,11 @@ void IndexWindow::selectionChanged()
     const QList<int> selected = selectedEntries();
     m_map->setSelectedEntries(std::vector<int>(selected.cbegin(), selected.cend()));
     const QModelIndex current = m_table->currentIndex();
-    if (current.isValid() && m_table->selectionModel()->isSelected(current))
-        emit entryChosen(m_rows->mapToSource(current).row());
+    if (current.isValid() && m_table->selectionModel()->isSelected(current)) {
+        const int entry = m_rows->mapToSource(current).row();
+        m_map->showEntry(entry);
+        emit entryChosen(entry);
+    }
 }
 
 void IndexWindow::updateActions()
