@@ -61,8 +61,9 @@ void tst_MapLayout::pixelsInProportionToBytes_data()
     QTest::newRow("entry 1") << 40 << 30 << u"Entry 1 from 300 to 310"_s;
     QTest::newRow("the gap after it") << 40 << 35 << u"Gap from 350 to 360"_s;
     QTest::newRow("the last pixel") << 40 << 39 << u"Gap from 390 to 400"_s;
-    // 3 pixels of 133 bytes: the second has 35 of the index and 98 of entry 0.
-    QTest::newRow("the kind with the most of the pixel") << 3 << 1 << u"Entry 0 from 133 to 266"_s;
+    // 3 pixels of 133 1/3 bytes: the second has 34 2/3 of the index, 98 2/3 of entry 0, and
+    // byte 266 in part.
+    QTest::newRow("the kind with the most of the pixel") << 3 << 1 << u"Entry 0 from 133 to 267"_s;
     QTest::newRow("three pixels: the last") << 3 << 2 << u"Overlap 0 from 266 to 400"_s;
     // 800 pixels: 2 for each byte.
     QTest::newRow("pixels wider than bytes: one byte each") << 800 << 335 << u"Index from 167 to 168"_s;

@@ -94,8 +94,12 @@ ArchiveMap::Segment MapLayout::pixel(int x) const
     const std::vector<ArchiveMap::Segment> &segments = m_map->segments();
     const double left = x;
     const double right = x + 1.0;
-    ArchiveMap::Segment shown{byteAt(left), x + 1 < m_width ? byteAt(right) : m_map->archiveSize(),
-                              ArchiveMap::Kind::Gap};
+    // The bytes any part of which lies in the pixel.
+    ArchiveMap::Segment shown{byteAt(left), m_map->archiveSize(), ArchiveMap::Kind::Gap};
+    if (x + 1 < m_width) {
+        const qint64 last = byteAt(right);
+        shown.end = position(last) < right - Rounding ? last + 1 : last;
+    }
     shown.end = std::max(shown.end, shown.begin + 1);
 
     std::array<double, 4> widthOfKind{};

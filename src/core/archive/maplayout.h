@@ -22,8 +22,8 @@ public:
 
     int width() const { return m_width; }
 
-    // What pixel x of the strip shows: the bytes of the archive from the one at its left edge
-    // on, at least one; an overlap where any of them lies in one, else the kind that takes most
+    // What pixel x of the strip shows: the bytes of the archive any part of which lies in it,
+    // at least one; an overlap where any of them lies in one, else the kind that takes most
     // of the pixel, and of the entries the one that takes most of it. For x in [0, width()).
     ArchiveMap::Segment pixel(int x) const;
     // Pixels first to first + count - 1, within the strip.
