@@ -342,57 +342,37 @@ double longestStallMs(const std::function<bool()> &done)
 
 // The kinds of the archive of 2000 folders, found beside the index window shown: after a load
 // into the window, until all are known, and the longest the window's thread was kept from its
-// events meanwhile (the load's repaint of the table among them).
+// events meanwhile (the load's repaint of the table among them). Its baseline (found first):
+// the same window after the same load, its kinds found, its event loop run for 25 ms, for what
+// the machine's load alone makes.
 void BM_FindKinds(benchmark::State &state)
 {
-    gameArchivePath();
+    const bool baseline = state.range(0) != 0;
     double longestMs = 0;
-    auto window = std::make_unique<Window>();
-    window->load(gameArchivePath());
-    window->window.show();
-    window->showIndex();
-    window->waitForKinds();
+    Window window;
+    window.load(gameArchivePath());
+    window.window.show();
+    window.showIndex();
+    window.waitForKinds();
     for (auto _ : state) {
         state.PauseTiming();
         runEventsFor(50);
-        window->load(gameArchivePath());
-        state.ResumeTiming();
-        const double stall = longestStallMs([&] { return window->indexModel()->kindsPending() == 0; });
-        state.PauseTiming();
-        longestMs = std::max(longestMs, stall);
-        state.ResumeTiming();
-    }
-    state.counters["longest_stall_ms"] = longestMs;
-}
-BENCHMARK(BM_FindKinds)->Unit(benchmark::kMillisecond);
-
-// Its baseline: the same window after the same load, its kinds found, its event loop run for
-// 25 ms: what the machine's load alone makes.
-void BM_FindKindsBaselineStall(benchmark::State &state)
-{
-    gameArchivePath();
-    double longestMs = 0;
-    auto window = std::make_unique<Window>();
-    window->load(gameArchivePath());
-    window->window.show();
-    window->showIndex();
-    window->waitForKinds();
-    for (auto _ : state) {
-        state.PauseTiming();
-        runEventsFor(50);
-        window->load(gameArchivePath());
-        window->waitForKinds();
-        state.ResumeTiming();
+        window.load(gameArchivePath());
+        if (baseline)
+            window.waitForKinds();
         QElapsedTimer running;
         running.start();
-        const double stall = longestStallMs([&] { return running.elapsed() >= 25; });
+        state.ResumeTiming();
+        const double stall = longestStallMs([&] {
+            return baseline ? running.elapsed() >= 25 : window.indexModel()->kindsPending() == 0;
+        });
         state.PauseTiming();
         longestMs = std::max(longestMs, stall);
         state.ResumeTiming();
     }
     state.counters["longest_stall_ms"] = longestMs;
 }
-BENCHMARK(BM_FindKindsBaselineStall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindKinds)->ArgName("baseline")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // A repaint of the whole shown index window of the archive of 2000 folders, its kinds known:
 // what a stall of the window's thread above compares with.
