@@ -83,6 +83,8 @@ public:
     QStringList questions;
     QStringList questionDetails;
     bool extractAnyway = false;
+    QStringList offers;  // of each failure shown with something to do instead, in order
+    bool takeOffers = false;  // the answer to each of them: what is offered, or Cancel
     // Runs as each message is shown, as if while it stays open.
     std::function<void()> whileShown;
 
@@ -109,5 +111,11 @@ public:
         questions << text;
         questionDetails << shownDetails;
         return extractAnyway;
+    }
+    bool offerInstead(QWidget *parent, const Failure &failure, const QString &offer) override
+    {
+        offers << offer;
+        showFailure(parent, failure);
+        return takeOffers;
     }
 };

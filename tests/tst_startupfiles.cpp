@@ -22,7 +22,8 @@ using namespace Qt::StringLiterals;
 // refuses to make. A copy of the tool starts in a folder where an archive has left what Qt
 // would read there; the start must come up and still look only where extraction refuses. And
 // the start leaves nothing running once the tool has ended. The tool gets an environment of the
-// test's own, never the developer's desktop session.
+// test's own, never the developer's desktop session. Built with VELTRANE_FOLDER, the tool is
+// the Linux folder's, copied with all of that folder.
 class tst_StartupFiles final : public QObject
 {
     Q_OBJECT
@@ -178,7 +179,14 @@ void tst_StartupFiles::startLooksOnlyWhereExtractionRefuses()
     const QString folder = QDir(work.filePath(u"program"_s)).absolutePath();
     const QString program = folder + u"/veltrane"_s;
     QVERIFY(QDir().mkpath(folder));
+#ifdef VELTRANE_FOLDER
+    // The Linux folder, whole: the tool with its libraries and plugins beside it.
+    QCOMPARE(QProcess::execute(u"cp"_s, {u"-a"_s, QFile::decodeName(VELTRANE_FOLDER) + u"/."_s,
+                                          folder}),
+             0);
+#else
     QVERIFY(QFile::copy(QFile::decodeName(VELTRANE_EXE), program));
+#endif
     for (const PlantedFile &file : planted)
         QVERIFY2(plant(folder, file), qPrintable(file.path));
 

@@ -42,8 +42,9 @@ int main(int argc, char *argv[])
     // Making the application object, Qt adds the program folder to the plugin search and looks
     // there for the platform, its theme and the style, folders that extraction refuses there.
     // From here on it searches the one folder its plugins are in, as the embedded qt.conf
-    // says: Qt's own, or on Windows the program folder, where the zip puts them.
-#ifdef Q_OS_WIN
+    // says: Qt's own, or the program folder, where the Windows zip and the Linux folder put
+    // them.
+#ifdef VELTRANE_PLUGINS_BESIDE_PROGRAM
     QCoreApplication::setLibraryPaths({QCoreApplication::applicationDirPath()});
 #else
     QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});

@@ -4,6 +4,9 @@
 #include "core/archive/indexload.h"
 #include "core/archive/indextablemodel.h"
 #include "core/extract/extractionreport.h"
+#include "core/failure.h"
+#include "core/platform/folder.h"
+#include "core/platform/paths.h"
 #include "core/text/fieldtext.h"
 #include "window/extractionprogress.h"
 #include "window/entrylist.h"
@@ -297,14 +300,33 @@ void MainWindow::handleListPress(Qt::MouseButton button, const QPoint &globalPos
 
 void MainWindow::extractShownEntry()
 {
-    if (hasEntriesFor(Takes::ShownEntry))
+    if (hasEntriesFor(Takes::ShownEntry)
+        && programFolderTakesEntries(this, [this] { extractShownEntryTo(); }))
         extractShownEntryInto(m_services.programDirectory, shownEntry());
 }
 
 void MainWindow::extractAllEntries()
 {
-    if (hasEntriesFor(Takes::ListedEntries))
+    if (hasEntriesFor(Takes::ListedEntries)
+        && programFolderTakesEntries(this, [this] { extractAllEntriesTo(); }))
         extractListedEntriesInto(m_services.programDirectory, entryTexts(listedColumns()));
+}
+
+bool MainWindow::programFolderTakesEntries(QWidget *over, const std::function<void()> &extractTo)
+{
+    Folder folder;
+    std::error_code refused = folder.open(fileSystemPath(m_services.programDirectory));
+    // A folder that cannot be opened is told of by the extraction, as any other.
+    if (refused || !(refused = folder.refusesNewFiles()))
+        return true;
+    const Failure failure{
+            refused.value(),
+            u"The tool's own folder \"%1\" is read-only (%2): nothing can be extracted into "
+            u"it. Choose \"Extract to…\" to extract into another folder."_s.arg(
+                    m_services.programDirectory, systemText(refused))};
+    if (m_services.messageBox.offerInstead(over, failure, u"Extract to…"_s))
+        extractTo();
+    return false;
 }
 
 void MainWindow::extractShownEntryTo()
@@ -709,7 +731,9 @@ void MainWindow::previewIndexEntry(int entry)
 
 void MainWindow::extractSelectedEntries(const QList<int> &entries)
 {
-    extractSelectedEntriesInto(m_services.programDirectory, entryTexts(indexColumns(entries)));
+    if (programFolderTakesEntries(m_indexWindow,
+                                  [this, entries] { extractSelectedEntriesTo(entries); }))
+        extractSelectedEntriesInto(m_services.programDirectory, entryTexts(indexColumns(entries)));
 }
 
 void MainWindow::extractSelectedEntriesTo(const QList<int> &entries)

@@ -119,6 +119,10 @@ private:
     // the detail fields show is taken, one chosen. When not, the user is told what to do.
     enum class Takes { ShownEntry, ListedEntries };
     bool hasEntriesFor(Takes takes);
+    // Whether the program folder, where Extract, Extract all and Extract selected put entries,
+    // may take them. Where it is read-only (unpacked by root, on a read-only disk) the user is
+    // told so over the window over and offered "Extract to…", which runs extractTo if chosen.
+    bool programFolderTakesEntries(QWidget *over, const std::function<void()> &extractTo);
     // The texts Extract works from: of the entry the detail fields show; of the entry table's
     // columns.
     EntryTexts shownEntry() const;

@@ -139,3 +139,13 @@ bool WindowMessageBox::askToExtractAnyway(QWidget *parent, const QString &text,
     box.exec();
     return box.clickedButton() == extract;
 }
+
+bool WindowMessageBox::offerInstead(QWidget *parent, const Failure &failure, const QString &offer)
+{
+    Box box(QMessageBox::Critical, titleFor(parent), failureMessage(failure), QString(), parent);
+    box.setStandardButtons(QMessageBox::Cancel);
+    QPushButton *instead = box.addButton(offer, QMessageBox::AcceptRole);
+    box.setDefaultButton(instead);
+    box.exec();
+    return box.clickedButton() == instead;
+}

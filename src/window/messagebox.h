@@ -23,6 +23,9 @@ public:
     // Details...": true for "Extract anyway", false for "Cancel", which Escape chooses.
     virtual bool askToExtractAnyway(QWidget *parent, const QString &text,
                                     const QString &details) = 0;
+    // Shows failureMessage(failure) with the critical icon and, beside Cancel, a button titled
+    // offer, the thing the user may do instead: true when the user chooses it.
+    virtual bool offerInstead(QWidget *parent, const Failure &failure, const QString &offer) = 0;
 };
 
 // The message boxes over QMessageBox. A quoted path in a message breaks across lines only
@@ -37,4 +40,5 @@ public:
     void showInformation(QWidget *parent, const QString &text) override;
     bool askToExtractAnyway(QWidget *parent, const QString &text,
                             const QString &details) override;
+    bool offerInstead(QWidget *parent, const Failure &failure, const QString &offer) override;
 };
