@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QTableView>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -152,6 +153,8 @@ void tst_NamesAs::namesAreDecodedAgainEverywhere()
     QVERIFY(index);
     const auto *table = index->findChild<QTableView *>(u"indexTable"_s);
     QVERIFY(table);
+    const auto *folders = index->findChild<QTreeView *>(u"folderTree"_s);
+    QVERIFY(folders);
 
     for (const auto &[codePage, names] : {std::pair(932u, ShiftJisNames),
                                           std::pair(1252u, Windows1252Names),
@@ -167,6 +170,9 @@ void tst_NamesAs::namesAreDecodedAgainEverywhere()
         const QString problem =
                 table->model()->index(0, IndexTableModel::ProblemColumn).data().toString();
         QCOMPARE(problem.contains(u"it names a folder, not a file"_s), codePage == 1252);
+        // In Windows-1252 the first name is refused and makes no folder: the tree as shown.
+        const QModelIndex below = folders->indexBelow(folders->model()->index(0, 0));
+        QCOMPARE(below.data().toString(), codePage == 932 ? u"テスト"_s : QString());
     }
 }
 

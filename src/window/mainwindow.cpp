@@ -681,7 +681,8 @@ void MainWindow::loadArchive()
     // so that the new rows are not filtered.
     m_findBar->clear();
     m_entryModel->setEntries(result.entries);
-    m_indexModel->setEntries(result.entries, result.archive ? result.archive->size : 0);
+    m_indexModel->setEntries(result.entries, result.archive ? result.archive->size : 0,
+                             m_archivePath, result.archive);
     if (m_indexWindow)
         m_indexWindow->setArchiveName(QFileInfo(m_archivePath).fileName());
     showFindCount();
@@ -796,6 +797,7 @@ void MainWindow::showIndexWindow()
         connect(m_indexWindow, &IndexWindow::extractToRequested, this,
                 &MainWindow::extractSelectedEntriesTo);
         connect(m_indexWindow, &IndexWindow::dragRequested, this, &MainWindow::dragIndexEntries);
+        connect(m_indexWindow, &IndexWindow::previewRequested, this, &MainWindow::previewIndexEntry);
         placeBeside(*m_indexWindow);
     }
     m_indexWindow->show();
@@ -846,6 +848,13 @@ void MainWindow::showIndexEntry(int entry)
     m_shownEntry = entry;
     showColumn(m_indexModel->entries().column(entry));
     markHiddenEntry();
+}
+
+// As "Preview" in the list's menu, which does nothing while a copy runs.
+void MainWindow::previewIndexEntry(int entry)
+{
+    showIndexEntry(entry);
+    m_previewAction->trigger();
 }
 
 void MainWindow::extractSelectedEntries(const QList<int> &entries)

@@ -122,8 +122,10 @@ private:
     void showFindCount();
     void moveToList();
     void closeFindBar();
-    // The index window's: its chosen entry shown, its selected entries extracted.
+    // The index window's: its chosen entry shown, and previewed; its selected entries
+    // extracted.
     void showIndexEntry(int entry);
+    void previewIndexEntry(int entry);
     void extractSelectedEntries(const QList<int> &entries);
     void extractSelectedEntriesTo(const QList<int> &entries);
     void extractSelectedEntriesInto(const QString &folder, std::vector<EntryTexts> entries);
