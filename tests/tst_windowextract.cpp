@@ -549,18 +549,21 @@ void tst_WindowExtract::argumentOpensTheArchive()
 void tst_WindowExtract::argumentsThatOpenNothing_data()
 {
     QTest::addColumn<QStringList>("arguments");  // names in the test folder
-    QTest::addColumn<bool>("said");
-    QTest::newRow("none") << QStringList() << false;
-    QTest::newRow("a missing file") << QStringList{u"missing.arc"_s} << true;
-    QTest::newRow("a folder") << QStringList{u"folder"_s} << true;
-    QTest::newRow("two archives") << QStringList{u"one.arc"_s, u"two.arc"_s} << true;
-    QTest::newRow("an archive and an option") << QStringList{u"one.arc"_s, u"--verbose"_s} << true;
+    QTest::addColumn<QString>("says");            // empty: nothing is said
+    const QString oneArchive = u"opens one archive, but was started with 2"_s;
+    QTest::newRow("none") << QStringList() << QString();
+    QTest::newRow("a missing file") << QStringList{u"missing.arc"_s} << u"there is no such file"_s;
+    QTest::newRow("a folder") << QStringList{u"folder"_s} << u"a folder, not an archive"_s;
+    QTest::newRow("two archives") << QStringList{u"one.arc"_s, u"two.arc"_s} << oneArchive;
+    QTest::newRow("an archive and an option") << QStringList{u"one.arc"_s, u"--verbose"_s}
+                                              << oneArchive;
 }
 
 void tst_WindowExtract::argumentsThatOpenNothing()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(bool, said);
+    QFETCH(QString, says);
+    const bool said = !says.isEmpty();
     QVERIFY(ArcWriter().entry("one", "1").writeTo(f->path(u"one.arc"_s)));
     QVERIFY(ArcWriter().entry("two", "2").writeTo(f->path(u"two.arc"_s)));
     QVERIFY(QDir(f->dir.path()).mkdir(u"folder"_s));
@@ -576,6 +579,7 @@ void tst_WindowExtract::argumentsThatOpenNothing()
     if (said) {
         const Failure &failure = f->messages.failures.front();
         QCOMPARE(failure.number, int(CommandLineRefused));
+        QVERIFY2(failure.description.contains(says), qPrintable(failure.description));
         for (const QString &path : paths)
             QVERIFY2(failure.description.contains(u'"' + path + u'"'), qPrintable(failure.description));
     }

@@ -66,9 +66,12 @@ QString droppedArchive(const QDropEvent *event)
 Failure refusedArguments(const QStringList &arguments)
 {
     if (arguments.size() == 1) {
-        return {CommandLineRefused,
-                u"The tool was started with \"%1\", which is not a file. Nothing was opened."_s
-                        .arg(shownText(arguments.front()))};
+        const QFileInfo named(arguments.front());
+        const QString what = !named.exists() ? u"but there is no such file"_s
+                : named.isDir()              ? u"which is a folder, not an archive"_s
+                                             : u"which is not a file"_s;
+        return {CommandLineRefused, u"The tool was started with \"%1\", %2. Nothing was opened."_s
+                                            .arg(shownText(arguments.front()), what)};
     }
     QStringList quoted;
     for (const QString &argument : arguments)

@@ -117,6 +117,11 @@ std::optional<QString> OwnFiles::refusesFile(const FileStamp &folder, const QStr
                     .arg(settings);
         }
     }
+    // Each of the tool's programs guards the other beside it, which it has not loaded.
+    for (const QStringView program : {u"veltrane", u"veltrane-cli"}) {
+        if (isOwnName(name, program))
+            return u"\"%1\" in the tool's own folder is one of its programs"_s.arg(program);
+    }
 #ifdef Q_OS_WIN
     // The program folder is the first place Windows looks for the libraries a program needs,
     // printer drivers (winspool.drv) among them.

@@ -1,0 +1,275 @@
+#include "cli/extractcommand.h"
+
+#include "cli/commandline.h"
+#include "cli/console.h"
+#include "cli/exitstatus.h"
+#include "cli/extractionwatch.h"
+#include "cli/listedindex.h"
+#include "cli/progressbar.h"
+#include "core/archive/entryrange.h"
+#include "core/archive/listedarchive.h"
+#include "core/extract/entryname.h"
+#include "core/extract/extractentries.h"
+#include "core/extract/extractionreport.h"
+#include "core/platform/interruption.h"
+#include "core/platform/paths.h"
+#include "core/text/fieldtext.h"
+#include "core/text/namepattern.h"
+
+#include <QDir>
+
+#include <future>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int MostJobs = 64;
+
+QString entryText(const EntryRecords &entries, int entry)
+{
+    return u"entry %1, \"%2\""_s.arg(QString::number(entry + 1), shownText(entries.rowText(entry)));
+}
+
+// The entries that the patterns find, in list order; every entry without patterns. Says which
+// pattern finds none.
+std::vector<int> foundEntries(const EntryRecords &entries, const QStringList &patterns,
+                              const QString &archive, bool &eachFound)
+{
+    std::vector<int> found;
+    eachFound = true;
+    if (patterns.isEmpty()) {
+        for (int entry = 0; entry < entries.count(); ++entry)
+            found.push_back(entry);
+        return found;
+    }
+    std::vector<QRegularExpression> expressions;
+    for (const QString &pattern : patterns)
+        expressions.push_back(namePattern(pattern));
+    std::vector<bool> used(expressions.size());
+    for (int entry = 0; entry < entries.count(); ++entry) {
+        const QString name = entries.rowText(entry);
+        bool taken = false;
+        for (std::size_t i = 0; i < expressions.size(); ++i) {
+            if (expressions[i].match(name).hasMatch()) {
+                used[i] = true;
+                taken = true;
+            }
+        }
+        if (taken)
+            found.push_back(entry);
+    }
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        if (!used[i]) {
+            eachFound = false;
+            printFailure({NoSuchEntry, u"No entry of the archive \"%1\" matches \"%2\"."_s.arg(
+                                               archive, shownText(patterns[qsizetype(i)]))});
+        }
+    }
+    return found;
+}
+
+// What an extraction would do, told from the index alone: the file each entry would become,
+// and why an entry would be refused before anything is made. Makes nothing.
+int dryRun(const ListedIndex &index, const std::vector<int> &found, const QString &folder)
+{
+    const EntryRecords &entries = index.load.entries;
+    QString text;
+    int refused = 0;
+    for (const int entry : found) {
+        const DetailTexts texts = entries.texts(entry);
+        std::optional<Failure> failure;
+        const std::variant<EntryRange, Failure> range =
+                entryRange(texts[OffsetField], texts[SizeField]);
+        const std::variant<EntryPath, Failure> path = entryPath(texts[FileNameField]);
+        if (const Failure *refusal = std::get_if<Failure>(&range))
+            failure = *refusal;
+        else if (const Failure *refusal = std::get_if<Failure>(&path))
+            failure = *refusal;
+        else
+            failure = rangePastEnd(std::get<EntryRange>(range), index.archiveSize());
+        if (failure) {
+            ++refused;
+            printMessage(u"%1 would be refused: %2"_s.arg(entryText(entries, entry),
+                                                         failure->description));
+            continue;
+        }
+        const EntryPath &file = std::get<EntryPath>(path);
+        const QString relative = (file.folders + QStringList{file.file}).join(u'/');
+        text += shownText(QDir::toNativeSeparators(QDir(folder).filePath(relative))) + u'\n';
+    }
+    text += u"%1 of the %2 entries would be extracted to \"%3\"; nothing was written.\n"_s.arg(
+            QString::number(qsizetype(found.size()) - refused), QString::number(found.size()),
+            QDir::toNativeSeparators(folder));
+    const int status = refused > 0 ? ExitSomeFailed : ExitDone;
+    return printOutput(text) ? status : ExitSomeFailed;
+}
+
+// Makes the output folder where it is missing, as a user who names one expects.
+std::optional<Failure> makeFolder(const QString &folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(fileSystemPath(folder), error);
+    if (error)
+        return systemFailure(error, FailedOn::Folder, QDir::toNativeSeparators(folder));
+    return std::nullopt;
+}
+
+// Runs the extraction on threads of its own while this one shows the progress, where standard
+// error is a terminal, and turns Ctrl+C into a cancel.
+ExtractionResult extractShowingProgress(const ExtractionPlaces &places,
+                                        const std::vector<EntryTexts> &entries, qint64 bytes,
+                                        const ExtractionOptions &options, bool pauseMidCopy)
+{
+    ExtractionWatch watch(entries.size(), pauseMidCopy);
+    std::stop_source stop;
+    std::packaged_task<ExtractionResult()> task([&] {
+        return extractEntries(places, entries, {.stop = stop.get_token(), .sink = &watch}, options);
+    });
+    std::future<ExtractionResult> result = task.get_future();
+    std::jthread copy(std::move(task));
+
+    StandardStream error(StandardStream::Error);
+    std::optional<ProgressBar> bar;
+    if (error.isTerminal())
+        bar.emplace(error, int(entries.size()), bytes);
+    do {
+        if (interrupted())
+            stop.request_stop();
+        if (bar)
+            bar->show(watch.done(), watch.copied());
+    } while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
+    if (bar)
+        bar->clear();
+    return result.get();
+}
+
+// The status of an extraction that has ended.
+int extractionStatus(const ExtractionResult &result, const ExtractionPlaces &places)
+{
+    if (result.cancelled)
+        return ExitCancelled;
+    if (result.setupFailure) {
+        // The archive, or else the output folder.
+        InputFile archive;
+        FileStamp stamp;
+        return openListedArchive(places.archivePath, places.listedArchive, archive, stamp)
+                ? ExitArchiveUnreadable
+                : ExitSomeFailed;
+    }
+    for (const EntryFailure &failure : result.failures) {
+        if (failure.failure.number == ArchiveChanged)
+            return ExitArchiveUnreadable;
+    }
+    return result.failures.empty() ? ExitDone : ExitSomeFailed;
+}
+
+// The window's closing message: on standard output when every entry was written, else on
+// standard error.
+void reportExtraction(const ExtractionResult &result, int total, const QString &folder,
+                      std::optional<int> listedCount)
+{
+    if (const std::optional<Failure> failure = extractionFailure(result, total, folder, listedCount)) {
+        printFailure(*failure);
+        if (result.failures.size() > 5)
+            printMessage(u"Every entry that was not extracted:\n"_s + failureList(result));
+    } else if (result.cancelled) {
+        printMessage(cancelledText(result.writtenCount, total, folder));
+    } else {
+        printOutput(extractedText(result.writtenCount, folder, listedCount) + u'\n');
+    }
+}
+
+} // namespace
+
+int runExtract(const QStringList &arguments)
+{
+    catchInterruption();
+    CommandLine line(
+            u"extract"_s, u"[options] ARCHIVE [PATTERN...]"_s,
+            u"Extracts every entry of the archive, or those whose names a PATTERN finds, as the "
+            u"window's find field does: plain text anywhere in the name, without regard to "
+            u"case; * (any characters) and ? (any one) over the whole name, with or without its "
+            u"leading backslash (\"*.tga\", \"textures\\*\"). Each entry's stored bytes are "
+            u"copied unchanged into the output folder joined with its name, by every rule of "
+            u"the window's Extract all, several at once. Progress shows on standard error "
+            u"when it is a terminal; Ctrl+C cancels, keeping the entries written and leaving "
+            u"no half-written file."_s,
+            u"  0    every entry was extracted\n"
+            u"  1    some entries were refused or failed, or a PATTERN found none\n"
+            u"  2    the command line is wrong\n"
+            u"  3    the archive cannot be read, or it changed while it was read\n"
+            u"  130  cancelled with Ctrl+C\n"_s);
+    QCommandLineParser &parser = line.parser();
+    const QCommandLineOption output({u"o"_s, u"output"_s},
+                                    u"The folder the entries go to, made where it is missing. By "
+                                    u"default the current folder."_s,
+                                    u"folder"_s);
+    const QCommandLineOption jobs(u"jobs"_s,
+                                  u"How many entries are copied at once, 1 to %1. By default as "
+                                  u"many as the machine has cores, at most 8."_s.arg(MostJobs),
+                                  u"count"_s);
+    const QCommandLineOption dryRunOption(
+            u"dry-run"_s, u"Prints the file each entry would become and why an entry would be "
+                          u"refused, as far as the index tells, and writes nothing."_s);
+    // For tests: holds the copy up once its first bytes are copied (see ExtractionWatch).
+    QCommandLineOption pause(u"pause-mid-copy"_s, u"Holds the copy up, for tests."_s);
+    pause.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({output, jobs, dryRunOption, pause});
+    parser.addPositionalArgument(u"ARCHIVE"_s, u"The ARC archive."_s);
+    parser.addPositionalArgument(u"PATTERN"_s, u"Which entries to extract; all without one."_s,
+                                 u"[PATTERN...]"_s);
+    if (const std::optional<int> status = line.parse(arguments))
+        return *status;
+    QStringList patterns = parser.positionalArguments();
+    if (patterns.isEmpty())
+        return line.usageError(u"Give an archive."_s);
+    const QString archiveArgument = patterns.takeFirst();
+    ExtractionOptions options;
+    if (parser.isSet(jobs)) {
+        bool isNumber = false;
+        options.workers = parser.value(jobs).toInt(&isNumber);
+        if (!isNumber || options.workers < 1 || options.workers > MostJobs)
+            return line.usageError(u"--jobs takes a number from 1 to %1."_s.arg(MostJobs));
+    }
+    const QString folder = QDir::cleanPath(
+            QDir::current().absoluteFilePath(parser.isSet(output) ? parser.value(output) : u"."_s));
+
+    const ListedIndex index = loadListedIndex(archiveArgument, line.namesCodePage());
+    if (!index.isOpen())
+        return index.status();
+    const EntryRecords &entries = index.load.entries;
+    bool eachFound = true;
+    const std::vector<int> found = foundEntries(
+            entries, patterns, QDir::toNativeSeparators(index.archivePath), eachFound);
+    const int foundStatus = worseStatus(index.status(), eachFound ? ExitDone : ExitSomeFailed);
+    if (parser.isSet(dryRunOption))
+        return worseStatus(foundStatus, dryRun(index, found, folder));
+    if (found.empty())
+        return foundStatus;
+    if (const std::optional<Failure> failure = makeFolder(folder)) {
+        printFailure(*failure);
+        return worseStatus(foundStatus, ExitSomeFailed);
+    }
+
+    std::vector<EntryTexts> texts;
+    qint64 bytes = 0;
+    for (const int entry : found) {
+        const DetailTexts fields = entries.texts(entry);
+        texts.push_back({fields[FileNameField], fields[OffsetField], fields[SizeField]});
+        bytes += std::max(entries.record(entry).size, 0);
+    }
+    const ExtractionPlaces places{.archivePath = index.archivePath,
+                                  .listedArchive = index.load.archive,
+                                  .outputFolder = folder,
+                                  .programFolder = programDirectory()};
+    if (interrupted())
+        return ExitCancelled;
+    const ExtractionResult result =
+            extractShowingProgress(places, texts, bytes, options, parser.isSet(pause));
+    const int total = int(texts.size());
+    reportExtraction(result, total, folder,
+                     patterns.isEmpty() ? std::nullopt : std::optional(entries.count()));
+    return worseStatus(foundStatus, extractionStatus(result, places));
+}
