@@ -91,8 +91,8 @@ int dryRun(const ListedIndex &index, const std::vector<int> &found, const QStrin
             failure = rangePastEnd(std::get<EntryRange>(range), index.archiveSize());
         if (failure) {
             ++refused;
-            printMessage(u"%1 would be refused: %2"_s.arg(entryText(entries, entry),
-                                                         failure->description));
+            printMessage(u"%1 would not be extracted: %2"_s.arg(entryText(entries, entry),
+                                                               failure->description));
             continue;
         }
         const EntryPath &file = std::get<EntryPath>(path);
