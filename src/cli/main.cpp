@@ -5,6 +5,9 @@
 #include "cli/exitstatus.h"
 #include "cli/extractcommand.h"
 #include "cli/listcommand.h"
+#ifdef Q_OS_WIN
+#include "core/platform/dllsearch.h"
+#endif
 
 #include <QCoreApplication>
 
@@ -50,6 +53,13 @@ QString helpText()
 
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_WIN
+    // Before Qt loads anything: no library from the current folder, where extraction writes.
+    if (const std::error_code unrestricted = restrictLibrarySearch()) {
+        printFailure({unrestricted.value(), systemText(unrestricted) + u'.'});
+        return ExitSomeFailed;
+    }
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(programName());
     QCoreApplication::setApplicationVersion(QStringLiteral(VELTRANE_VERSION));
