@@ -27,6 +27,7 @@ class tst_Cli final : public QObject
 
 private slots:
     void init();
+    void cleanup();
 
     void wrongCommandLines_data();
     void wrongCommandLines();
@@ -61,7 +62,7 @@ private:
         QByteArray output;
         QString messages;
     };
-    // Runs the tool with arguments in the test's folder, standard input closed unless keepInput.
+    // Runs the tool with arguments, in folder where one is given, its standard input closed.
     Run run(const QStringList &arguments, const QString &folder = QString());
     QString path(const QString &name) const { return m_dir->filePath(name); }
     // The test archive: a few entries, one in folders, one empty, one with a problem.
@@ -98,10 +99,20 @@ void tst_Cli::init()
     QVERIFY(m_dir->isValid());
 }
 
+void tst_Cli::cleanup()
+{
+    // Under Wine, what a program had open may stay in use a moment after it has ended.
+    QVERIFY(QTest::qWaitFor([&] { return QDir(m_dir->path()).removeRecursively(); }, 10000));
+    m_dir.reset();
+}
+
 tst_Cli::Run tst_Cli::run(const QStringList &arguments, const QString &folder)
 {
     QProcess process;
-    process.setWorkingDirectory(folder.isEmpty() ? m_dir->path() : folder);
+    // Not the test's folder by default: under Wine a folder that a program started in stays in
+    // use a while after it has ended, and could not be removed.
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
     process.start(Cli, arguments);
     process.closeWriteChannel();
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)

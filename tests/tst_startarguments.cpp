@@ -70,7 +70,6 @@ void tst_StartArguments::printsAndEnds()
     QFETCH(QStringList, arguments);
     QFETCH(QString, says);
     QProcess tool;
-    tool.setWorkingDirectory(m_dir->path());
     tool.start(Tool, arguments);
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitCode(), 0);

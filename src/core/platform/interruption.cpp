@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#ifdef Q_OS_WIN
-#include <qt_windows.h>
+#ifdef _WIN32
+#include <windows.h>
 #else
 #include <csignal>
 #endif
@@ -14,7 +14,7 @@ namespace {
 std::atomic<bool> noted = false;
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-#ifdef Q_OS_WIN
+#ifdef _WIN32
 // Runs on a thread of its own, which the system starts for it.
 BOOL WINAPI noteInterruption(DWORD event)
 {
@@ -34,7 +34,7 @@ void noteInterruption(int)
 
 void catchInterruption()
 {
-#ifdef Q_OS_WIN
+#ifdef _WIN32
     ::SetConsoleCtrlHandler(noteInterruption, TRUE);
 #else
     struct sigaction action {};
