@@ -13,6 +13,22 @@ const QString CodePages = u"1252 (Western European), 1250 (Central European), 12
                           u"(Korean), 950 (Traditional Chinese), 437 and 850 (DOS), 65001 "
                           u"(UTF-8)"_s;
 
+// text broken into lines of at most width characters, between words.
+QString wrapped(const QString &text, qsizetype width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            lines << line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : u" "_s) + word;
+    }
+    lines << line;
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 QString programName()
@@ -38,7 +54,7 @@ CommandLine::CommandLine(const QString &name, const QString &syntax, const QStri
     , m_syntax(syntax)
     , m_exitStatus(exitStatus)
 {
-    m_parser.setApplicationDescription(description);
+    m_parser.setApplicationDescription(wrapped(description, 79));
     m_parser.addOptions({m_help, m_namesAs});
 }
 

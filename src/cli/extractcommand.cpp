@@ -166,19 +166,21 @@ int extractionStatus(const ExtractionResult &result, const ExtractionPlaces &pla
 }
 
 // The window's closing message: on standard output when every entry was written, else on
-// standard error.
-void reportExtraction(const ExtractionResult &result, int total, const QString &folder,
+// standard error. False where standard output took no message.
+bool reportExtraction(const ExtractionResult &result, int total, const QString &folder,
                       std::optional<int> listedCount)
 {
     if (const std::optional<Failure> failure = extractionFailure(result, total, folder, listedCount)) {
         printFailure(*failure);
         if (result.failures.size() > 5)
             printMessage(u"Every entry that was not extracted:\n"_s + failureList(result));
-    } else if (result.cancelled) {
-        printMessage(cancelledText(result.writtenCount, total, folder));
-    } else {
-        printOutput(extractedText(result.writtenCount, folder, listedCount) + u'\n');
+        return true;
     }
+    if (result.cancelled) {
+        printMessage(cancelledText(result.writtenCount, total, folder));
+        return true;
+    }
+    return printOutput(extractedText(result.writtenCount, folder, listedCount) + u'\n');
 }
 
 } // namespace
@@ -244,10 +246,16 @@ int runExtract(const QStringList &arguments)
     const std::vector<int> found = foundEntries(
             entries, patterns, QDir::toNativeSeparators(index.archivePath), eachFound);
     const int foundStatus = worseStatus(index.status(), eachFound ? ExitDone : ExitSomeFailed);
+    const std::optional<int> listedCount =
+            patterns.isEmpty() ? std::nullopt : std::optional(entries.count());
     if (parser.isSet(dryRunOption))
         return worseStatus(foundStatus, dryRun(index, found, folder));
-    if (found.empty())
-        return foundStatus;
+    if (found.empty()) {
+        // Nothing to write, and no folder made for it.
+        return worseStatus(foundStatus, printOutput(extractedText(0, folder, listedCount) + u'\n')
+                                                ? ExitDone
+                                                : ExitSomeFailed);
+    }
     if (const std::optional<Failure> failure = makeFolder(folder)) {
         printFailure(*failure);
         return worseStatus(foundStatus, ExitSomeFailed);
@@ -269,7 +277,6 @@ int runExtract(const QStringList &arguments)
     const ExtractionResult result =
             extractShowingProgress(places, texts, bytes, options, parser.isSet(pause));
     const int total = int(texts.size());
-    reportExtraction(result, total, folder,
-                     patterns.isEmpty() ? std::nullopt : std::optional(entries.count()));
-    return worseStatus(foundStatus, extractionStatus(result, places));
+    const int reported = reportExtraction(result, total, folder, listedCount) ? ExitDone : ExitSomeFailed;
+    return worseStatus(worseStatus(foundStatus, reported), extractionStatus(result, places));
 }
