@@ -48,7 +48,7 @@ void probeImage(const EntryDevice &entry, const QString &name)
     BoundedEntryDevice device(std::move(std::get<std::unique_ptr<EntryDevice>>(again)), ImageReadLimit, {});
     int told = 0;
     const std::optional<ImagePreview> image =
-            readImagePreview(device, name, [&told](const ImagePreview &recognised) {
+            readImagePreview(device, name, {}, [&told](const ImagePreview &recognised) {
                 ++told;
                 require(recognised.image.isNull() && recognised.problem.isEmpty(),
                         "recognised with a result");

@@ -6,9 +6,9 @@
 # come up, stay up, and end with status 0 when its window is closed. With a DLL or the platform
 # plugin taken out of a copy it must not: that shows the check can fail. Started with an archive,
 # as "Open with" starts it, it must list that archive: the preview of its first entry comes up.
-# The image format plugins must read a TIFF and a WebP image there. Started with an archive
-# named like one of Qt's options, it lists it too. veltrane-cli.exe, a console program, lists
-# the sample archive from the folder.
+# The image format plugins must read a TIFF and a WebP image there, and the preview's own
+# readers, libsquish within, a DDS. Started with an archive named like one of Qt's options, it
+# lists it too. veltrane-cli.exe, a console program, lists the sample archive from the folder.
 #   check_windows_zip.sh <zip> <work folder, emptied first> <cmake> <wine> <start_and_close.exe>
 #       <image_probe.exe> <folder of the test images>
 set -euo pipefail
@@ -29,7 +29,7 @@ folder=$work/unpacked/$top
 for file in veltrane.exe veltrane-cli.exe sample.arc README.txt platforms/qwindows.dll \
         styles/qwindowsvistastyle.dll imageformats/{qgif,qico,qjpeg,qtga,qtiff,qwebp,qwbmp}.dll \
         licenses/{LGPL-3.0,GPL-3.0,GCC-runtime-library-exception-3.1,winpthreads,Qt}.txt \
-        licenses/Qt-imageformats.txt; do
+        licenses/Qt-imageformats.txt licenses/libsquish.txt; do
     if [[ ! -f "$folder/$file" ]]; then
         echo "The zip has no $file"
         exit 1
@@ -119,7 +119,8 @@ done
 
 # Through the zip's own Qt and plugins, from the folder they are in.
 cp "$probe" "$folder/"
-read_images=$("$wine" "$folder/$(basename "$probe")" "Z:$images/4x3.tiff" "Z:$images/4x3.webp")
+read_images=$("$wine" "$folder/$(basename "$probe")" "Z:$images/4x3.tiff" "Z:$images/4x3.webp" \
+    "Z:$images/4x3.dds")
 echo "$read_images"
 read_images=${read_images//$'\r'/}
 formats=" $(sed -n 's/^formats: //p' <<<"$read_images") "
@@ -133,12 +134,13 @@ if [[ "$formats" == *" icns "* ]]; then
     echo "The zip's image format plugins read icns"
     exit 1
 fi
-for expected in "4x3.tiff: tiff 4x3" "4x3.webp: webp 4x3"; do
+# The DDS is of DXT1, red above blue: its first pixel red.
+for expected in "4x3.tiff: tiff 4x3" "4x3.webp: webp 4x3" "4x3.dds: dds 4x3 DXT1 #ffff0000"; do
     if ! grep -qx "$expected" <<<"$read_images"; then
         echo "The zip's image format plugins did not read that: $expected"
         exit 1
     fi
 done
 echo "The zip's veltrane.exe comes up on its own, and not without a DLL or its platform plugin;"
-echo "it opens the archive it is started with, -reverse too; its plugins read TIFF and WebP;"
-echo "its veltrane-cli.exe, a console program, lists the sample archive"
+echo "it opens the archive it is started with, -reverse too; its plugins read TIFF and WebP,"
+echo "its preview DDS; its veltrane-cli.exe, a console program, lists the sample archive"

@@ -1,4 +1,5 @@
 #include "app/startarguments.h"
+#include "core/platform/loggingrules.h"
 #include "core/platform/paths.h"
 #include "core/platform/processarguments.h"
 #include "core/platform/standardstream.h"
@@ -21,7 +22,9 @@ int main(int argc, char *argv[])
 #ifdef Q_OS_WIN
     // Before Qt loads anything.
     const std::error_code unrestricted = restrictLibrarySearch();
-#else
+#endif
+    readLoggingRulesWithoutTheUsers();
+#ifndef Q_OS_WIN
     avoidStartingSessionBus();
 #endif
     // The tool's own arguments, read before Qt sees any: Qt gets none of them, so that a file
@@ -46,8 +49,9 @@ int main(int argc, char *argv[])
     // Making the application object, Qt adds the program folder to the plugin search and looks
     // there for the platform, its theme and the style, folders that extraction refuses there.
     // From here on it searches the one folder its plugins are in, as the embedded qt.conf
-    // says: Qt's own, or on Windows the program folder, where the zip puts them.
-#ifdef Q_OS_WIN
+    // says: Qt's own, or the program folder, where the Windows zip and the Linux folder put
+    // them.
+#ifdef VELTRANE_PLUGINS_BESIDE_PROGRAM
     QCoreApplication::setLibraryPaths({QCoreApplication::applicationDirPath()});
 #else
     QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});

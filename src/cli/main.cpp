@@ -5,6 +5,7 @@
 #include "cli/exitstatus.h"
 #include "cli/extractcommand.h"
 #include "cli/listcommand.h"
+#include "core/platform/loggingrules.h"
 #ifdef Q_OS_WIN
 #include "core/platform/dllsearch.h"
 #endif
@@ -60,6 +61,7 @@ int main(int argc, char *argv[])
         return ExitSomeFailed;
     }
 #endif
+    readLoggingRulesWithoutTheUsers();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(programName());
     QCoreApplication::setApplicationVersion(QStringLiteral(VELTRANE_VERSION));

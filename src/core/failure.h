@@ -33,7 +33,8 @@ enum ToolError : int {
     NoEntryChosen = 32013,
     CommandLineRefused = 32014,
     DragFolderNotMade = 32015,
-    NoSuchEntry = 32016,
+    InTheWay = 32016,
+    NoSuchEntry = 32017,
 };
 
 // What the path of a system failure names, which the failure is told in terms of.

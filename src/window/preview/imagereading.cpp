@@ -6,9 +6,10 @@
 #include <QThreadPool>
 
 ImageReading::ImageReading(const EntryDevice::Place &place, const QString &entryName,
-                           std::stop_token stop)
+                           const Subimage &subimage, std::stop_token stop)
     : m_place(place)
     , m_entryName(entryName)
+    , m_subimage(subimage)
     , m_stop(std::move(stop))
 {
 }
@@ -39,7 +40,8 @@ void ImageReading::run()
     BoundedEntryDevice device(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)),
                               ImageReadLimit, m_stop);
     const std::optional<ImagePreview> image = readImagePreview(
-            device, m_entryName, [this](const ImagePreview &told) { emit recognised(told); });
+            device, m_entryName, m_subimage,
+            [this](const ImagePreview &told) { emit recognised(told); });
     if (image)
         emit read(*image);
 }

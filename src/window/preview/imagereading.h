@@ -21,9 +21,10 @@ class ImageReading final : public QObject, public QRunnable
     Q_DISABLE_COPY_MOVE(ImageReading)
 
 public:
-    // Of the entry at place, named entryName (whose extension chooses the reader first); stop
-    // ends the reading at its next read of the archive, without a signal.
-    ImageReading(const EntryDevice::Place &place, const QString &entryName, std::stop_token stop);
+    // Of subimage of the entry at place, named entryName (whose extension chooses the reader
+    // first); stop ends the reading at its next read of the archive, without a signal.
+    ImageReading(const EntryDevice::Place &place, const QString &entryName,
+                 const Subimage &subimage, std::stop_token stop);
     ~ImageReading() override;
 
     void start();
@@ -44,5 +45,6 @@ private:
 
     EntryDevice::Place m_place;
     QString m_entryName;
+    Subimage m_subimage;
     std::stop_token m_stop;
 };

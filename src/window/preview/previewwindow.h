@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/preview/entrydevice.h"
+#include "decode/texturelayout.h"
 
 #include <QWidget>
 
@@ -22,7 +23,10 @@ struct ImagePreview;
 // recognised and read apart from the window's thread (ImageReading): its tab comes when a
 // reader has recognised the entry, saying "Decoding…" until the pixels are read, and becomes
 // the current one, with the focus, unless a tab was chosen before. Closing the window stops
-// the reading at its next read of the archive.
+// the reading at its next read of the archive. Of a texture with mip levels, cube faces,
+// layers or slices, choosers above the image read the one chosen in its place (level 0, face
+// +X, layer 0 first), stopping a reading of another; the line under it tells the pixel under
+// the pointer.
 //
 // A child of parent's window that stands as a window of its own, not modal: it is deleted when
 // it closes, and closes when that window closes.
@@ -51,6 +55,11 @@ private:
     // Adds the image tab, the first time; decoded says that image is the reader's result and
     // not only what it recognised.
     void showImage(const ImagePreview &image, bool decoded);
+    // Shows the choosers of the texture's level, face and layer or slice that it has more
+    // than one of.
+    void offerSubimages(const TextureLayout &layout);
+    // Reads the image the choosers name, where it is not the one shown.
+    void chooseSubimage();
     void switchTab(int step);
     void askForOffset();
 
@@ -62,4 +71,8 @@ private:
     ImageView *m_imageView = nullptr;
     bool m_tabChosen = false;
     std::stop_source m_stopImage;
+    // Of a texture: the image shown or being read, and what its first reading told.
+    Subimage m_subimage;
+    TextureLayout m_layout;
+    QSize m_levelZero;
 };
