@@ -51,6 +51,8 @@ private slots:
     void extract();
     void extractIntoTheCurrentFolderByDefault();
     void dryRunWritesNothing();
+    void settingsFoldersOnlyWhenAsked_data();
+    void settingsFoldersOnlyWhenAsked();
     void archiveChangedWhileExtracting();
     void interruptedExtractLeavesNoPartialFile();
     void progressOnATerminalOnly();
@@ -592,6 +594,53 @@ void tst_Cli::dryRunWritesNothing()
                                         u"extracted: "_s),
              qPrintable(result.messages));
     QVERIFY2(result.messages.contains(Says::ControlCharacter), qPrintable(result.messages));
+}
+
+void tst_Cli::settingsFoldersOnlyWhenAsked_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("refused") << QStringList() << 1 << false
+                             << u"Error 32018\n1 of the entries would go where programs take "
+                                u"their settings from"_s;
+    QTest::newRow("--dry-run tells so") << QStringList{u"--dry-run"_s} << 1 << false
+                                        << u"which --extract-anyway allows"_s;
+    QTest::newRow("--extract-anyway") << QStringList{u"--extract-anyway"_s} << 0 << true << QString();
+}
+
+// Where programs take their settings from, the window asks first; the console tool writes
+// nothing there unless --extract-anyway says so.
+void tst_Cli::settingsFoldersOnlyWhenAsked()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(bool, written);
+    QFETCH(QString, says);
+    const QString archive = path(u"game.arc"_s);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+#ifdef Q_OS_WIN
+    // Below %APPDATA%, which programs read their settings from.
+    const QByteArray settings = "veltrane-test.ini";
+    environment.insert(u"APPDATA"_s, QDir::toNativeSeparators(path(u"appdata"_s)));
+    const QString out = path(u"appdata/program"_s);
+#else
+    // A dot-file of the home folder.
+    const QByteArray settings = ".profile";
+    environment.insert(u"HOME"_s, path(u"home"_s));
+    const QString out = path(u"home"_s);
+#endif
+    QVERIFY(ArcWriter().entry(settings, "set").entry("readme.txt", "hello").writeTo(archive));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(Cli, QStringList{u"extract"_s, archive, u"-o"_s, out} + options);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), status);
+    const QString messages = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(messages.contains(says), qPrintable(messages));
+    QCOMPARE(QFileInfo::exists(out + u'/' + QString::fromLatin1(settings)), written);
+    QCOMPARE(QFileInfo::exists(out + u"/readme.txt"_s), written);
 }
 
 // The archive rewritten while the copy is held up in its first entry: the entries after it

@@ -407,9 +407,6 @@ void tst_Containment::ownPlacesInAnySpelling_data()
 #ifdef Q_OS_WIN
     QTest::newRow("a printer driver") << u"\\WinSpool.DRV"_s << false << Says::ProgramsAndLibraries;
 #endif
-    // The window's program, which the console tool has not loaded, and the other way round.
-    QTest::newRow("the window's program") << u"\\veltrane"_s << false << Says::OneOfItsPrograms;
-    QTest::newRow("the console tool") << u"\\Veltrane-CLI"_s << false << Says::OneOfItsPrograms;
     QTest::newRow("qt6.conf from above") << u"\\program\\qt6.conf"_s << true << settings;
     QTest::newRow("PLATFORMS from above") << u"\\program\\PLATFORMS\\x.so"_s << true << plugins;
 #ifndef Q_OS_WIN

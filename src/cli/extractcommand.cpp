@@ -11,6 +11,7 @@
 #include "core/extract/entryname.h"
 #include "core/extract/extractentries.h"
 #include "core/extract/extractionreport.h"
+#include "core/extract/settingsfolders.h"
 #include "core/platform/interruption.h"
 #include "core/platform/paths.h"
 #include "core/text/fieldtext.h"
@@ -44,15 +45,15 @@ std::vector<int> foundEntries(const EntryRecords &entries, const QStringList &pa
             found.push_back(entry);
         return found;
     }
-    std::vector<QRegularExpression> expressions;
+    std::vector<NamePattern> finders;
     for (const QString &pattern : patterns)
-        expressions.push_back(namePattern(pattern));
-    std::vector<bool> used(expressions.size());
+        finders.emplace_back(pattern);
+    std::vector<bool> used(finders.size());
     for (int entry = 0; entry < entries.count(); ++entry) {
         const QString name = entries.rowText(entry);
         bool taken = false;
-        for (std::size_t i = 0; i < expressions.size(); ++i) {
-            if (expressions[i].match(name).hasMatch()) {
+        for (std::size_t i = 0; i < finders.size(); ++i) {
+            if (finders[i].matches(name)) {
                 used[i] = true;
                 taken = true;
             }
@@ -70,34 +71,58 @@ std::vector<int> foundEntries(const EntryRecords &entries, const QStringList &pa
     return found;
 }
 
+// What extracting them into folder would write where programs take their settings from,
+// as the window asks about before it writes there; none when nothing would.
+std::optional<Failure> amongSettings(const std::vector<EntryTexts> &texts, const std::vector<int> &among,
+                                     const QString &folder)
+{
+    if (among.empty())
+        return std::nullopt;
+    QStringList names;
+    for (const int entry : among)
+        names << shownText(texts[std::size_t(entry)].fileNameText);
+    const QString first = names.mid(0, 5).join(u", "_s)
+            + (names.size() > 5 ? u" and %1 more"_s.arg(names.size() - 5) : QString());
+    return Failure{AmongSettings,
+                   u"%1 of the entries would go where programs take their settings from when they "
+                   u"start (into \"%2\"), and could change what they do: %3. Nothing was "
+                   u"extracted; --extract-anyway extracts them all the same."_s.arg(
+                           QString::number(names.size()), QDir::toNativeSeparators(folder), first)};
+}
+
 // What an extraction would do, told from the index alone: the file each entry would become,
 // and why an entry would be refused before anything is made. Makes nothing.
-int dryRun(const ListedIndex &index, const std::vector<int> &found, const QString &folder)
+int dryRun(const ListedIndex &index, const std::vector<int> &found,
+           const std::vector<EntryTexts> &entryTexts, const std::vector<int> &among,
+           const QString &folder)
 {
     const EntryRecords &entries = index.load.entries;
     QString text;
     int refused = 0;
-    for (const int entry : found) {
-        const DetailTexts texts = entries.texts(entry);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const int entry = found[i];
+        const EntryTexts &texts = entryTexts[i];
         std::optional<Failure> failure;
-        const std::variant<EntryRange, Failure> range =
-                entryRange(texts[OffsetField], texts[SizeField]);
-        const std::variant<EntryPath, Failure> path = entryPath(texts[FileNameField]);
+        const std::variant<EntryRange, Failure> range = entryRange(texts.offsetText, texts.sizeText);
+        const std::variant<EntryName, Failure> name = EntryName::parse(texts.fileNameText);
         if (const Failure *refusal = std::get_if<Failure>(&range))
             failure = *refusal;
-        else if (const Failure *refusal = std::get_if<Failure>(&path))
+        else if (const Failure *refusal = std::get_if<Failure>(&name))
             failure = *refusal;
         else
             failure = rangePastEnd(std::get<EntryRange>(range), index.archiveSize());
-        if (failure) {
+        const bool amongThem = std::find(among.cbegin(), among.cend(), int(i)) != among.cend();
+        if (failure || amongThem) {
             ++refused;
-            printMessage(u"%1 would not be extracted: %2"_s.arg(entryText(entries, entry),
-                                                               failure->description));
+            printMessage(u"%1 would not be extracted: %2"_s.arg(
+                    entryText(entries, entry),
+                    failure ? failure->description
+                            : u"it would go where programs take their settings from, which "
+                              u"--extract-anyway allows."_s));
             continue;
         }
-        const EntryPath &file = std::get<EntryPath>(path);
-        const QString relative = (file.folders + QStringList{file.file}).join(u'/');
-        text += shownText(QDir::toNativeSeparators(QDir(folder).filePath(relative))) + u'\n';
+        const QString path = QDir(folder).filePath(std::get<EntryName>(name).path());
+        text += shownText(QDir::toNativeSeparators(path)) + u'\n';
     }
     text += u"%1 of the %2 entries would be extracted to \"%3\"; nothing was written.\n"_s.arg(
             QString::number(qsizetype(found.size()) - refused), QString::number(found.size()),
@@ -215,10 +240,16 @@ int runExtract(const QStringList &arguments)
     const QCommandLineOption dryRunOption(
             u"dry-run"_s, u"Prints the file each entry would become and why an entry would be "
                           u"refused, as far as the index tells, and writes nothing."_s);
+    const QCommandLineOption anyway(
+            u"extract-anyway"_s,
+            u"Extracts also entries that would go where programs take their settings from when "
+            u"they start (dot-files and dot-folders in the home folder, ~/.config, ~/.local; "
+            u"on Windows %APPDATA%, %LOCALAPPDATA%, the Startup folder), which are otherwise "
+            u"refused, as the window asks before it writes there."_s);
     // For tests: holds the copy up once its first bytes are copied (see ExtractionWatch).
     QCommandLineOption pause(u"pause-mid-copy"_s, u"Holds the copy up, for tests."_s);
     pause.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({output, jobs, dryRunOption, pause});
+    parser.addOptions({output, jobs, dryRunOption, anyway, pause});
     parser.addPositionalArgument(u"ARCHIVE"_s, u"The ARC archive."_s);
     parser.addPositionalArgument(u"PATTERN"_s, u"Which entries to extract; all without one."_s,
                                  u"[PATTERN...]"_s);
@@ -248,19 +279,6 @@ int runExtract(const QStringList &arguments)
     const int foundStatus = worseStatus(index.status(), eachFound ? ExitDone : ExitSomeFailed);
     const std::optional<int> listedCount =
             patterns.isEmpty() ? std::nullopt : std::optional(entries.count());
-    if (parser.isSet(dryRunOption))
-        return worseStatus(foundStatus, dryRun(index, found, folder));
-    if (found.empty()) {
-        // Nothing to write, and no folder made for it.
-        return worseStatus(foundStatus, printOutput(extractedText(0, folder, listedCount) + u'\n')
-                                                ? ExitDone
-                                                : ExitSomeFailed);
-    }
-    if (const std::optional<Failure> failure = makeFolder(folder)) {
-        printFailure(*failure);
-        return worseStatus(foundStatus, ExitSomeFailed);
-    }
-
     std::vector<EntryTexts> texts;
     qint64 bytes = 0;
     for (const int entry : found) {
@@ -268,6 +286,27 @@ int runExtract(const QStringList &arguments)
         texts.push_back({fields[FileNameField], fields[OffsetField], fields[SizeField]});
         bytes += std::max(entries.record(entry).size, 0);
     }
+    const std::vector<int> among = parser.isSet(anyway)
+            ? std::vector<int>()
+            : entriesAmongSettings(SettingsFolders::ofThisUser(), folder, texts);
+
+    if (parser.isSet(dryRunOption))
+        return worseStatus(foundStatus, dryRun(index, found, texts, among, folder));
+    if (found.empty()) {
+        // Nothing to write, and no folder made for it.
+        return worseStatus(foundStatus, printOutput(extractedText(0, folder, listedCount) + u'\n')
+                                                ? ExitDone
+                                                : ExitSomeFailed);
+    }
+    if (const std::optional<Failure> failure = amongSettings(texts, among, folder)) {
+        printFailure(*failure);
+        return worseStatus(foundStatus, ExitSomeFailed);
+    }
+    if (const std::optional<Failure> failure = makeFolder(folder)) {
+        printFailure(*failure);
+        return worseStatus(foundStatus, ExitSomeFailed);
+    }
+
     const ExtractionPlaces places{.archivePath = index.archivePath,
                                   .listedArchive = index.load.archive,
                                   .outputFolder = folder,
