@@ -2,14 +2,10 @@
 
 #include "cli/commandline.h"
 #include "cli/console.h"
+#include "cli/dryrun.h"
 #include "cli/exitstatus.h"
-#include "cli/extractionwatch.h"
+#include "cli/extractionrun.h"
 #include "cli/listedindex.h"
-#include "cli/progressbar.h"
-#include "core/archive/entryrange.h"
-#include "core/archive/listedarchive.h"
-#include "core/extract/entryname.h"
-#include "core/extract/extractentries.h"
 #include "core/extract/extractionreport.h"
 #include "core/extract/settingsfolders.h"
 #include "core/platform/interruption.h"
@@ -19,19 +15,13 @@
 
 #include <QDir>
 
-#include <future>
-#include <thread>
+#include <filesystem>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int MostJobs = 64;
-
-QString entryText(const EntryRecords &entries, int entry)
-{
-    return u"entry %1, \"%2\""_s.arg(QString::number(entry + 1), shownText(entries.rowText(entry)));
-}
 
 // The entries that the patterns find, in list order; every entry without patterns. Says which
 // pattern finds none.
@@ -90,47 +80,6 @@ std::optional<Failure> amongSettings(const std::vector<EntryTexts> &texts, const
                            QString::number(names.size()), QDir::toNativeSeparators(folder), first)};
 }
 
-// What an extraction would do, told from the index alone: the file each entry would become,
-// and why an entry would be refused before anything is made. Makes nothing.
-int dryRun(const ListedIndex &index, const std::vector<int> &found,
-           const std::vector<EntryTexts> &entryTexts, const std::vector<int> &among,
-           const QString &folder)
-{
-    const EntryRecords &entries = index.load.entries;
-    QString text;
-    int refused = 0;
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        const int entry = found[i];
-        const EntryTexts &texts = entryTexts[i];
-        std::optional<Failure> failure;
-        const std::variant<EntryRange, Failure> range = entryRange(texts.offsetText, texts.sizeText);
-        const std::variant<EntryName, Failure> name = EntryName::parse(texts.fileNameText);
-        if (const Failure *refusal = std::get_if<Failure>(&range))
-            failure = *refusal;
-        else if (const Failure *refusal = std::get_if<Failure>(&name))
-            failure = *refusal;
-        else
-            failure = rangePastEnd(std::get<EntryRange>(range), index.archiveSize());
-        const bool amongThem = std::find(among.cbegin(), among.cend(), int(i)) != among.cend();
-        if (failure || amongThem) {
-            ++refused;
-            printMessage(u"%1 would not be extracted: %2"_s.arg(
-                    entryText(entries, entry),
-                    failure ? failure->description
-                            : u"it would go where programs take their settings from, which "
-                              u"--extract-anyway allows."_s));
-            continue;
-        }
-        const QString path = QDir(folder).filePath(std::get<EntryName>(name).path());
-        text += shownText(QDir::toNativeSeparators(path)) + u'\n';
-    }
-    text += u"%1 of the %2 entries would be extracted to \"%3\"; nothing was written.\n"_s.arg(
-            QString::number(qsizetype(found.size()) - refused), QString::number(found.size()),
-            QDir::toNativeSeparators(folder));
-    const int status = refused > 0 ? ExitSomeFailed : ExitDone;
-    return printOutput(text) ? status : ExitSomeFailed;
-}
-
 // Makes the output folder where it is missing, as a user who names one expects.
 std::optional<Failure> makeFolder(const QString &folder)
 {
@@ -139,73 +88,6 @@ std::optional<Failure> makeFolder(const QString &folder)
     if (error)
         return systemFailure(error, FailedOn::Folder, QDir::toNativeSeparators(folder));
     return std::nullopt;
-}
-
-// Runs the extraction on threads of its own while this one shows the progress, where standard
-// error is a terminal, and turns Ctrl+C into a cancel.
-ExtractionResult extractShowingProgress(const ExtractionPlaces &places,
-                                        const std::vector<EntryTexts> &entries, qint64 bytes,
-                                        const ExtractionOptions &options, bool pauseMidCopy)
-{
-    ExtractionWatch watch(entries.size(), pauseMidCopy);
-    std::stop_source stop;
-    std::packaged_task<ExtractionResult()> task([&] {
-        return extractEntries(places, entries, {.stop = stop.get_token(), .sink = &watch}, options);
-    });
-    std::future<ExtractionResult> result = task.get_future();
-    std::jthread copy(std::move(task));
-
-    StandardStream error(StandardStream::Error);
-    std::optional<ProgressBar> bar;
-    if (error.isTerminal())
-        bar.emplace(error, int(entries.size()), bytes);
-    do {
-        if (interrupted())
-            stop.request_stop();
-        if (bar)
-            bar->show(watch.done(), watch.copied());
-    } while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
-    if (bar)
-        bar->clear();
-    return result.get();
-}
-
-// The status of an extraction that has ended.
-int extractionStatus(const ExtractionResult &result, const ExtractionPlaces &places)
-{
-    if (result.cancelled)
-        return ExitCancelled;
-    if (result.setupFailure) {
-        // The archive, or else the output folder.
-        InputFile archive;
-        FileStamp stamp;
-        return openListedArchive(places.archivePath, places.listedArchive, archive, stamp)
-                ? ExitArchiveUnreadable
-                : ExitSomeFailed;
-    }
-    for (const EntryFailure &failure : result.failures) {
-        if (failure.failure.number == ArchiveChanged)
-            return ExitArchiveUnreadable;
-    }
-    return result.failures.empty() ? ExitDone : ExitSomeFailed;
-}
-
-// The window's closing message: on standard output when every entry was written, else on
-// standard error. False where standard output took no message.
-bool reportExtraction(const ExtractionResult &result, int total, const QString &folder,
-                      std::optional<int> listedCount)
-{
-    if (const std::optional<Failure> failure = extractionFailure(result, total, folder, listedCount)) {
-        printFailure(*failure);
-        if (result.failures.size() > 5)
-            printMessage(u"Every entry that was not extracted:\n"_s + failureList(result));
-        return true;
-    }
-    if (result.cancelled) {
-        printMessage(cancelledText(result.writtenCount, total, folder));
-        return true;
-    }
-    return printOutput(extractedText(result.writtenCount, folder, listedCount) + u'\n');
 }
 
 } // namespace
