@@ -682,7 +682,10 @@ void tst_Cli::interruptedExtractLeavesNoPartialFile()
     process.start(Cli, {u"extract"_s, archive, u"--jobs"_s, u"1"_s, u"-o"_s, out,
                         u"--pause-mid-copy"_s});
     QVERIFY(waitForMessage(process, u"paused"_s));
-    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    // Never 0, which would interrupt this test's own process group.
+    const pid_t pid = pid_t(process.processId());
+    QVERIFY(pid > 0 && process.state() == QProcess::Running);
+    QCOMPARE(::kill(pid, SIGINT), 0);
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 130);

@@ -7,10 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifndef Q_OS_WIN
-#include <csignal>
-#endif
-
 using namespace Qt::StringLiterals;
 
 // The built tool's command line, read as given: Qt takes none of it. --help and --version print
@@ -172,7 +168,8 @@ bool tst_StartArguments::windowsComeUp(const QStringList &arguments, const QStri
         if (!up)
             QTest::qWait(100);
     }
-    ::kill(pid_t(tool.processId()), SIGTERM);
+    // Closed as the system closes it at a logout; QProcess signals only a process still running.
+    tool.terminate();
     tool.waitForFinished(30000);
     return up;
 #endif
