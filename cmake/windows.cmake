@@ -58,7 +58,7 @@ set(VELTRANE_TEST_ENVIRONMENT
 # The portable zip: the tool, the Qt DLLs and plugins it loads, the compiler's runtime, the
 # sample archive, a README and the licences of what it ships, in one folder. Qt looks for its
 # plugins in the program's folder.
-install(TARGETS veltrane RUNTIME DESTINATION .)
+install(TARGETS veltrane veltrane-cli RUNTIME DESTINATION .)
 # The README as every Notepad shows it right: with CRLF line ends and UTF-8's byte order mark.
 set(readme "${PROJECT_SOURCE_DIR}/packaging/windows/README.txt")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${readme}")

@@ -1,4 +1,8 @@
+#include "app/startarguments.h"
+#include "core/platform/loggingrules.h"
 #include "core/platform/paths.h"
+#include "core/platform/processarguments.h"
+#include "core/platform/standardstream.h"
 #include "window/choosearchive.h"
 #include "window/choosefolder.h"
 #include "window/colorscheme.h"
@@ -14,22 +18,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QLoggingCategory>
-#include <QStandardPaths>
-
-namespace {
-
-// Qt reads its logging rules once, as logging is first used: from QtProject/qtlogging.ini in the
-// user's settings folder too, where an archive extracted there would have put them. Read while
-// Qt's paths lead elsewhere, there are none; QT_LOGGING_RULES still counts.
-void readLoggingRulesWithoutTheUsers()
-{
-    QStandardPaths::setTestModeEnabled(true);
-    QLoggingCategory::defaultCategory();
-    QStandardPaths::setTestModeEnabled(false);
-}
-
-} // namespace
+#include <QMessageBox>
 
 #include <chrono>
 
@@ -53,8 +42,26 @@ int main(int argc, char *argv[])
 #ifndef Q_OS_WIN
     avoidStartingSessionBus();
 #endif
+    // The tool's own arguments, read before Qt sees any: Qt gets none of them, so that a file
+    // named like one of its options opens as the file it is. On Windows they come from the
+    // system's UTF-16 command line, so that any name reaches the tool.
+    const StartArguments start = readStartArguments(processArguments(argc, argv));
+    const QString text = start.request == StartArguments::Help      ? startHelpText()
+                         : start.request == StartArguments::Version ? versionText()
+                                                                    : QString();
+    // Printed for whoever started the tool: on Windows, a windowed program, into the console
+    // of the prompt it was started from; a message box where there is none.
+#ifdef Q_OS_WIN
+    const bool console = !text.isEmpty() && useParentConsole();
+#else
+    const bool console = !text.isEmpty() && StandardStream(StandardStream::Output).isOpen();
+#endif
+    if (console)
+        return StandardStream(StandardStream::Output).write(text) ? 1 : 0;
+
     askForTheSystemColorScheme();
-    QApplication app(argc, argv);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     // Making the application object, Qt adds the program folder to the plugin search and looks
     // there for the platform, its theme and the style, folders that extraction refuses there.
     // From here on it searches the one folder its plugins are in, as the embedded qt.conf
@@ -65,6 +72,10 @@ int main(int argc, char *argv[])
 #else
     QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
 #endif
+    if (!text.isEmpty()) {
+        QMessageBox::information(nullptr, QStringLiteral("Veltrane PC ARC Extractor"), text.trimmed());
+        return 0;
+    }
 
     followColorScheme(app, desktopColorScheme());
 
@@ -92,10 +103,7 @@ int main(int argc, char *argv[])
 #endif
         });
         window.show();
-        // Qt has taken out the options it reads itself (-style and the like). On Windows the
-        // arguments come from the system's UTF-16 command line, so that any name reaches the
-        // tool.
-        window.openArchiveFromArguments(QCoreApplication::arguments().mid(1));
+        window.openArchiveFromArguments(start.files);
         status = app.exec();
     }
 #ifndef Q_OS_WIN

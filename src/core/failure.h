@@ -34,8 +34,10 @@ enum ToolError : int {
     NoEntryChosen = 32013,
     CommandLineRefused = 32014,
     InTheWay = 32016,
-    DropNotReady = 32017,
-    DropPlaceRefused = 32018,
+    NoSuchEntry = 32017,
+    AmongSettings = 32018,
+    DropNotReady = 32019,
+    DropPlaceRefused = 32020,
 };
 
 // What the path of a system failure names, which the failure is told in terms of.
