@@ -6,13 +6,26 @@
 
 namespace {
 
+#ifdef Q_OS_WIN
+// The system's converter, asked call by call: one costs nothing to make, and none is kept.
+// A kept one would be a thread_local with a destructor, which MinGW's runtime runs after it
+// has freed the thread's own storage: a thread that had decoded names crashed as it ended.
+template<typename Decode>
+auto decodedNames(unsigned codePage, Decode decode)
+{
+    AnsiText decoder(codePage);
+    return decode(decoder);
+}
+#else
 // One converter a code page and thread, kept: Qt's for a code page of ICU takes longer to make
 // than a name takes to decode, and a find reads every name. Each text is decoded on its own.
-AnsiText &namesDecoder(unsigned codePage)
+template<typename Decode>
+auto decodedNames(unsigned codePage, Decode decode)
 {
     thread_local std::map<unsigned, AnsiText> decoders;
-    return decoders.try_emplace(codePage, codePage).first->second;
+    return decode(decoders.try_emplace(codePage, codePage).first->second);
 }
+#endif
 
 } // namespace
 
@@ -46,7 +59,9 @@ EntryRecords EntryRecords::withNamesCodePage(unsigned namesCodePage) const
 
 DetailTexts EntryRecords::texts(int entry) const
 {
-    DetailTexts texts = recordTexts(record(entry), namesDecoder(m_namesCodePage));
+    DetailTexts texts = decodedNames(m_namesCodePage, [&](AnsiText &decoder) {
+        return recordTexts(record(entry), decoder);
+    });
     for (QString &text : texts)
         text = capturedText(std::move(text));
     return texts;
@@ -54,5 +69,7 @@ DetailTexts EntryRecords::texts(int entry) const
 
 QString EntryRecords::rowText(int entry) const
 {
-    return capturedText(fileNameText(record(entry), namesDecoder(m_namesCodePage)));
+    return capturedText(decodedNames(m_namesCodePage, [&](AnsiText &decoder) {
+        return fileNameText(record(entry), decoder);
+    }));
 }
