@@ -85,7 +85,7 @@ PreviewWindow *openPreview(benchmark::State &state, MessageBox &messages, QWidge
         return nullptr;
     }
     auto *window = new PreviewWindow(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)),
-                                     name, messages, &parent);
+                                     name, builtDecoder(), messages, &parent);
     window->show();
     return window;
 }

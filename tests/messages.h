@@ -21,6 +21,7 @@ inline const QString OwnFile = u"one of the tool's own files"_s;
 inline const QString LoadsPlugins = u"loads plugins from"_s;
 inline const QString PluginSettings = u"where to load plugins from"_s;
 inline const QString ProgramsAndLibraries = u"programs and libraries it runs"_s;
+inline const QString DecoderHelper = u"from its own folder to decode images"_s;
 inline const QString ChangedSinceListed = u"has changed since it was listed: open it again"_s;
 inline const QString PastTheEnd = u"run past the end of the archive"_s;
 inline const QString NotANumber = u"field does not hold a number"_s;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/decoderprocess.h"
 #include "window/messagebox.h"
 
 #include <QString>
@@ -101,3 +102,9 @@ public:
             whileShown();
     }
 };
+
+// The decoder helper the build made, under limits: the tool's, unless a test sets others.
+inline DecoderProgram builtDecoder(const DecoderLimits &limits = {})
+{
+    return {QStringLiteral(VELTRANE_DECODER), limits};
+}

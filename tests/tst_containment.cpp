@@ -387,9 +387,18 @@ void tst_Containment::ownPlacesInAnySpelling_data()
                                                   << false << qtSettings;
 #ifdef Q_OS_WIN
     QTest::newRow("a printer driver") << u"\\WinSpool.DRV"_s << false << Says::ProgramsAndLibraries;
+    QTest::newRow("the decoder helper") << u"\\veltrane-decoder.exe"_s << false << Says::ProgramsAndLibraries;
+#else
+    QTest::newRow("the decoder helper") << u"\\veltrane-decoder"_s << false << Says::DecoderHelper;
+    QTest::newRow("the decoder helper in capitals, a dot at its end")
+            << u"\\VELTRANE-DECODER."_s << false << Says::DecoderHelper;
 #endif
     QTest::newRow("qt6.conf from above") << u"\\program\\qt6.conf"_s << true << settings;
     QTest::newRow("PLATFORMS from above") << u"\\program\\PLATFORMS\\x.so"_s << true << plugins;
+#ifndef Q_OS_WIN
+    QTest::newRow("the decoder helper from above")
+            << u"\\program\\veltrane-decoder"_s << true << Says::DecoderHelper;
+#endif
 #ifndef Q_OS_WIN
     // A FAT file system drops the dots and spaces at a name's end; Windows refuses such names.
     QTest::newRow("platforms with a dot at its end") << u"\\platforms.\\x.so"_s << false << plugins;

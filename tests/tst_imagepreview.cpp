@@ -52,6 +52,7 @@ class tst_ImagePreview final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
 
     void recognisedBeforeItIsRead();
@@ -73,6 +74,11 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void tst_ImagePreview::initTestCase()
+{
+    prepareImageReaders();
+}
 
 void tst_ImagePreview::init()
 {

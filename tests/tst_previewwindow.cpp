@@ -409,7 +409,8 @@ void tst_PreviewWindow::imageTabComesAfterHexAndText()
     QCOMPARE(info(view->parentWidget()), u"37 × 23 pixels, XPM"_s);
 }
 
-// While the worst inputs are read, up to the read limit, the window goes on answering.
+// While the worst inputs are read, up to the read limit or the decoder's memory limit, the
+// window goes on answering.
 void tst_PreviewWindow::worstImagesLeaveTheWindowAnswering_data()
 {
     addWorstImageHeaderRows();
@@ -419,6 +420,7 @@ void tst_PreviewWindow::worstImagesLeaveTheWindowAnswering()
 {
     QFETCH(QByteArray, header);
     QFETCH(QByteArray, format);
+    QFETCH(bool, keepsWhatItReads);
     if (!readerIsHere(format))
         QSKIP("no reader for the format here");
 
@@ -440,8 +442,10 @@ void tst_PreviewWindow::worstImagesLeaveTheWindowAnswering()
     QCOMPARE(tabTexts(window).last(), u"Image"_s);
     const auto *view = window->findChild<ImageView *>();
     QVERIFY(view->image().isNull());
-    QVERIFY2(info(view->parentWidget()).endsWith(u"The image is larger than 256 MiB and is not shown."_s),
-             qPrintable(info(view->parentWidget())));
+    const QString limitMet = keepsWhatItReads && DecoderMemoryLimited
+            ? u"This image cannot be shown: decoding it takes more than 256 MiB of memory."_s
+            : u"The image is larger than 256 MiB and is not shown."_s;
+    QVERIFY2(info(view->parentWidget()).endsWith(limitMet), qPrintable(info(view->parentWidget())));
     QVERIFY(f->messages.failures.empty());
 }
 

@@ -53,6 +53,7 @@ struct WindowFixture
                 .chooseFolder = folders.service(),
                 .progressDelay = std::chrono::milliseconds(0),
                 .watchCopy = &copy,
+                .decoder = builtDecoder(),
         }))
     {
         openButton = window->findChild<QPushButton *>(QStringLiteral("openButton"));

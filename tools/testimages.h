@@ -19,6 +19,9 @@ struct ImageHeader
     QString name;
     QByteArray format;  // as QImageReader names it
     QByteArray bytes;
+    // The reader keeps what it reads in memory: the decoder helper meets its memory limit
+    // before the read limit.
+    bool keepsWhatItReads = false;
 };
 
 inline std::vector<ImageHeader> worstImageHeaders()
@@ -29,9 +32,10 @@ inline std::vector<ImageHeader> worstImageHeaders()
             {u"XBM"_s, "xbm", "#define worst_width 8\n#define worst_height 8\n"},
             // The reader takes everything after a riff header into memory.
             {u"WebP"_s, "webp",
-             QByteArray("RIFF\xF0\xFF\xFF\x7F" "WEBPVP8L\xE4\xFF\xFF\x7F\x2F\x07\xC0\x01\x10", 25)},
+             QByteArray("RIFF\xF0\xFF\xFF\x7F" "WEBPVP8L\xE4\xFF\xFF\x7F\x2F\x07\xC0\x01\x10", 25),
+             true},
             // The first string never closes; the reader collects it.
-            {u"XPM"_s, "xpm", "/* XPM */\nstatic const char *worst[] = {\n\""},
+            {u"XPM"_s, "xpm", "/* XPM */\nstatic const char *worst[] = {\n\"", true},
             // Zeros after the screen descriptor are empty blocks, skipped one by one.
             {u"GIF"_s, "gif", QByteArray("GIF89a\x08\x00\x08\x00\x00\x00\x00", 13)},
     };

@@ -10,7 +10,6 @@
 #endif
 
 #include <QApplication>
-#include <QLibraryInfo>
 
 int main(int argc, char *argv[])
 {
@@ -25,11 +24,7 @@ int main(int argc, char *argv[])
     // there for the platform, its theme and the style, folders that extraction refuses there.
     // From here on it searches the one folder its plugins are in, as the embedded qt.conf
     // says: Qt's own, or on Windows the program folder, where the zip puts them.
-#ifdef Q_OS_WIN
-    QCoreApplication::setLibraryPaths({QCoreApplication::applicationDirPath()});
-#else
-    QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
-#endif
+    QCoreApplication::setLibraryPaths({pluginFolder()});
 
     WindowMessageBox messageBox;
 #ifdef Q_OS_WIN
@@ -43,6 +38,7 @@ int main(int argc, char *argv[])
             .messageBox = messageBox,
             .programDirectory = programDirectory(),
             .chooseFolder = chooseFolder,
+            .decoder = {decoderPath(), DecoderLimits()},
     });
     window.show();
     // Qt has taken out the options it reads itself (-style and the like). On Windows the

@@ -3,6 +3,7 @@
 #include "core/preview/boundedentrydevice.h"
 #include "decode/stbimagereader.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QLocale>
 
@@ -14,17 +15,6 @@ QString tooLargeToRead()
 {
     return u"The image is larger than %1 and is not shown."_s.arg(
             QLocale().formattedDataSize(ImageByteLimit, 0, QLocale::DataSizeIecFormat));
-}
-
-// For readers that cannot tell the size beforehand. The limit is the process's: it is set once,
-// before the first reader here starts.
-void limitAllocations()
-{
-    static const bool limited = [] {
-        QImageReader::setAllocationLimit(int(ImageByteLimit >> 20));
-        return true;
-    }();
-    Q_UNUSED(limited)
 }
 
 // Readers that take a length from the bytes and allocate that much before they read: a few
@@ -63,6 +53,18 @@ constexpr qint64 MostPixelsPerByte = 64;
 
 } // namespace
 
+void prepareImageReaders()
+{
+    // For readers that cannot tell the size beforehand.
+    QImageReader::setAllocationLimit(int(ImageByteLimit >> 20));
+    // A reader of a format, asked what it supports, loads the plugin that reads it and reads
+    // nothing.
+    QBuffer nothing;
+    nothing.open(QIODevice::ReadOnly);
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        QImageReader(&nothing, format).supportsOption(QImageIOHandler::Size);
+}
+
 ImagePreview unreadableImage(ImagePreview told, const Failure &failure)
 {
     told.image = QImage();
@@ -75,7 +77,6 @@ std::optional<ImagePreview>
 readImagePreview(BoundedEntryDevice &entry, const QString &entryName,
                  const std::function<void(const ImagePreview &)> &recognised)
 {
-    limitAllocations();
     ImagePreview preview;
     // What decoding a pixel takes, as the reader counts it.
     int decodeBytesPerPixel = 0;

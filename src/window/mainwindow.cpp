@@ -474,7 +474,8 @@ void MainWindow::previewShownEntry()
             return;
         }
     }
-    auto *preview = new PreviewWindow(std::move(device), name, m_services.messageBox, this);
+    auto *preview = new PreviewWindow(std::move(device), name, m_services.decoder,
+                                      m_services.messageBox, this);
     const auto shown = std::count_if(open.begin(), open.end(),
                                      [](const QWidget *window) { return window->isVisible(); });
     placePreview(*preview, *this, int(shown));

@@ -2,6 +2,7 @@
 
 #include "core/archive/entrytable.h"
 #include "core/extract/extractionjob.h"
+#include "core/platform/decoderprocess.h"
 #include "window/entrydragger.h"
 
 #include <QWidget>
@@ -50,6 +51,8 @@ struct WindowServices
     std::chrono::milliseconds progressDelay{500};
     // Tests watch or hold up the copy here, on its thread; none in the tool.
     CopySink *watchCopy = nullptr;
+    // The helper that decodes the previews' images.
+    DecoderProgram decoder{};
 };
 
 // The tool's only window. It owns all state of the run: the controls, the entry table and the

@@ -11,7 +11,8 @@
 // plugin the process has loaded, known by the files they are, whatever name leads to them; and
 // in the program folder the places the tool loads code or settings from when it next starts:
 // the folders that Qt looks for plugins in, its qt.conf and qt6.conf, the QtProject folder
-// there and in its data folder and, on Windows, every .exe, .dll and .drv. Those names are
+// there and in its data folder, the decoder helper it runs (veltrane-decoder) and, on Windows,
+// every .exe, .dll and .drv. Those names are
 // compared without regard to case, and without the dots and spaces at their end, on every
 // system: a program folder on a FAT stick takes "PLATFORMS." for "platforms". A plugin folder
 // that exists is known by the folder it is, under any name.

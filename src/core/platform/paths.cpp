@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 
 #include <algorithm>
 
@@ -11,6 +12,8 @@
 #endif
 
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 std::filesystem::path fileSystemPath(const QString &path)
 {
@@ -65,4 +68,22 @@ bool isExactFileSystemName(const QString &name)
 QString programDirectory()
 {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+}
+
+QString pluginFolder()
+{
+#ifdef Q_OS_WIN
+    return QCoreApplication::applicationDirPath();
+#else
+    return QLibraryInfo::path(QLibraryInfo::PluginsPath);
+#endif
+}
+
+QString decoderPath()
+{
+#ifdef Q_OS_WIN
+    return programDirectory() + u"\\veltrane-decoder.exe"_s;
+#else
+    return programDirectory() + u"/veltrane-decoder"_s;
+#endif
 }

@@ -19,3 +19,10 @@ bool isExactFileSystemName(const QString &name);
 
 // The directory of the running executable, with backslashes on Windows.
 QString programDirectory();
+
+// The one folder the tool's programs load plugins from, as the embedded qt.conf says: Qt's
+// own, or on Windows the program's folder, where the zip puts them.
+QString pluginFolder();
+
+// The decoder helper, beside the running executable: the one place it is looked for.
+QString decoderPath();

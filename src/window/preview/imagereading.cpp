@@ -1,14 +1,16 @@
 #include "window/preview/imagereading.h"
 
-#include "core/preview/boundedentrydevice.h"
+#include "decode/decodeprotocol.h"
+#include "window/preview/decoderoutcome.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
 
 ImageReading::ImageReading(const EntryDevice::Place &place, const QString &entryName,
-                           std::stop_token stop)
+                           const DecoderProgram &decoder, std::stop_token stop)
     : m_place(place)
     , m_entryName(entryName)
+    , m_decoder(decoder)
     , m_stop(std::move(stop))
 {
 }
@@ -36,10 +38,38 @@ void ImageReading::run()
         emit read(unreadableImage({}, *failure));
         return;
     }
-    BoundedEntryDevice device(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)),
-                              ImageReadLimit, m_stop);
-    const std::optional<ImagePreview> image = readImagePreview(
-            device, m_entryName, [this](const ImagePreview &told) { emit recognised(told); });
-    if (image)
+    const EntryDevice &archive = *std::get<std::unique_ptr<EntryDevice>>(entry);
+    DecoderProcess decoder;
+    if (const std::error_code error =
+                decoder.start(m_decoder.path, archive.archiveFile(), m_decoder.limits)) {
+        emit read(decoderNotStarted(m_decoder.path, error));
+        return;
+    }
+    const std::stop_callback kill(m_stop, [&decoder] { decoder.kill(); });
+    // Where the helper has gone before it took all of the request, its end tells why.
+    decoder.write(encodeRequest({DecodeRequest::Kind::Image, m_place.range, m_entryName}));
+    decoder.closeWriteChannel();
+
+    DecoderAnswers answers;
+    while (!answers.result) {
+        std::optional<DecodeAnswer> answer = readAnswer(decoder);
+        if (!answer || (answer->kind == DecodeAnswer::Kind::Recognised && answers.recognised))
+            break;
+        if (answer->kind == DecodeAnswer::Kind::Recognised) {
+            answers.recognised = answer->image;
+            emit recognised(answer->image);
+        } else {
+            answers.result = std::move(answer);
+        }
+    }
+    // A helper that has gone keeps the end it came to; one that says what is no answer is
+    // ended here.
+    if (!answers.result)
+        decoder.kill();
+    const DecoderEnd end = decoder.waitForEnd();
+    if (m_stop.stop_requested())
+        return;
+    if (const std::optional<ImagePreview> image =
+                decoderOutcome(answers, end, m_decoder.limits, archive.shownArchive()))
         emit read(*image);
 }

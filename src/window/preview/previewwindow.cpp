@@ -12,6 +12,7 @@
 #include "window/messagebox.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
@@ -108,7 +109,8 @@ QString imageLine(const ImagePreview &image, bool decoded)
 } // namespace
 
 PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &fileNameText,
-                             MessageBox &messageBox, QWidget *parent)
+                             const DecoderProgram &decoder, MessageBox &messageBox,
+                             QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_entry(std::move(entry))
     , m_entryName(fileNameText)
@@ -163,7 +165,7 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
 
     if (parent)
         parent->window()->installEventFilter(this);
-    startImagePreview();
+    startImagePreview(decoder);
 }
 
 PreviewWindow::~PreviewWindow()
@@ -203,9 +205,10 @@ void PreviewWindow::addTextTab()
     m_tabs->addTab(page(view, line), u"Text"_s);
 }
 
-void PreviewWindow::startImagePreview()
+void PreviewWindow::startImagePreview(const DecoderProgram &decoder)
 {
-    auto *reading = new ImageReading(m_entry->place(), m_entryName, m_stopImage.get_token());
+    auto *reading =
+            new ImageReading(m_entry->place(), m_entryName, decoder, m_stopImage.get_token());
     connect(reading, &ImageReading::recognised, this,
             [this](const ImagePreview &image) { showImage(image, false); });
     connect(reading, &ImageReading::read, this,
@@ -257,6 +260,13 @@ void PreviewWindow::askForOffset()
         }
     });
     dialog->open();
+}
+
+void PreviewWindow::closeEvent(QCloseEvent *event)
+{
+    // At once, not when the window is deleted after.
+    m_stopImage.request_stop();
+    QWidget::closeEvent(event);
 }
 
 bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/decoderprocess.h"
 #include "core/preview/entrydevice.h"
 
 #include <QWidget>
@@ -19,10 +20,9 @@ struct ImagePreview;
 // Ctrl+Shift+Tab switch tabs, Ctrl+G goes to an offset in the hex view.
 //
 // Hex and Text are there at once, and the window starts on the last of them. The image is
-// recognised and read apart from the window's thread (ImageReading): its tab comes when a
-// reader has recognised the entry, saying "Decoding…" until the pixels are read, and becomes
-// the current one, with the focus, unless a tab was chosen before. Closing the window stops
-// the reading at its next read of the archive.
+// recognised and read by the decoder helper (ImageReading): its tab comes when a reader has
+// recognised the entry, saying "Decoding…" until the pixels are read, and becomes the current
+// one, with the focus, unless a tab was chosen before. Closing the window kills the helper.
 //
 // A child of parent's window that stands as a window of its own, not modal: it is deleted when
 // it closes, and closes when that window closes.
@@ -33,10 +33,11 @@ class PreviewWindow final : public QWidget
 
 public:
     // Shows entry, which it keeps open as long as it lives, titled with fileNameText (the
-    // "Filename:" text) less its leading backslash and with the archive's file name. Failures
-    // to read the archive later go to messageBox, which must outlive the window.
+    // "Filename:" text) less its leading backslash and with the archive's file name; its image
+    // decoded by decoder. Failures to read the archive later go to messageBox, which must
+    // outlive the window.
     PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &fileNameText,
-                  MessageBox &messageBox, QWidget *parent);
+                  const DecoderProgram &decoder, MessageBox &messageBox, QWidget *parent);
     ~PreviewWindow() override;
 
     // Whether it shows the entry at place, named fileNameText.
@@ -44,10 +45,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void addTextTab();
-    void startImagePreview();
+    void startImagePreview(const DecoderProgram &decoder);
     // Adds the image tab, the first time; decoded says that image is the reader's result and
     // not only what it recognised.
     void showImage(const ImagePreview &image, bool decoded);

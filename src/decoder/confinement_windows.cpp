@@ -1,0 +1,6 @@
+#include "decoder/confinement.h"
+
+std::error_code confine(qint64)
+{
+    return {};
+}
