@@ -1,6 +1,7 @@
 #include "arcwriter.h"
 #include "testimagerows.h"
 #include "ondisk.h"
+#include "processes.h"
 #include "windowfixture.h"
 #include "window/preview/gotooffsetdialog.h"
 #include "window/preview/hexview.h"
@@ -128,6 +129,8 @@ public:
 
 } // namespace
 
+Q_DECLARE_METATYPE(DecoderProgram)
+
 // The preview window, opened from the main window as a user opens it.
 class tst_PreviewWindow final : public QObject
 {
@@ -148,6 +151,10 @@ private slots:
     void worstImagesLeaveTheWindowAnswering_data();
     void worstImagesLeaveTheWindowAnswering();
     void closedWhileTheImageIsReadGetsNothing();
+    void decoderThatFailsIsToldOf_data();
+    void decoderThatFailsIsToldOf();
+    void decoderIsKilledAsItsWindowCloses();
+    void decoderThatIsNotThereIsReported();
     void textViewSaysWhenItIsCut_data();
     void textViewSaysWhenItIsCut();
     void refusedWithExtractsMessagesOpensNothing_data();
@@ -183,6 +190,8 @@ private:
     static QStringList tabTexts(const PreviewWindow *window);
     static QString info(const QWidget *tab);
     void open2GiB();
+    // A window whose previews' images are decoded by decoder, over an archive of one entry.
+    void openWithDecoder(const DecoderProgram &decoder, const QByteArray &name, const QByteArray &bytes);
 
     std::unique_ptr<WindowFixture> f;
 };
@@ -468,6 +477,117 @@ void tst_PreviewWindow::closedWhileTheImageIsReadGetsNothing()
     QCoreApplication::processEvents();
     QVERIFY(f->messages.failures.empty());
     QVERIFY(f->window->isVisible());
+}
+
+void tst_PreviewWindow::openWithDecoder(const DecoderProgram &decoder, const QByteArray &name,
+                                        const QByteArray &bytes)
+{
+    f = std::make_unique<WindowFixture>(QString(), decoder);
+    f->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f->window.get()));
+    QVERIFY(ArcWriter().entry(name, bytes).writeTo(f->path(u"decoded.arc"_s)));
+    f->open(f->path(u"decoded.arc"_s));
+    QCOMPARE(f->entryList->count(), 1);
+}
+
+// A decoder that crashes, meets a limit or answers what is no answer leaves the window with an
+// image tab that says why, and the tool goes on.
+void tst_PreviewWindow::decoderThatFailsIsToldOf_data()
+{
+    QTest::addColumn<DecoderProgram>("decoder");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("line");
+
+    const DecoderProgram standIn{QStringLiteral(DECODER_STAND_IN), DecoderLimits()};
+    const QByteArray png = encodedImage(testImage(), "PNG");
+    QTest::newRow("it crashes")
+            << standIn << QByteArray("crash.png") << png
+            << u"37 × 23 pixels, PNG. This image cannot be shown: the decoder crashed on it; the file "
+               u"may be damaged."_s;
+    if (DecoderMemoryLimited) {
+        QImage large(4096, 4096, QImage::Format_RGB32);
+        large.fill(Qt::darkGreen);
+        QTest::newRow("it meets its memory limit")
+                << builtDecoder({32 << 20, 20}) << QByteArray("large.png") << encodedImage(large, "PNG")
+                << u"4096 × 4096 pixels, PNG. This image cannot be shown: decoding it takes more than "
+                   u"32 MiB of memory."_s;
+    }
+    QTest::newRow("it meets its time limit")
+            << builtDecoder({256 << 20, 2}) << QByteArray("slow.jpg")
+            << progressiveJpegBomb(2048, 2048, 8000)
+            << u"2048 × 2048 pixels, JPG. This image cannot be shown: decoding it takes longer than 2 "
+               u"seconds."_s;
+    QTest::newRow("it ends without an answer")
+            << standIn << QByteArray("silent.png") << png
+            << u"This image cannot be shown: the decoder ended without an answer (status 0)."_s;
+    QTest::newRow("it answers what is no answer")
+            << standIn << QByteArray("garbage.png") << png
+            << u"This image cannot be shown: the decoder's answer could not be read."_s;
+    QTest::newRow("it answers an image larger than the tool takes")
+            << standIn << QByteArray("huge.png") << png
+            << u"This image cannot be shown: the decoder's answer could not be read."_s;
+    QTest::newRow("it cannot limit itself")
+            << standIn << QByteArray("unconfined.png") << png
+            << u"This image cannot be shown: the decoder cannot put its limits on itself on this "
+               u"system."_s;
+}
+
+void tst_PreviewWindow::decoderThatFailsIsToldOf()
+{
+    QFETCH(DecoderProgram, decoder);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, line);
+
+    openWithDecoder(decoder, name, bytes);
+    PreviewWindow *window = preview(0);
+    QVERIFY(window);
+    QCOMPARE(tabTexts(window).last(), u"Image"_s);
+    const auto *view = window->findChild<ImageView *>();
+    QVERIFY(view->image().isNull());
+    QCOMPARE(info(view->parentWidget()), line);
+    QVERIFY(f->messages.failures.empty());
+    // The tool goes on.
+    QVERIFY(f->window->isVisible());
+    QVERIFY(window->isVisible());
+}
+
+void tst_PreviewWindow::decoderIsKilledAsItsWindowCloses()
+{
+    // Seconds of decoding.
+    openWithDecoder(builtDecoder(), "slow.jpg", progressiveJpegBomb(2048, 2048, 20000));
+    QPointer<PreviewWindow> window = previewUnsettled(0);
+    QVERIFY(window);
+    // Once it has recognised the image, it decodes the pixels.
+    QTRY_VERIFY(window->findChild<ImageView *>());
+    const std::vector<qint64> helpers = decoderChildren();
+    QCOMPARE(helpers.size(), 1u);
+    QVERIFY(processRuns(helpers.front()));
+    window->close();
+    QVERIFY2(QTest::qWaitFor([&] { return !processRuns(helpers.front()); }, 100),
+             "the decoder still ran 100 ms after its window closed");
+    QTRY_VERIFY(!imageJobsBusy());
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(f->messages.failures.empty());
+}
+
+void tst_PreviewWindow::decoderThatIsNotThereIsReported()
+{
+    // In a folder that goes with the fixture before.
+    const QString missing = f->path(u"veltrane-decoder"_s);
+    openWithDecoder({missing, DecoderLimits()}, "logo.png", encodedImage(testImage(), "PNG"));
+    PreviewWindow *window = preview(0);
+    QVERIFY(window);
+    const auto *view = window->findChild<ImageView *>();
+    QVERIFY(view);
+    QCOMPARE(info(view->parentWidget()),
+             u"This image cannot be shown: its decoder could not be started."_s);
+    QCOMPARE(f->messages.failures.size(), 1u);
+    const Failure &failure = f->messages.failures.front();
+    QCOMPARE(failure.number, int(std::errc::no_such_file_or_directory));
+    QVERIFY2(failure.description.contains(QDir::toNativeSeparators(missing)),
+             qPrintable(failure.description));
 }
 
 void tst_PreviewWindow::textViewSaysWhenItIsCut_data()

@@ -44,8 +44,10 @@ struct WindowFixture
     {
     }
 
-    // A window whose program directory is programDirectory; when that is empty, dir is.
-    explicit WindowFixture(const QString &programDirectory)
+    // A window whose program directory is programDirectory, when that is empty dir; whose
+    // previews' images are decoded by decoder.
+    explicit WindowFixture(const QString &programDirectory,
+                           const DecoderProgram &decoder = builtDecoder())
         : window(std::make_unique<MainWindow>(WindowServices{
                 .chooseArchive = dialog.service(),
                 .messageBox = messages,
@@ -53,7 +55,7 @@ struct WindowFixture
                 .chooseFolder = folders.service(),
                 .progressDelay = std::chrono::milliseconds(0),
                 .watchCopy = &copy,
-                .decoder = builtDecoder(),
+                .decoder = decoder,
         }))
     {
         openButton = window->findChild<QPushButton *>(QStringLiteral("openButton"));

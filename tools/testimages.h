@@ -190,3 +190,100 @@ inline QByteArray hdrFile(const QImage &image)
     }
     return bytes;
 }
+
+// A progressive greyscale JPEG of width × height pixels that takes long to decode and little
+// memory: its first scan gives every block its DC coefficient, then acScans scans of the AC
+// coefficients each skip all blocks in runs of 16384, which the decoder still goes through
+// one by one for each scan: seconds for a few thousand scans of 18 bytes each. width × height is
+// a multiple of 2048 × 2048 pixels: the blocks come in groups of four whole runs.
+inline QByteArray progressiveJpegBomb(int width, int height, int acScans)
+{
+    QByteArray bytes("\xFF\xD8", 2);
+    const auto segment = [&bytes](char marker, const QByteArray &body) {
+        const int length = int(body.size()) + 2;
+        bytes.append('\xFF').append(marker).append(char(length >> 8)).append(char(length & 0xFF));
+        bytes.append(body);
+    };
+    // One quantisation table of ones.
+    segment('\xDB', QByteArray(1, '\0') + QByteArray(64, '\1'));
+    QByteArray frame;
+    frame.append('\x08').append(char(height >> 8)).append(char(height & 0xFF));
+    frame.append(char(width >> 8)).append(char(width & 0xFF));
+    frame.append('\x01').append('\x01').append('\x11').append('\0');
+    segment('\xC2', frame);
+    // Huffman tables of one code each, the bit 0: for the DC coefficient, no difference; for
+    // the AC ones, a run of blocks without any (EOB14, 14 bits of its length after it).
+    QByteArray oneCode(16, '\0');
+    oneCode[0] = 1;
+    segment('\xC4', QByteArray(1, '\x00') + oneCode + QByteArray(1, '\x00'));
+    segment('\xC4', QByteArray(1, '\x10') + oneCode + QByteArray(1, '\xE0'));
+    const qint64 blocks = qint64(width / 8) * (height / 8);
+    const auto scan = [&](char first, char last, const QByteArray &data) {
+        QByteArray header;
+        header.append('\x01').append('\x01').append('\0').append(first).append(last).append('\0');
+        segment('\xDA', header);
+        bytes.append(data);
+    };
+    scan(0, 0, QByteArray(blocks / 8, '\0'));
+    // Each run: its code, then 14 zero bits for 16384 blocks; 4 runs in 60 bits, padded with
+    // ones to 8 bytes.
+    QByteArray runs;
+    for (qint64 i = 0; i < blocks / 65536; ++i)
+        runs.append(QByteArray(7, '\0')).append('\x0F');
+    for (int i = 0; i < acScans; ++i)
+        scan(1, 63, runs);
+    bytes.append("\xFF\xD9", 2);
+    return bytes;
+}
+
+// A TIFF of width × height pixels of 8-bit red, green, blue and alpha, all zero, stored as one
+// strip compressed by Deflate: a few hundred KiB that decode to 4 bytes a pixel.
+inline QByteArray deflateTiffBomb(int width, int height)
+{
+    QByteArray strip = qCompress(QByteArray(qsizetype(width) * height * 4, '\0'), 9);
+    // qCompress puts the length in front of the zlib stream.
+    strip.remove(0, 4);
+    QByteArray bytes("II*\0", 4);
+    const auto little = [&bytes](auto value) {
+        char data[sizeof value];
+        qToLittleEndian(value, data);
+        bytes.append(data, sizeof value);
+    };
+    struct Field
+    {
+        quint16 tag;
+        quint16 type;  // 3 SHORT, 4 LONG
+        quint32 count;
+        quint32 value;  // or where the values are
+    };
+    const quint32 directory = 8;
+    const quint16 fieldCount = 11;
+    const quint32 bitsAt = directory + 2 + fieldCount * 12 + 4;
+    const quint32 stripAt = bitsAt + 8;
+    const Field fields[fieldCount] = {
+            {256, 4, 1, quint32(width)},        // ImageWidth
+            {257, 4, 1, quint32(height)},       // ImageLength
+            {258, 3, 4, bitsAt},                // BitsPerSample: 8, 8, 8, 8
+            {259, 3, 1, 8},                     // Compression: Deflate
+            {262, 3, 1, 2},                     // PhotometricInterpretation: RGB
+            {273, 4, 1, stripAt},               // StripOffsets
+            {277, 3, 1, 4},                     // SamplesPerPixel
+            {278, 4, 1, quint32(height)},       // RowsPerStrip
+            {279, 4, 1, quint32(strip.size())}, // StripByteCounts
+            {284, 3, 1, 1},                     // PlanarConfiguration: chunky
+            {338, 3, 1, 2},                     // ExtraSamples: unassociated alpha
+    };
+    little(directory);
+    little(fieldCount);
+    for (const Field &field : fields) {
+        little(field.tag);
+        little(field.type);
+        little(field.count);
+        little(field.value);
+    }
+    little(quint32(0));
+    for (int i = 0; i < 4; ++i)
+        little(quint16(8));
+    bytes.append(strip);
+    return bytes;
+}

@@ -275,10 +275,12 @@ bool writeNotAnImage(QIODevice &device)
     return writeAll(device, Writer().integer(quint8(DecodeAnswer::Kind::NotAnImage)).written());
 }
 
-std::optional<DecodeAnswer> readAnswer(QIODevice &device)
+std::optional<DecodeAnswer> readAnswer(QIODevice &device, bool *ended)
 {
     Reader reader(device);
     const std::optional<quint8> kind = reader.integer<quint8>();
+    if (ended)
+        *ended = !kind;
     if (!kind)
         return std::nullopt;
     DecodeAnswer answer;

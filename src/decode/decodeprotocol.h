@@ -56,5 +56,7 @@ bool writeRecognised(QIODevice &device, const ImagePreview &image);
 bool writeImage(QIODevice &device, const ImagePreview &image);
 bool writeNotAnImage(QIODevice &device);
 
-// The next answer on device; none where device ends first, or what comes is no answer.
-std::optional<DecodeAnswer> readAnswer(QIODevice &device);
+// The next answer on device; none where device ends first, or what comes is no answer. ended,
+// where given, says whether the device ended before the answer began: the helper said all it
+// had to say.
+std::optional<DecodeAnswer> readAnswer(QIODevice &device, bool *ended = nullptr);

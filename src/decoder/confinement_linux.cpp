@@ -55,6 +55,13 @@ std::error_code refuseEveryPath()
     return error;
 }
 
+// That argument index of a call compares with a (of SCMP_CMP_MASKED_EQ: the mask, and b the
+// value): what libseccomp's SCMP_A0 and the like say in C.
+scmp_arg_cmp argument(unsigned index, scmp_compare compare, scmp_datum_t a, scmp_datum_t b = 0)
+{
+    return {index, compare, a, b};
+}
+
 // What the helper does once it has started: reads and writes what it was given, maps memory,
 // runs threads and waits on them, tells the time, and signals itself (abort()). Every other
 // call fails with EPERM, opening a file with EACCES as where the file system refuses it.
@@ -84,20 +91,24 @@ std::error_code allowOnlyDecoding()
         add(SCMP_ACT_ALLOW, call);
     const pid_t self = ::getpid();
     // Threads, but no other process.
-    add(SCMP_ACT_ALLOW, SCMP_SYS(clone), SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
+    add(SCMP_ACT_ALLOW, SCMP_SYS(clone), argument(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
     // glibc makes threads with clone where it finds no clone3, whose flags a filter cannot see.
     add(SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3));
+    // Pipes of its own, which reach nothing outside it: the sanitizers see whether memory can
+    // be read by writing it into one.
+    add(SCMP_ACT_ALLOW, SCMP_SYS(pipe));
+    add(SCMP_ACT_ALLOW, SCMP_SYS(pipe2));
     // Signals to itself alone.
-    add(SCMP_ACT_ALLOW, SCMP_SYS(kill), SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(self)));
-    add(SCMP_ACT_ALLOW, SCMP_SYS(tgkill), SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(self)));
+    add(SCMP_ACT_ALLOW, SCMP_SYS(kill), argument(0, SCMP_CMP_EQ, scmp_datum_t(self)));
+    add(SCMP_ACT_ALLOW, SCMP_SYS(tgkill), argument(0, SCMP_CMP_EQ, scmp_datum_t(self)));
     // The status of a descriptor, not of a path: what fstat() calls.
-    add(SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH));
+    add(SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), argument(3, SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH));
     // Whether the standard error is a terminal, but nothing put into one.
-    add(SCMP_ACT_ALLOW, SCMP_SYS(ioctl), SCMP_A1(SCMP_CMP_EQ, TCGETS));
+    add(SCMP_ACT_ALLOW, SCMP_SYS(ioctl), argument(1, SCMP_CMP_EQ, TCGETS));
     // Its limits read, not raised.
-    add(SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), SCMP_A2(SCMP_CMP_EQ, 0));
+    add(SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), argument(2, SCMP_CMP_EQ, 0));
     // A thread's name, which Qt gives its threads.
-    add(SCMP_ACT_ALLOW, SCMP_SYS(prctl), SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME));
+    add(SCMP_ACT_ALLOW, SCMP_SYS(prctl), argument(0, SCMP_CMP_EQ, PR_SET_NAME));
     for (int call : {SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(openat2), SCMP_SYS(creat)})
         add(SCMP_ACT_ERRNO(EACCES), call);
     if (failed == 0)

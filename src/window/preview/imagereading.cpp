@@ -51,10 +51,16 @@ void ImageReading::run()
     decoder.closeWriteChannel();
 
     DecoderAnswers answers;
+    bool ended = false;
     while (!answers.result) {
-        std::optional<DecodeAnswer> answer = readAnswer(decoder);
-        if (!answer || (answer->kind == DecodeAnswer::Kind::Recognised && answers.recognised))
+        std::optional<DecodeAnswer> answer = readAnswer(decoder, &ended);
+        if (!answer || (answer->kind == DecodeAnswer::Kind::Recognised && answers.recognised)) {
+            // A helper that has said what is no answer is ended here; one that has said all it
+            // would keeps the end it comes to.
+            if (!ended)
+                decoder.kill();
             break;
+        }
         if (answer->kind == DecodeAnswer::Kind::Recognised) {
             answers.recognised = answer->image;
             emit recognised(answer->image);
@@ -62,10 +68,6 @@ void ImageReading::run()
             answers.result = std::move(answer);
         }
     }
-    // A helper that has gone keeps the end it came to; one that says what is no answer is
-    // ended here.
-    if (!answers.result)
-        decoder.kill();
     const DecoderEnd end = decoder.waitForEnd();
     if (m_stop.stop_requested())
         return;
