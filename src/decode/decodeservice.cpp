@@ -9,10 +9,10 @@ DecoderStatus serveDecodeRequest(QIODevice &requests, QIODevice &answers,
                                  NativeHandle archive)
 {
     const std::optional<DecodeRequest> request = readRequest(requests);
-    if (!request)
-        return DecoderMisused;
-    auto entry = EntryDevice::overFile(archive, request->range);
-    if (!std::holds_alternative<std::unique_ptr<EntryDevice>>(entry))
+    // The device takes the handle over, also where the request cannot be read: it is closed
+    // with it, unread.
+    auto entry = EntryDevice::overFile(archive, request ? request->range : EntryRange());
+    if (!request || !std::holds_alternative<std::unique_ptr<EntryDevice>>(entry))
         return DecoderMisused;
     BoundedEntryDevice device(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)),
                               ImageReadLimit, {});
