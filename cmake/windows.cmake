@@ -53,10 +53,10 @@ set(VELTRANE_TEST_ENVIRONMENT
     # Qt Test writes to the debugger instead of the output without a console.
     ${qt_variable}FORCE_STDERR_LOGGING=1)
 
-# The portable zip: the tool, the Qt DLLs and plugins it loads, the compiler's runtime, the
-# sample archive, a README and the licences of what it ships, in one folder. Qt looks for its
-# plugins in the program's folder.
-install(TARGETS veltrane RUNTIME DESTINATION .)
+# The portable zip: the tool and its decoder helper, the Qt DLLs and plugins they load, the
+# compiler's runtime, the sample archive, a README and the licences of what it ships, in one
+# folder. Qt looks for its plugins in the program's folder.
+install(TARGETS veltrane veltrane-decoder RUNTIME DESTINATION .)
 install(FILES "${PROJECT_BINARY_DIR}/bin/sample.arc" packaging/windows/README.txt DESTINATION .)
 install(DIRECTORY packaging/windows/licenses DESTINATION .)
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::Core Qt6::Gui Qt6::Widgets DESTINATION .)

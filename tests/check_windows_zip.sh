@@ -6,7 +6,8 @@
 # come up, stay up, and end with status 0 when its window is closed. With a DLL or the platform
 # plugin taken out of a copy it must not: that shows the check can fail. Started with an archive,
 # as "Open with" starts it, it must list that archive: the preview of its first entry comes up.
-# The image format plugins must read a TIFF and a WebP image there.
+# The decoder helper there, veltrane-decoder.exe, must read a TIFF and a WebP image with the
+# zip's image format plugins, and the tool's preview of the first of them must come up.
 #   check_windows_zip.sh <zip> <work folder, emptied first> <cmake> <wine> <start_and_close.exe>
 #       <image_probe.exe> <folder of the test images>
 set -euo pipefail
@@ -24,7 +25,7 @@ if [[ "$listing" != "$top" ]]; then
 fi
 folder=$work/unpacked/$top
 # What starting the tool does not load: the style falls back quietly, images load on demand.
-for file in veltrane.exe sample.arc README.txt platforms/qwindows.dll \
+for file in veltrane.exe veltrane-decoder.exe sample.arc README.txt platforms/qwindows.dll \
         styles/qwindowsvistastyle.dll imageformats/{qgif,qico,qjpeg,qtga,qtiff,qwebp,qwbmp}.dll \
         licenses/{LGPL-3.0,GPL-3.0,GCC-runtime-library-exception-3.1,winpthreads,Qt}.txt \
         licenses/Qt-imageformats.txt; do
@@ -95,9 +96,11 @@ for missing in Qt6Widgets.dll platforms/qwindows.dll; do
     fi
 done
 
-# Through the zip's own Qt and plugins, from the folder they are in.
+# Through the zip's decoder helper, its own Qt and plugins, from the folder they are in.
 cp "$probe" "$folder/"
-read_images=$("$wine" "$folder/$(basename "$probe")" "Z:$images/4x3.tiff" "Z:$images/4x3.webp")
+mkdir "$work/images"
+read_images=$("$wine" "$folder/$(basename "$probe")" "Z:${work//\//\\}\\images" \
+    "Z:$images/4x3.tiff" "Z:$images/4x3.webp")
 echo "$read_images"
 read_images=${read_images//$'\r'/}
 formats=" $(sed -n 's/^formats: //p' <<<"$read_images") "
@@ -113,9 +116,14 @@ if [[ "$formats" == *" icns "* ]]; then
 fi
 for expected in "4x3.tiff: tiff 4x3" "4x3.webp: webp 4x3"; do
     if ! grep -qx "$expected" <<<"$read_images"; then
-        echo "The zip's image format plugins did not read that: $expected"
+        echo "The zip's decoder helper did not read that: $expected"
         exit 1
     fi
 done
+echo "veltrane.exe in $folder, started with $work/images/images.arc:"
+"$wine" "$starter" "$folder/veltrane.exe" "Veltrane PC ARC Extractor" \
+    "Z:${work//\//\\}\\images\\images.arc" "4x3.tiff"
+
 echo "The zip's veltrane.exe comes up on its own, and not without a DLL or its platform plugin;"
-echo "it opens the archive it is started with; its plugins read TIFF and WebP"
+echo "it opens the archive it is started with; its decoder helper reads TIFF and WebP and the"
+echo "preview of an image comes up"

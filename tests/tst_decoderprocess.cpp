@@ -119,7 +119,7 @@ void tst_DecoderProcess::endsAtItsLimits_data()
             << encodedImage(large, "PNG") << qint64(32 << 20) << 20 << DecoderEnd::Kind::OutOfMemory;
     // Seconds of work for the decoder, in 72 KiB.
     QTest::newRow("time: a progressive JPEG of 4000 scans, 1 s allowed")
-            << progressiveJpegBomb(2048, 2048, 4000) << qint64(256 << 20) << 1
+            << progressiveJpegBomb(2048, 2048, 1, 4000) << qint64(256 << 20) << 1
             << DecoderEnd::Kind::OutOfTime;
 }
 
@@ -174,7 +174,7 @@ void tst_DecoderProcess::programThatIsNotThereIsRefused()
 // Killed as the tool may be, its helper ends too.
 void tst_DecoderProcess::endsWithWhatStartedIt()
 {
-    const QByteArray jpeg = progressiveJpegBomb(2048, 2048, 20000);
+    const QByteArray jpeg = progressiveJpegBomb(2048, 2048, 1, 20000);
     QProcess parent;
     parent.start(QStringLiteral(DECODER_PARENT),
                  {builtDecoder().path, archiveOf(jpeg), QString::number(EntryOffset),

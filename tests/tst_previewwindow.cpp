@@ -515,7 +515,7 @@ void tst_PreviewWindow::decoderThatFailsIsToldOf_data()
     }
     QTest::newRow("it meets its time limit")
             << builtDecoder({256 << 20, 2}) << QByteArray("slow.jpg")
-            << progressiveJpegBomb(2048, 2048, 8000)
+            << progressiveJpegBomb(2048, 2048, 1, 8000)
             << u"2048 × 2048 pixels, JPG. This image cannot be shown: decoding it takes longer than 2 "
                u"seconds."_s;
     QTest::newRow("it ends without an answer")
@@ -556,7 +556,7 @@ void tst_PreviewWindow::decoderThatFailsIsToldOf()
 void tst_PreviewWindow::decoderIsKilledAsItsWindowCloses()
 {
     // Seconds of decoding.
-    openWithDecoder(builtDecoder(), "slow.jpg", progressiveJpegBomb(2048, 2048, 20000));
+    openWithDecoder(builtDecoder(), "slow.jpg", progressiveJpegBomb(2048, 2048, 1, 20000));
     QPointer<PreviewWindow> window = previewUnsettled(0);
     QVERIFY(window);
     // Once it has recognised the image, it decodes the pixels.

@@ -191,12 +191,14 @@ inline QByteArray hdrFile(const QImage &image)
     return bytes;
 }
 
-// A progressive greyscale JPEG of width × height pixels that takes long to decode and little
-// memory: its first scan gives every block its DC coefficient, then acScans scans of the AC
-// coefficients each skip all blocks in runs of 16384, which the decoder still goes through
-// one by one for each scan: seconds for a few thousand scans of 18 bytes each. width × height is
-// a multiple of 2048 × 2048 pixels: the blocks come in groups of four whole runs.
-inline QByteArray progressiveJpegBomb(int width, int height, int acScans)
+// A progressive JPEG of width × height pixels, of one component (grey) or three (colour), that
+// takes long to decode: its first scan gives every block its DC coefficient, then acScans scans
+// of the AC coefficients, each of one component in turn, skip all its blocks in runs of 16384,
+// which the decoder still goes through one by one for each scan. A few thousand scans of a few
+// bytes each take seconds; the decoder holds all coefficients of all components meanwhile, 128
+// bytes a block. width × height is a multiple of 1024 × 1024 pixels: the blocks come in whole
+// runs.
+inline QByteArray progressiveJpegBomb(int width, int height, int components, int acScans)
 {
     QByteArray bytes("\xFF\xD8", 2);
     const auto segment = [&bytes](char marker, const QByteArray &body) {
@@ -208,8 +210,9 @@ inline QByteArray progressiveJpegBomb(int width, int height, int acScans)
     segment('\xDB', QByteArray(1, '\0') + QByteArray(64, '\1'));
     QByteArray frame;
     frame.append('\x08').append(char(height >> 8)).append(char(height & 0xFF));
-    frame.append(char(width >> 8)).append(char(width & 0xFF));
-    frame.append('\x01').append('\x01').append('\x11').append('\0');
+    frame.append(char(width >> 8)).append(char(width & 0xFF)).append(char(components));
+    for (int id = 1; id <= components; ++id)
+        frame.append(char(id)).append('\x11').append('\0');
     segment('\xC2', frame);
     // Huffman tables of one code each, the bit 0: for the DC coefficient, no difference; for
     // the AC ones, a run of blocks without any (EOB14, 14 bits of its length after it).
@@ -217,21 +220,30 @@ inline QByteArray progressiveJpegBomb(int width, int height, int acScans)
     oneCode[0] = 1;
     segment('\xC4', QByteArray(1, '\x00') + oneCode + QByteArray(1, '\x00'));
     segment('\xC4', QByteArray(1, '\x10') + oneCode + QByteArray(1, '\xE0'));
-    const qint64 blocks = qint64(width / 8) * (height / 8);
-    const auto scan = [&](char first, char last, const QByteArray &data) {
-        QByteArray header;
-        header.append('\x01').append('\x01').append('\0').append(first).append(last).append('\0');
+    // bits zero bits, and the last byte filled up with ones.
+    const auto zeroBits = [](qint64 bits) {
+        QByteArray data(qsizetype((bits + 7) / 8), '\0');
+        if (bits % 8)
+            data.back() = char(0xFF >> (bits % 8));
+        return data;
+    };
+    const auto scan = [&](const QByteArray &ids, char first, char last, const QByteArray &data) {
+        QByteArray header(1, char(ids.size()));
+        for (char id : ids)
+            header.append(id).append('\0');
+        header.append(first).append(last).append('\0');
         segment('\xDA', header);
         bytes.append(data);
     };
-    scan(0, 0, QByteArray(blocks / 8, '\0'));
-    // Each run: its code, then 14 zero bits for 16384 blocks; 4 runs in 60 bits, padded with
-    // ones to 8 bytes.
-    QByteArray runs;
-    for (qint64 i = 0; i < blocks / 65536; ++i)
-        runs.append(QByteArray(7, '\0')).append('\x0F');
+    const qint64 blocks = qint64(width / 8) * (height / 8);
+    QByteArray all;
+    for (int id = 1; id <= components; ++id)
+        all.append(char(id));
+    scan(all, 0, 0, zeroBits(blocks * components));
+    // Each run: its code, then 14 zero bits for 16384 blocks.
+    const QByteArray runs = zeroBits(blocks / 16384 * 15);
     for (int i = 0; i < acScans; ++i)
-        scan(1, 63, runs);
+        scan(QByteArray(1, char(1 + i % components)), 1, 63, runs);
     bytes.append("\xFF\xD9", 2);
     return bytes;
 }

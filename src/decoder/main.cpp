@@ -80,5 +80,6 @@ int main(int argc, char *argv[])
     PipeDevice requests(PipeDevice::standardInput(), QIODevice::ReadOnly);
     PipeDevice answers(PipeDevice::standardOutput(), QIODevice::WriteOnly);
     const DecoderStatus status = serveDecodeRequest(requests, answers, archiveHandle(handle));
-    return status == DecoderAnswered && allocationFailed() ? DecoderOutOfMemory : status;
+    // At once, without taking apart what the libraries made: the tool waits for the end.
+    std::_Exit(status == DecoderAnswered && allocationFailed() ? DecoderOutOfMemory : status);
 }

@@ -105,6 +105,8 @@ std::error_code DecoderProcess::start(const QString &program, const InputFile &a
     }
     m_pid = pid;
     m_running = true;
+    // The pixels come in fewer, larger parts where the system lets the pipe hold 1 MiB.
+    ::fcntl(answers[0], F_SETPIPE_SZ, 1 << 20);
     m_requests = std::make_unique<PipeDevice>(requests[1], QIODevice::WriteOnly);
     m_answers = std::make_unique<PipeDevice>(answers[0], QIODevice::ReadOnly);
 

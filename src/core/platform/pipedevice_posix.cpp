@@ -1,8 +1,7 @@
 #include "core/platform/pipedevice.h"
 
+#include "core/failure.h"
 #include "core/platform/posixsupport.h"
-
-#include <QtGlobal>
 
 #include <csignal>
 
@@ -85,7 +84,7 @@ qint64 PipeDevice::readData(char *data, qint64 maxSize)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            setErrorString(qt_error_string(errno));
+            setErrorString(systemText(lastError()));
         return -1;
     }
 }
@@ -101,7 +100,7 @@ qint64 PipeDevice::writeData(const char *data, qint64 size)
         if (put < 0) {
             if (errno == EPIPE)
                 held.raised();
-            setErrorString(qt_error_string(errno));
+            setErrorString(systemText(lastError()));
             return done > 0 ? done : -1;
         }
         done += put;

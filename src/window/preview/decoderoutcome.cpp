@@ -43,8 +43,6 @@ std::optional<ImagePreview> decoderOutcome(const DecoderAnswers &answers, const 
                                            const QString &shownArchive)
 {
     const std::optional<DecodeAnswer> &result = answers.result;
-    if (result && result->kind == DecodeAnswer::Kind::Image && !result->image.image.isNull())
-        return result->image;
     const QString why = whyNotShown(answers, end, limits);
     if (!why.isEmpty()) {
         ImagePreview shown = answers.recognised.value_or(ImagePreview());

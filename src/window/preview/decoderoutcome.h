@@ -16,11 +16,11 @@ struct DecoderAnswers
     std::optional<DecodeAnswer> result;
 };
 
-// What the image tab shows of a helper's run that answered answers and came to end under
-// limits: the image it read, even where it met a limit on the way; else, where it crashed, met
-// its memory or time limit or gave no answer, "This image cannot be shown: " and why, with
-// the format and size recognised; else the result, its read error told as a failure to read
-// shownArchive. None where the entry is no image.
+// What the image tab shows of a helper's run that answered answers, without pixels, and came to
+// end under limits: where it crashed, met its memory or time limit or gave no answer, "This
+// image cannot be shown: " and why, with the format and size recognised; else the result, its
+// read error told as a failure to read shownArchive. None where the entry is no image. (Pixels
+// are shown as they come, whatever the end.)
 std::optional<ImagePreview> decoderOutcome(const DecoderAnswers &answers, const DecoderEnd &end,
                                            const DecoderLimits &limits,
                                            const QString &shownArchive);

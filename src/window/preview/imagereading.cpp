@@ -68,8 +68,13 @@ void ImageReading::run()
             answers.result = std::move(answer);
         }
     }
+    // Pixels are shown as they come; anything else waits for the helper's end, which may tell
+    // why there are none.
+    const bool decoded = answers.result && !answers.result->image.image.isNull();
+    if (decoded && !m_stop.stop_requested())
+        emit read(answers.result->image);
     const DecoderEnd end = decoder.waitForEnd();
-    if (m_stop.stop_requested())
+    if (decoded || m_stop.stop_requested())
         return;
     if (const std::optional<ImagePreview> image =
                 decoderOutcome(answers, end, m_decoder.limits, archive.shownArchive()))

@@ -117,6 +117,8 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
     , m_messageBox(messageBox)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The helper starts while the views are made; what it finds comes once the window is.
+    startImagePreview(decoder);
     // A tab or a bell in the name shows as its code, as in messages.
     const QString shownName =
             shownText(fileNameText.startsWith(u'\\') ? fileNameText.mid(1) : fileNameText);
@@ -165,7 +167,6 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
 
     if (parent)
         parent->window()->installEventFilter(this);
-    startImagePreview(decoder);
 }
 
 PreviewWindow::~PreviewWindow()
