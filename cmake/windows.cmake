@@ -75,6 +75,16 @@ foreach(plugin IN LISTS image_plugins)
 endforeach()
 list(TRANSFORM image_plugins PREPEND Qt6::)
 install(IMPORTED_RUNTIME_ARTIFACTS ${image_plugins} DESTINATION imageformats)
+# The decoder helper takes them from its own folder, in the build as in the zip: the tests'
+# previews decode with the zip's readers.
+set(build_plugins)
+foreach(plugin IN LISTS image_plugins)
+    list(APPEND build_plugins "$<TARGET_FILE:${plugin}>")
+endforeach()
+add_custom_target(build_image_plugins ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/bin/imageformats"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${build_plugins} "${PROJECT_BINARY_DIR}/bin/imageformats"
+    VERBATIM)
 # The compiler's runtime as the zip holds it: without its debug information, which is most of
 # libstdc++-6.dll.
 set(stripped_dlls)

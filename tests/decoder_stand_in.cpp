@@ -14,6 +14,10 @@
 #include <QByteArray>
 #include <QThread>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace {
 
 [[noreturn]] void waitToBeKilled()
@@ -37,6 +41,13 @@ int main()
         told.format = "png";
         told.size = QSize(37, 23);
         writeRecognised(answers, told);
+#ifdef Q_OS_WIN
+        // Ends as the helper does on a fault, with its code.
+        ::SetUnhandledExceptionFilter([](EXCEPTION_POINTERS *fault) -> LONG {
+            ::TerminateProcess(::GetCurrentProcess(), fault->ExceptionRecord->ExceptionCode);
+            return EXCEPTION_CONTINUE_SEARCH;
+        });
+#endif
         __builtin_trap();
     }
     if (name.startsWith(QStringLiteral("garbage"))) {

@@ -129,8 +129,11 @@ void tst_DecoderProcess::endsAtItsLimits()
     QFETCH(qint64, memoryBytes);
     QFETCH(int, processorSeconds);
     QFETCH(DecoderEnd::Kind, end);
-    if (end == DecoderEnd::Kind::OutOfMemory && !DecoderMemoryLimited)
-        QSKIP("the sanitizers' shadow memory leaves the helper without a memory limit");
+    if (end == DecoderEnd::Kind::OutOfMemory && !decoderMemoryLimitHolds())
+        QSKIP("no memory limit holds here: the sanitizers' shadow memory leaves the helper "
+              "without one, Wine does not keep a job's");
+    if (end == DecoderEnd::Kind::OutOfTime && !decoderTimeLimitHolds())
+        QSKIP("no time limit holds here: Wine does not keep a job's");
 
     const Run done = run(archiveOf(entry), entry.size(), u"image"_s, {memoryBytes, processorSeconds});
     QCOMPARE(done.end.kind, end);

@@ -8,6 +8,7 @@
 #include "window/preview/imagereading.h"
 #include "window/preview/imageview.h"
 #include "window/preview/previewwindow.h"
+#include "core/platform/systemerror.h"
 #include "core/preview/hexrow.h"
 #include "core/preview/textpreview.h"
 
@@ -451,7 +452,7 @@ void tst_PreviewWindow::worstImagesLeaveTheWindowAnswering()
     QCOMPARE(tabTexts(window).last(), u"Image"_s);
     const auto *view = window->findChild<ImageView *>();
     QVERIFY(view->image().isNull());
-    const QString limitMet = keepsWhatItReads && DecoderMemoryLimited
+    const QString limitMet = keepsWhatItReads && decoderMemoryLimitHolds()
             ? u"This image cannot be shown: decoding it takes more than 256 MiB of memory."_s
             : u"The image is larger than 256 MiB and is not shown."_s;
     QVERIFY2(info(view->parentWidget()).endsWith(limitMet), qPrintable(info(view->parentWidget())));
@@ -505,7 +506,7 @@ void tst_PreviewWindow::decoderThatFailsIsToldOf_data()
             << standIn << QByteArray("crash.png") << png
             << u"37 × 23 pixels, PNG. This image cannot be shown: the decoder crashed on it; the file "
                u"may be damaged."_s;
-    if (DecoderMemoryLimited) {
+    if (decoderMemoryLimitHolds()) {
         QImage large(4096, 4096, QImage::Format_RGB32);
         large.fill(Qt::darkGreen);
         QTest::newRow("it meets its memory limit")
@@ -513,11 +514,13 @@ void tst_PreviewWindow::decoderThatFailsIsToldOf_data()
                 << u"4096 × 4096 pixels, PNG. This image cannot be shown: decoding it takes more than "
                    u"32 MiB of memory."_s;
     }
-    QTest::newRow("it meets its time limit")
-            << builtDecoder({256 << 20, 2}) << QByteArray("slow.jpg")
-            << progressiveJpegBomb(2048, 2048, 1, 8000)
-            << u"2048 × 2048 pixels, JPG. This image cannot be shown: decoding it takes longer than 2 "
-               u"seconds."_s;
+    if (decoderTimeLimitHolds()) {
+        QTest::newRow("it meets its time limit")
+                << builtDecoder({256 << 20, 2}) << QByteArray("slow.jpg")
+                << progressiveJpegBomb(2048, 2048, 1, 8000)
+                << u"2048 × 2048 pixels, JPG. This image cannot be shown: decoding it takes longer "
+                   u"than 2 seconds."_s;
+    }
     QTest::newRow("it ends without an answer")
             << standIn << QByteArray("silent.png") << png
             << u"This image cannot be shown: the decoder ended without an answer (status 0)."_s;
@@ -585,7 +588,7 @@ void tst_PreviewWindow::decoderThatIsNotThereIsReported()
              u"This image cannot be shown: its decoder could not be started."_s);
     QCOMPARE(f->messages.failures.size(), 1u);
     const Failure &failure = f->messages.failures.front();
-    QCOMPARE(failure.number, int(std::errc::no_such_file_or_directory));
+    QCOMPARE(systemErrorKind({failure.number, std::system_category()}), SystemErrorKind::NotFound);
     QVERIFY2(failure.description.contains(QDir::toNativeSeparators(missing)),
              qPrintable(failure.description));
 }

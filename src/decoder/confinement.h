@@ -9,6 +9,7 @@
 // opens no file (Landlock, where the kernel has it, refuses every path) and makes only the
 // system calls that reading its pipes and the archive's handle, memory and threads take
 // (seccomp): no other process, program, socket or file. On Windows the tool has limited it
-// from outside before it ran (a job object, a restricted token), and nothing is left to do.
-// The memory and processor time limits are the tool's to set, on both.
+// from outside before it ran (a job object, a restricted token); the helper only ends at once
+// on a fault, as the job says, also where no job keeps that (Wine). The memory and processor
+// time limits are the tool's to set, on both.
 std::error_code confine(qint64 toolProcess);
