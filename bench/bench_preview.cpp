@@ -9,13 +9,14 @@
 // the helper's (their sum: the process tree's), beside the same entry decoded in this process as
 // before the helper: for a small PNG and one of 1024 × 1024 pixels; 2 GiB entries that start
 // with the headers whose readers read on to their end (tests/testimages.h); TGA files of
-// 4096 × 4096 pixels that Qt's reader takes (2.0, uncompressed) and that stb_image takes (1.0,
-// and RLE: 8192 × 4096 pixels in runs, the most the limits let it decode); and two bombs, a TIFF
-// of 8192 × 8192 pixels in a few hundred KiB of Deflate and a progressive JPEG of 8192 × 8192
-// pixels in 6000 scans of its three colours, which take the helper to its limits (minutes here):
-//   QT_QPA_PLATFORM=offscreen bench_preview --benchmark_filter='Image(Result|InProcess)/8'
+// 4096 × 4096 pixels (2.0 and 1.0, uncompressed, and RLE: 8192 × 4096 pixels in runs); DDS
+// textures of 4096 × 4096 pixels in BC7 and BC1 (random blocks); and two bombs, a TIFF of
+// 8192 × 8192 pixels in a few hundred KiB of Deflate and a progressive JPEG of 8192 × 8192
+// pixels in 6000 scans of its three colours, which take the helper to its limits (a minute and
+// more in this process):
+//   QT_QPA_PLATFORM=offscreen bench_preview --benchmark_filter='Image(Result|InProcess)/10'
 //       --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true
-//   QT_QPA_PLATFORM=offscreen bench_preview --benchmark_filter='Image(Result|InProcess)/(9|10)'
+//   QT_QPA_PLATFORM=offscreen bench_preview --benchmark_filter='Image(Result|InProcess)/(11|12)'
 // The archives are made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
 #include "benchmain.h"
@@ -41,6 +42,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <random>
+#include <tuple>
 #include <vector>
 
 #ifdef Q_OS_LINUX
@@ -239,7 +242,7 @@ BENCHMARK(BM_ScrollPeakMemory)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRea
 struct ImageEntry
 {
     std::string name;
-    QByteArray format;  // of Qt's reader it needs; empty for stb_image's
+    QByteArray format;  // of Qt's reader it needs; empty for the tool's own
     QString path;
     qint64 size = 0;
     QString entryName = u"\\big.bin"_s;
@@ -275,16 +278,32 @@ const std::vector<ImageEntry> &imageEntries()
             QByteArray format;
             QByteArray bytes;
         } tgas[] = {
-                {"TGA 2.0 4096x4096, Qt", "tga", tgaFile(colours, TgaKind::TrueColour, false, true)},
-                {"TGA 1.0 4096x4096, stb_image", {}, tgaFile(colours, TgaKind::TrueColour, false, false)},
-                {"TGA 1.0 RLE 8192x4096 in runs, stb_image", {},
-                 tgaFile(runs, TgaKind::TrueColour, true, false)},
+                {"TGA 2.0 4096x4096", {}, tgaFile(colours, TgaKind::TrueColour, false, true)},
+                {"TGA 1.0 4096x4096", {}, tgaFile(colours, TgaKind::TrueColour, false, false)},
+                {"TGA 1.0 RLE 8192x4096 in runs", {}, tgaFile(runs, TgaKind::TrueColour, true, false)},
         };
         for (const auto &tga : tgas) {
             const QString path = benchDir().filePath(QString::fromStdString(tga.name) + u".arc"_s);
             if (!ArcWriter().entry("image.tga", tga.bytes).writeTo(path))
                 qFatal("cannot write the benchmark archive");
             made.push_back({tga.name, tga.format, path, tga.bytes.size(), u"\\image.tga"_s});
+        }
+        // Random blocks: every mode of BC7 (mode bit set in the first byte), every colour mode
+        // of BC1.
+        std::mt19937 random(30);
+        for (const auto &[name, dxgiFormat, blockBytes] :
+             {std::tuple("DDS BC7 4096x4096", 98u, 16), std::tuple("DDS BC1 4096x4096", 71u, 8)}) {
+            QByteArray dds = ddsHeader(4096, 4096, 1, dxgiFormat);
+            QByteArray blocks(qsizetype(1024) * 1024 * blockBytes, Qt::Uninitialized);
+            for (qsizetype i = 0; i < blocks.size(); ++i)
+                blocks[i] = char(random());
+            for (qsizetype block = 0; blockBytes == 16 && block < blocks.size(); block += 16)
+                blocks[block] = char(blocks[block] | 1 << ((block / 16) % 8));
+            dds += blocks;
+            const QString path = benchDir().filePath(QString::fromLatin1(name) + u".arc"_s);
+            if (!ArcWriter().entry("image.dds", dds).writeTo(path))
+                qFatal("cannot write the benchmark archive");
+            made.push_back({name, {}, path, dds.size(), u"\\image.dds"_s});
         }
         const struct
         {
@@ -402,7 +421,7 @@ void BM_ImageResult(benchmark::State &state)
     else if (!result.isEmpty())
         state.SetLabel(entry.name + ": " + result.toStdString());
 }
-BENCHMARK(BM_ImageResult)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ImageResult)->DenseRange(0, 12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The baseline: the same entry decoded in this process, as the preview's thread decoded it
 // before the decoder helper, opened again and read by readImagePreview() within the read limit;
@@ -434,7 +453,7 @@ void BM_ImageInProcess(benchmark::State &state)
     }
     state.counters["peak_growth_MiB"] = double(growthKiB) / 1024;
 }
-BENCHMARK(BM_ImageInProcess)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ImageInProcess)->DenseRange(0, 12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 #endif
 
 } // namespace

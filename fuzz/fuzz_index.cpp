@@ -34,8 +34,10 @@ const QString &writeArchive(const uint8_t *data, size_t size)
 }
 
 // Every byte in one segment, in order; every pixel of a strip showing the bytes it covers,
-// and every entry's pixels within the strip.
-void checkMap(const ArchiveMap &map, int entries, qint64 length)
+// and every entry's pixels within the strip: a strip of one pixel, and one of a width the input
+// chooses, up to 256 pixels, more than the bytes of short inputs, fewer than those of long ones.
+// (A strip of a fixed 1000 pixels took most of every run.)
+void checkMap(const ArchiveMap &map, int entries, qint64 length, int chosenWidth)
 {
     qint64 at = 0;
     for (const ArchiveMap::Segment &segment : map.segments()) {
@@ -47,7 +49,7 @@ void checkMap(const ArchiveMap &map, int entries, qint64 length)
         at = segment.end;
     }
     require(at == length, "the segments do not end at the archive's end");
-    for (const int width : {1, 7, 1000}) {
+    for (const int width : {1, chosenWidth}) {
         const std::vector<ArchiveMap::Segment> pixels = map.pixels(width);
         require(pixels.size() == (length > 0 ? std::size_t(width) : 0), "not one segment a pixel");
         qint64 pixelAt = 0;
@@ -132,6 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int k = 0; k < complete; ++k)
         withProblems += !problems.text(k).isEmpty();
     require(problems.count() == withProblems, "entries with problems miscounted");
-    checkMap(ArchiveMap(result.entries, length), int(complete), length);
+    checkMap(ArchiveMap(result.entries, length), int(complete), length, 1 + data[size - 1]);
     return 0;
 }

@@ -48,7 +48,7 @@ void probeImage(const EntryDevice &entry, const QString &name)
     BoundedEntryDevice device(std::move(std::get<std::unique_ptr<EntryDevice>>(again)), ImageReadLimit, {});
     int told = 0;
     const std::optional<ImagePreview> image =
-            readImagePreview(device, name, [&told](const ImagePreview &recognised) {
+            readImagePreview(device, name, {}, [&told](const ImagePreview &recognised) {
                 ++told;
                 require(recognised.image.isNull() && recognised.problem.isEmpty(),
                         "recognised with a result");
@@ -75,8 +75,9 @@ void probeImage(const EntryDevice &entry, const QString &name)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    // The image readers' plugins are found as in the tool.
+    // The image readers' plugins are found, and the readers prepared, as in the decoder helper.
     static QCoreApplication app(*argc, *argv);
+    prepareImageReaders();
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QTextStream>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -100,8 +101,8 @@ std::vector<std::pair<QString, QByteArray>> outputSeeds()
     };
 }
 
-// 12 × 7 pixels, some of them transparent, in every format Qt writes here, and the formats it
-// or stb_image only reads, made by hand.
+// 12 × 7 pixels, some of them transparent, in every format Qt writes here, and the formats it,
+// the tool's own readers or stb_image only read, made by hand.
 std::vector<std::pair<QString, QByteArray>> previewSeeds()
 {
     QImage image(12, 7, QImage::Format_ARGB32);
@@ -133,6 +134,20 @@ std::vector<std::pair<QString, QByteArray>> previewSeeds()
     }
     seeds.emplace_back(u"image.psd"_s, psdFile(image));
     seeds.emplace_back(u"image.hdr"_s, hdrFile(image));
+    // DDS: 8 × 8 pixels with 4 mip levels in R8G8B8A8_UNORM; a cube map of them; BC1, BC6H_UF16
+    // and BC7 of 4 blocks each, blocks of bytes that pick their modes.
+    QByteArray rgba;
+    for (int pixel = 0; pixel < 64 + 16 + 4 + 1; ++pixel)
+        rgba.append(char(pixel * 3)).append(char(pixel * 5)).append(char(pixel * 7)).append(char(pixel));
+    seeds.emplace_back(u"image-mips.dds"_s, ddsHeader(8, 8, 4, 28) + rgba);
+    seeds.emplace_back(u"image-cube.dds"_s, ddsHeader(8, 8, 4, 28, true) + rgba.repeated(6));
+    for (const auto &[name, format, blockBytes] :
+         {std::tuple(u"bc1"_s, 71u, 8), std::tuple(u"bc6h"_s, 95u, 16), std::tuple(u"bc7"_s, 98u, 16)}) {
+        QByteArray blocks;
+        for (int i = 0; i < 4 * blockBytes; ++i)
+            blocks.append(char((i * 37 + 11) ^ (i % blockBytes == 0 ? 1 << (i / blockBytes) : 0)));
+        seeds.emplace_back(u"image-%1.dds"_s.arg(name), ddsHeader(8, 8, 1, format) + blocks);
+    }
     for (const ImageHeader &header : worstImageHeaders())
         seeds.emplace_back(u"worst."_s + QString::fromLatin1(header.format), header.bytes);
     seeds.emplace_back(u"text-utf8"_s, QByteArray("Gr\xC3\xBC\xC3\x9F aus Veltrane.\r\nZeile 2\n"));
@@ -149,11 +164,11 @@ std::vector<std::pair<QString, QByteArray>> decoderSeeds()
 {
     std::vector<std::pair<QString, QByteArray>> seeds;
     for (const auto &[name, bytes] : previewSeeds()) {
-        DecodeRequest request{DecodeRequest::Kind::Image, {0, bytes.size()}, u"\\"_s + name};
+        DecodeRequest request{DecodeRequest::Kind::Image, {0, bytes.size()}, u"\\"_s + name, {}};
         request.range.offset = encodeRequest(request).size();
         seeds.emplace_back(name, encodeRequest(request) + bytes);
     }
-    const QByteArray past = encodeRequest({DecodeRequest::Kind::Image, {0, 1 << 20}, u"past.png"_s});
+    const QByteArray past = encodeRequest({DecodeRequest::Kind::Image, {0, 1 << 20}, u"past.png"_s, {}});
     seeds.emplace_back(u"range-past-the-end"_s, past);
     seeds.emplace_back(u"request-cut-short"_s, past.left(past.size() - 3));
     return seeds;

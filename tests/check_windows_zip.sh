@@ -7,7 +7,8 @@
 # plugin taken out of a copy it must not: that shows the check can fail. Started with an archive,
 # as "Open with" starts it, it must list that archive: the preview of its first entry comes up.
 # The decoder helper there, veltrane-decoder.exe, must read a TIFF and a WebP image with the
-# zip's image format plugins, and the tool's preview of the first of them must come up.
+# zip's image format plugins, and a DDS with the preview's own readers, libsquish within; the
+# tool's preview of the first of them must come up.
 #   check_windows_zip.sh <zip> <work folder, emptied first> <cmake> <wine> <start_and_close.exe>
 #       <image_probe.exe> <folder of the test images>
 set -euo pipefail
@@ -28,7 +29,7 @@ folder=$work/unpacked/$top
 for file in veltrane.exe veltrane-decoder.exe sample.arc README.txt platforms/qwindows.dll \
         styles/qwindowsvistastyle.dll imageformats/{qgif,qico,qjpeg,qtga,qtiff,qwebp,qwbmp}.dll \
         licenses/{LGPL-3.0,GPL-3.0,GCC-runtime-library-exception-3.1,winpthreads,Qt}.txt \
-        licenses/Qt-imageformats.txt; do
+        licenses/Qt-imageformats.txt licenses/libsquish.txt; do
     if [[ ! -f "$folder/$file" ]]; then
         echo "The zip has no $file"
         exit 1
@@ -100,7 +101,7 @@ done
 cp "$probe" "$folder/"
 mkdir "$work/images"
 read_images=$("$wine" "$folder/$(basename "$probe")" "Z:${work//\//\\}\\images" \
-    "Z:$images/4x3.tiff" "Z:$images/4x3.webp")
+    "Z:$images/4x3.tiff" "Z:$images/4x3.webp" "Z:$images/4x3.dds")
 echo "$read_images"
 read_images=${read_images//$'\r'/}
 formats=" $(sed -n 's/^formats: //p' <<<"$read_images") "
@@ -114,7 +115,8 @@ if [[ "$formats" == *" icns "* ]]; then
     echo "The zip's image format plugins read icns"
     exit 1
 fi
-for expected in "4x3.tiff: tiff 4x3" "4x3.webp: webp 4x3"; do
+# The DDS is of DXT1, red above blue: its first pixel red.
+for expected in "4x3.tiff: tiff 4x3" "4x3.webp: webp 4x3" "4x3.dds: dds 4x3 DXT1 #ffff0000"; do
     if ! grep -qx "$expected" <<<"$read_images"; then
         echo "The zip's decoder helper did not read that: $expected"
         exit 1
@@ -125,5 +127,5 @@ echo "veltrane.exe in $folder, started with $work/images/images.arc:"
     "Z:${work//\//\\}\\images\\images.arc" "4x3.tiff"
 
 echo "The zip's veltrane.exe comes up on its own, and not without a DLL or its platform plugin;"
-echo "it opens the archive it is started with; its decoder helper reads TIFF and WebP and the"
-echo "preview of an image comes up"
+echo "it opens the archive it is started with; its decoder helper reads TIFF, WebP and DDS, and"
+echo "the preview of an image comes up"

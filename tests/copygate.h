@@ -2,6 +2,7 @@
 
 #include "core/extract/copyprogress.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -54,7 +55,10 @@ public:
             m_holdEntry = -1;
             m_holding = true;
             m_held = position;
-            m_wake.wait(lock, stop, [this] { return m_released; });
+            // Looks at the stop now and then rather than have it wake the wait: the stop's
+            // wake-up of a waiting condition variable was once lost under Wine, and the test hung.
+            while (!m_released && !stop.stop_requested())
+                m_wake.wait_for(lock, std::chrono::milliseconds(10));
             m_holding = false;
             m_released = false;
         }
@@ -64,7 +68,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::condition_variable_any m_wake;
+    std::condition_variable m_wake;
     int m_holdEntry = -1;
     qint64 m_holdCopied = 0;
     bool m_holding = false;

@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     DecoderProcess decoder;
     if (decoder.start(arguments[1], device.archiveFile(), {}))
         return 4;
-    decoder.write(encodeRequest({DecodeRequest::Kind::Image, device.place().range, arguments[5]}));
+    decoder.write(encodeRequest({DecodeRequest::Kind::Image, device.place().range, arguments[5], {}}));
     decoder.closeWriteChannel();
     const std::optional<DecodeAnswer> answer = readAnswer(decoder);
     const std::vector<qint64> helpers = decoderChildren();

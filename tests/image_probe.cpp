@@ -3,7 +3,8 @@
 // them, as a preview does, with Qt's DLLs and the image format plugins of that folder alone.
 //   image_probe <folder> <image file>...
 // Prints the formats the zip's plugins read; then, for each file, writes an archive of it alone
-// into folder and prints the file's name, and the format and size the helper read, or why it
+// into folder and prints the file's name, and the format and size the helper read (of a DDS,
+// which no plugin reads, its compression and the colour of its first pixel too), or why it
 // read none; last, writes into folder images.arc, an archive of all the files. Exits 1 when a
 // file was not read.
 #include "arcwriter.h"
@@ -31,7 +32,7 @@ QString decoded(const QString &path, qint64 size, const QString &name)
     DecoderProcess decoder;
     if (const std::error_code error = decoder.start(decoderPath(), entry.archiveFile(), {}))
         return QStringLiteral("the helper could not be started: ") + systemText(error);
-    decoder.write(encodeRequest({DecodeRequest::Kind::Image, entry.place().range, name}));
+    decoder.write(encodeRequest({DecodeRequest::Kind::Image, entry.place().range, name, {}}));
     decoder.closeWriteChannel();
     std::optional<DecodeAnswer> answer = readAnswer(decoder);
     while (answer && answer->kind == DecodeAnswer::Kind::Recognised)
@@ -42,8 +43,14 @@ QString decoded(const QString &path, qint64 size, const QString &name)
                 .arg(answer ? answer->image.problem : QStringLiteral("no answer"))
                 .arg(int(end.kind))
                 .arg(end.number);
-    const QImage &image = answer->image.image;
-    return QStringLiteral("%1 %2x%3").arg(QString::fromLatin1(answer->image.format)).arg(image.width()).arg(image.height());
+    const ImagePreview &preview = answer->image;
+    const QString read = QStringLiteral("%1 %2x%3")
+                                 .arg(QString::fromLatin1(preview.format))
+                                 .arg(preview.image.width())
+                                 .arg(preview.image.height());
+    if (preview.format != "dds")
+        return read;
+    return read + QStringLiteral(" %1 #%2").arg(preview.compression, QString::number(preview.image.pixel(0, 0), 16));
 }
 
 } // namespace

@@ -80,6 +80,12 @@ public:
     std::vector<Failure> failures;
     QStringList details;  // of each failure, empty where it had none
     QStringList informations;
+    // What askToExtractAnyway() was asked, and what it answers.
+    QStringList questions;
+    QStringList questionDetails;
+    bool extractAnyway = false;
+    QStringList offers;  // of each failure shown with something to do instead, in order
+    bool takeOffers = false;  // the answer to each of them: what is offered, or Cancel
     // Runs as each message is shown, as if while it stays open.
     std::function<void()> whileShown;
 
@@ -100,6 +106,18 @@ public:
         informations << text;
         if (whileShown)
             whileShown();
+    }
+    bool askToExtractAnyway(QWidget *, const QString &text, const QString &shownDetails) override
+    {
+        questions << text;
+        questionDetails << shownDetails;
+        return extractAnyway;
+    }
+    bool offerInstead(QWidget *parent, const Failure &failure, const QString &offer) override
+    {
+        offers << offer;
+        showFailure(parent, failure);
+        return takeOffers;
     }
 };
 

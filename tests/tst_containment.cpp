@@ -119,7 +119,8 @@ ExtractOutcome tst_Containment::extractOnly(const QString &program, const QStrin
                       {name, QString::number(OnlyEntryOffset), QString::number(size)});
 }
 
-// Steps: "dir:P" makes a folder, "file:P" a former file, "link:P>T" a symbolic link to T,
+// Steps: "dir:P" makes a folder, "file:P" a former file, "program:P" one that may be run as a
+// program, "link:P>T" a symbolic link to T,
 // "hard:P>T" a hard link to T, "exe:P" a hard link to the running executable, "bind:P>T" the
 // folder T mounted at P as well; paths are below the sandbox.
 bool tst_Containment::prepare(const QString &step)
@@ -133,6 +134,12 @@ bool tst_Containment::prepare(const QString &step)
     if (kind == u"file"_s) {
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(FormerBytes) == FormerBytes.size();
+    }
+    if (kind == u"program"_s) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(FormerBytes) == FormerBytes.size()
+                && file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeGroup
+                                       | QFile::ExeOther);
     }
     if (kind == u"link"_s) {
 #ifdef Q_OS_WIN
@@ -219,6 +226,17 @@ void tst_Containment::extracts_data()
             << QByteArray("veltrane") << QStringList{u"exe:program/veltrane"_s} << Unchanged
             << int(OwnFileRefused) << Says::OwnFile
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/veltrane"_s};
+#ifndef Q_OS_WIN
+    QTest::newRow("a program beside the tool")
+            << QByteArray("install-desktop") << QStringList{u"program:program/install-desktop"_s}
+            << Unchanged << int(OwnFileRefused) << Says::ProgramsAndLibraries
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/install-desktop"_s};
+    QTest::newRow("a program deeper down is an ordinary file")
+            << QByteArray("bin\\tool") << QStringList{u"dir:program/bin"_s, u"program:program/bin/tool"_s}
+            << Unchanged << 0 << QString()
+            << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/bin/"_s,
+                           u"program/bin/tool"_s};
+#endif
     QTest::newRow("a plugin folder of the program folder")
             << QByteArray("platforms\\libqxcb.so") << QStringList() << Unchanged
             << int(OwnFileRefused) << Says::LoadsPlugins + u" \"platforms\""_s
@@ -357,10 +375,11 @@ void tst_Containment::extracts()
     }
     QCOMPARE(dirListing(m_root->path()), after);
     QCOMPARE(fileContents(archive), archiveAfter);
-    const QString writtenTo = error ? QString() : u"program/"_s + QString::fromLatin1(name);
+    const QString writtenTo =
+            error ? QString() : u"program/"_s + QString::fromLatin1(name).replace(u'\\', u'/');
     for (const QString &step : setup) {
         const QString former = step.section(u':', 1).section(u'>', 0, 0);
-        if (step.startsWith(u"file:"_s) && former != writtenTo)
+        if ((step.startsWith(u"file:"_s) || step.startsWith(u"program:"_s)) && former != writtenTo)
             QCOMPARE(fileContents(root(former)), FormerBytes);
     }
     if (std::any_of(setup.cbegin(), setup.cend(), [](const QString &s) { return s.startsWith(u"exe:"_s); }))
@@ -398,8 +417,11 @@ void tst_Containment::ownPlacesInAnySpelling_data()
 #ifndef Q_OS_WIN
     QTest::newRow("the decoder helper from above")
             << u"\\program\\veltrane-decoder"_s << true << Says::DecoderHelper;
-#endif
-#ifndef Q_OS_WIN
+    // The Linux folder's executables look there first for every library they load.
+    const QString libraries = u"loads its libraries from"_s;
+    QTest::newRow("lib") << u"\\lib\\libuuid.so.1"_s << false << libraries;
+    QTest::newRow("Lib") << u"\\Lib\\libuuid.so.1"_s << false << libraries;
+    QTest::newRow("lib from above") << u"\\program\\lib\\libuuid.so.1"_s << true << libraries;
     // A FAT file system drops the dots and spaces at a name's end; Windows refuses such names.
     QTest::newRow("platforms with a dot at its end") << u"\\platforms.\\x.so"_s << false << plugins;
     QTest::newRow("qt.conf with a space at its end") << u"\\qt.conf "_s << false << settings;
@@ -436,7 +458,8 @@ void tst_Containment::ownPlacesInAnySpelling()
 void tst_Containment::existingPluginFolderUnderAnyName()
 {
     const QString program = root(u"program"_s);
-    QVERIFY(QDir(program).mkpath(u"imageformats"_s) && QDir(program).mkpath(u"data"_s));
+    QVERIFY(QDir(program).mkpath(u"imageformats"_s) && QDir(program).mkpath(u"data"_s)
+            && QDir(program).mkpath(u"lib"_s));
     const OwnFiles own(program);
     const auto stampOf = [](const QString &path) {
         Folder folder;
@@ -446,6 +469,11 @@ void tst_Containment::existingPluginFolderUnderAnyName()
         return stamp;
     };
     QVERIFY(own.refusesOpenedFolder(stampOf(program + u"/imageformats"_s)));
+#ifndef Q_OS_WIN
+    QVERIFY(own.refusesOpenedFolder(stampOf(program + u"/lib"_s)));
+#else
+    QVERIFY(!own.refusesOpenedFolder(stampOf(program + u"/lib"_s)));
+#endif
     QVERIFY(!own.refusesOpenedFolder(stampOf(program + u"/data"_s)));
     QVERIFY(!own.refusesOpenedFolder(stampOf(program)));
 }

@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(DecodeRequest)
@@ -55,12 +57,24 @@ QByteArray little32(qint32 value)
     return QByteArray(bytes, 4);
 }
 
+// What an answer tells before its pixels, as the helper would write it: no format, no size, no
+// problem, no read error, bits a pixel, three empty words, the layout (levels, faces, layers,
+// depth) and the subimage.
+QByteArray told(qint32 bits = 0, const std::array<qint32, 4> &layout = {1, 0, 1, 1})
+{
+    QByteArray bytes = little32(0) + little32(-1) + little32(-1) + little32(0) + little32(0)
+            + little32(bits) + little32(0) + little32(0) + little32(0);
+    bytes += little32(layout[0]) + char(layout[1]) + little32(layout[2]) + little32(layout[3]);
+    return bytes + little32(0) + little32(0) + little32(0);
+}
+
 // An image answer as the helper would write it, its pixel header as given: the format, the
 // width, the height and the colour count, then pixels bytes.
-QByteArray imageAnswer(qint32 format, qint32 width, qint32 height, qint32 colours, qint64 pixels = 0)
+QByteArray imageAnswer(qint32 format, qint32 width, qint32 height, qint32 colours, qint64 pixels = 0,
+                       const QByteArray &before = told())
 {
     QByteArray answer(1, char(DecodeAnswer::Kind::Image));
-    answer += little32(0) + little32(-1) + little32(-1) + little32(0) + little32(0);
+    answer += before;
     answer += little32(format) + little32(width) + little32(height) + little32(colours);
     answer += QByteArray(colours * 4 + pixels, '\x11');
     return answer;
@@ -80,6 +94,7 @@ private slots:
     void requestsCutShortOrMarkedOtherwiseAreRefused();
     void answersComeAsTheyWent_data();
     void answersComeAsTheyWent();
+    void whatTheReaderToldComesAsItWent();
     void answersFollowOneAnother();
     void pixelsBeyondTheToolsLimitsAreRefused_data();
     void pixelsBeyondTheToolsLimitsAreRefused();
@@ -90,13 +105,13 @@ void tst_DecodeProtocol::requestsComeAsTheyWent_data()
 {
     QTest::addColumn<DecodeRequest>("request");
     QTest::newRow("an entry of the archive")
-            << DecodeRequest{DecodeRequest::Kind::Image, {88, 4096}, u"\\textures\\wall.tga"_s};
+            << DecodeRequest{DecodeRequest::Kind::Image, {88, 4096}, u"\\textures\\wall.tga"_s, {}};
     QTest::newRow("a name beyond ASCII, a control character in it")
-            << DecodeRequest{DecodeRequest::Kind::Image, {0, 0}, u"\\Müll\\\t日本.png"_s};
+            << DecodeRequest{DecodeRequest::Kind::Image, {0, 0}, u"\\Müll\\\t日本.png"_s, {}};
     QTest::newRow("the largest offset and size")
-            << DecodeRequest{DecodeRequest::Kind::Image, {0x7FFFFFFF, 0x7FFFFFFF}, u"x"_s};
+            << DecodeRequest{DecodeRequest::Kind::Image, {0x7FFFFFFF, 0x7FFFFFFF}, u"x"_s, {}};
     QTest::newRow("a texture's level, face and layer")
-            << DecodeRequest{DecodeRequest::Kind::Image, {1, 2}, u"sky.dds"_s, 3, 5, -1};
+            << DecodeRequest{DecodeRequest::Kind::Image, {1, 2}, u"sky.dds"_s, Subimage{3, 5, -1}};
 }
 
 void tst_DecodeProtocol::requestsComeAsTheyWent()
@@ -112,7 +127,7 @@ void tst_DecodeProtocol::requestsComeAsTheyWent()
 
 void tst_DecodeProtocol::requestsCutShortOrMarkedOtherwiseAreRefused()
 {
-    const QByteArray whole = encodeRequest({DecodeRequest::Kind::Image, {88, 16}, u"logo.png"_s});
+    const QByteArray whole = encodeRequest({DecodeRequest::Kind::Image, {88, 16}, u"logo.png"_s, {}});
     for (qsizetype size = 0; size < whole.size(); ++size)
         QVERIFY2(!requestFrom(whole.left(size)), qPrintable(QString::number(size)));
     QByteArray otherMark = whole;
@@ -205,6 +220,29 @@ void tst_DecodeProtocol::answersComeAsTheyWent()
         QCOMPARE(read->image.image.colorTable().mid(0, image.colorCount()), image.colorTable());
 }
 
+// What the status line tells and a texture's layout come as they went.
+void tst_DecodeProtocol::whatTheReaderToldComesAsItWent()
+{
+    ImagePreview image;
+    image.format = "dds";
+    image.size = QSize(64, 32);
+    image.bitsPerPixel = 8;
+    image.alpha = u"premultiplied alpha"_s;
+    image.compression = u"BC7"_s;
+    image.pixelFormat = u"BC7_UNORM"_s;
+    image.layout = {7, TextureLayout::PositiveX | TextureLayout::NegativeZ, 3, 1};
+    image.subimage = {2, 1, 2};
+    const std::optional<DecodeAnswer> read =
+            readFrom(written([&](QIODevice &device) { return writeRecognised(device, image); }));
+    QVERIFY(read);
+    QCOMPARE(read->image.bitsPerPixel, 8);
+    QCOMPARE(read->image.alpha, image.alpha);
+    QCOMPARE(read->image.compression, image.compression);
+    QCOMPARE(read->image.pixelFormat, image.pixelFormat);
+    QVERIFY(read->image.layout == image.layout);
+    QVERIFY(read->image.subimage == image.subimage);
+}
+
 void tst_DecodeProtocol::answersFollowOneAnother()
 {
     ImagePreview told;
@@ -252,6 +290,15 @@ void tst_DecodeProtocol::pixelsBeyondTheToolsLimitsAreRefused_data()
     QByteArray halfSized = imageAnswer(rgb32, 4, 4, 0, 64);
     halfSized.replace(5, 4, little32(7));
     QTest::newRow("a width told without a height") << halfSized;
+    QTest::newRow("more bits a pixel than any format has")
+            << imageAnswer(rgb32, 4, 4, 0, 64, told(129));
+    QTest::newRow("18 mip levels") << imageAnswer(rgb32, 4, 4, 0, 64, told(32, {18, 0, 1, 1}));
+    QTest::newRow("no mip level") << imageAnswer(rgb32, 4, 4, 0, 64, told(32, {0, 0, 1, 1}));
+    QTest::newRow("a cube face beyond the six")
+            << imageAnswer(rgb32, 4, 4, 0, 64, told(32, {1, 0x40, 1, 1}));
+    QTest::newRow("2049 layers") << imageAnswer(rgb32, 4, 4, 0, 64, told(32, {1, 0, 2049, 1}));
+    QTest::newRow("a volume 65537 slices deep")
+            << imageAnswer(rgb32, 4, 4, 0, 64, told(32, {1, 0, 1, 65537}));
 }
 
 void tst_DecodeProtocol::pixelsBeyondTheToolsLimitsAreRefused()

@@ -80,7 +80,7 @@ Run tst_DecoderProcess::run(const QString &archive, qint64 size, const QString &
     DecoderProcess decoder;
     if (const std::error_code error = decoder.start(program, entry.archiveFile(), limits))
         qFatal("cannot start the helper: %s", error.message().c_str());
-    decoder.write(encodeRequest({DecodeRequest::Kind::Image, entry.place().range, name}));
+    decoder.write(encodeRequest({DecodeRequest::Kind::Image, entry.place().range, name, {}}));
     decoder.closeWriteChannel();
     Run run;
     while (std::optional<DecodeAnswer> answer = readAnswer(decoder))
@@ -157,7 +157,7 @@ void tst_DecoderProcess::killEndsItAtOnce()
     const EntryDevice &entry = *std::get<std::unique_ptr<EntryDevice>>(opened);
     DecoderProcess decoder;
     QVERIFY(!decoder.start(QStringLiteral(DECODER_STAND_IN), entry.archiveFile(), {}));
-    decoder.write(encodeRequest({DecodeRequest::Kind::Image, entry.place().range, u"wait"_s}));
+    decoder.write(encodeRequest({DecodeRequest::Kind::Image, entry.place().range, u"wait"_s, {}}));
     decoder.closeWriteChannel();
     decoder.kill();
     QVERIFY(!readAnswer(decoder));

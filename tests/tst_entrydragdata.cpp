@@ -174,15 +174,10 @@ void tst_EntryDragData::listsTheOutermostFileOrFolderOfEachWrittenEntry_data()
     QTest::newRow("a name twice, once")
             << QByteArrayList{"twice.bin", "twice.bin"} << QStringList{u"twice.bin"_s}
             << QStringList{u"twice.bin"_s};
-#ifdef Q_OS_WIN
-    QTest::newRow("folders that differ in case alone are one folder on Windows")
+    // As the first entry spells it, on every system.
+    QTest::newRow("folders that differ in case alone are one folder")
             << QByteArrayList{"Data\\a.bin", "data\\b.bin"} << QStringList{u"Data"_s}
             << QStringList{u"Data/"_s, u"Data/a.bin"_s, u"Data/b.bin"_s};
-#else
-    QTest::newRow("folders that differ in case alone are two")
-            << QByteArrayList{"Data\\a.bin", "data\\b.bin"} << QStringList{u"Data"_s, u"data"_s}
-            << QStringList{u"Data/"_s, u"Data/a.bin"_s, u"data/"_s, u"data/b.bin"_s};
-#endif
     QTest::newRow("a name that leads out is left out")
             << QByteArrayList{"..\\outside\\escape.bin", "kept.bin"} << QStringList{u"kept.bin"_s}
             << QStringList{u"kept.bin"_s};
@@ -320,13 +315,14 @@ void tst_EntryDragData::cancelledCopyGivesNoFiles()
     QTimer::singleShot(0, this, [&] {
         // The copy ends either way: cancelled at the last entry, or let go for the checks
         // below to fail. The progress dialog comes with the copy's first report, and the
-        // copy's place with a later one.
+        // copy's place with a later one: the place of whichever entry reported last, as the
+        // entries are copied at once.
         QProgressDialog *progress = nullptr;
         if (QTest::qWaitFor([&] {
                 return m_gate.holding()
                         && (progress = m_window->findChild<QProgressDialog *>());
             }, 10000)
-            && QTest::qWaitFor([&] { return progress->labelText().endsWith(u"(3 of 3)"_s); },
+            && QTest::qWaitFor([&] { return progress->labelText().endsWith(u" of 3)"_s); },
                                10000)) {
             shown = progress->labelText();
             progress->findChild<QPushButton *>()->click();
@@ -336,7 +332,7 @@ void tst_EntryDragData::cancelledCopyGivesNoFiles()
     });
 
     QCOMPARE(data->urls(), QList<QUrl>());
-    QCOMPARE(shown, u"Extracting \\data\\sounds\\boom.wav (3 of 3)"_s);
+    QVERIFY2(shown.startsWith(u"Extracting \\"_s), qPrintable(shown));
     QCOMPARE(m_results.size(), std::size_t(1));
     QVERIFY(m_results.front().cancelled);
     QVERIFY(!m_window->findChild<QProgressDialog *>());

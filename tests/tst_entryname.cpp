@@ -15,6 +15,8 @@ class tst_EntryName final : public QObject
 private slots:
     void parts_data();
     void parts();
+    void keys_data();
+    void keys();
     void windowsNames_data();
     void windowsNames();
 };
@@ -67,6 +69,9 @@ void tst_EntryName::parts_data()
     refused("a tab in the middle of a part", u"\\a\tb.txt"_s, Says::ControlCharacter + u"U+0009"_s);
     refused("a bell at a part's end", u"\\a\u0007\\b.txt"_s, Says::ControlCharacter + u"U+0007"_s);
     refused("a delete", u"\\a\u007Fb"_s, Says::ControlCharacter + u"U+007F"_s);
+    // Bytes that a code page has no character for decode to C1 controls: 0x81 in Windows-1252.
+    refused("a C1 control first", u"\\\u0081a.txt"_s, Says::ControlCharacter + u"U+0081"_s);
+    refused("a C1 control last", u"\\a\u009F"_s, Says::ControlCharacter + u"U+009F"_s);
 #ifndef Q_OS_WIN
     // UTF-8 cannot hold a lone surrogate: the system would be handed another name.
     refused("a lone surrogate", u"\\a"_s + QChar(0xD800) + u"b"_s, Says::OtherName);
@@ -78,7 +83,7 @@ void tst_EntryName::parts()
     QFETCH(QString, name);
     QFETCH(QStringList, parts);
     QFETCH(QString, says);
-    const std::variant<EntryPath, Failure> result = entryPath(name);
+    const std::variant<EntryName, Failure> result = EntryName::parse(name);
     if (parts.isEmpty()) {
         QVERIFY(std::holds_alternative<Failure>(result));
         const Failure &failure = std::get<Failure>(result);
@@ -89,9 +94,46 @@ void tst_EntryName::parts()
     } else {
         const Failure *failure = std::get_if<Failure>(&result);
         QVERIFY2(!failure, failure ? qPrintable(failure->description) : "");
-        const EntryPath &path = std::get<EntryPath>(result);
-        QCOMPARE(path.folders + QStringList{path.file}, parts);
+        const EntryName &path = std::get<EntryName>(result);
+        QCOMPARE(path.parts(), parts);
+        QCOMPARE(path.folders() + QStringList{path.file()}, parts);
+        QCOMPARE(path.path(), parts.join(u'/'));
     }
+}
+
+void tst_EntryName::keys_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("same");  // one key: one file where case and trailing dots go
+
+    QTest::newRow("the same text") << u"\\a\\b.bin"_s << u"\\a\\b.bin"_s << true;
+    QTest::newRow("a slash for a backslash, empty and dot parts")
+            << u"\\a\\b.bin"_s << u"/a//./b.bin"_s << true;
+    QTest::newRow("case") << u"\\Data\\Level.MAP"_s << u"\\data\\level.map"_s << true;
+    QTest::newRow("case beyond ASCII") << u"\\\u00C4rger"_s << u"\\\u00E4rger"_s << true;
+#ifndef Q_OS_WIN
+    // Windows refuses these names; a FAT stick drops the dots and spaces.
+    QTest::newRow("trailing dots and spaces of a file")
+            << u"\\platforms"_s << u"\\PLATFORMS. . "_s << true;
+    QTest::newRow("trailing dots of a folder") << u"\\a\\b"_s << u"\\a..\\b"_s << true;
+#endif
+    QTest::newRow("leading spaces count") << u"\\a"_s << u"\\ a"_s << false;
+    QTest::newRow("a dot inside counts") << u"\\ab"_s << u"\\a.b"_s << false;
+    QTest::newRow("another folder") << u"\\a\\x"_s << u"\\b\\x"_s << false;
+    QTest::newRow("a folder is not its file") << u"\\a"_s << u"\\a\\a"_s << false;
+    QTest::newRow("parts are not joined") << u"\\ab\\c"_s << u"\\a\\bc"_s << false;
+}
+
+void tst_EntryName::keys()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, other);
+    QFETCH(bool, same);
+    const auto first = EntryName::parse(name);
+    const auto second = EntryName::parse(other);
+    QVERIFY(std::holds_alternative<EntryName>(first) && std::holds_alternative<EntryName>(second));
+    QCOMPARE(std::get<EntryName>(first).key() == std::get<EntryName>(second).key(), same);
 }
 
 void tst_EntryName::windowsNames_data()

@@ -43,6 +43,8 @@ void tst_FieldText::shown_data()
     QTest::newRow("a NUL") << u"\\..\u0000\\x"_s << u"\\..[U+0000]\\x"_s;
     QTest::newRow("a tab and a bell") << u"a\tb\u0007"_s << u"a[U+0009]b[U+0007]"_s;
     QTest::newRow("a delete") << u"\u007F"_s << u"[U+007F]"_s;
+    QTest::newRow("C1 controls, the first and the last")
+            << u"a\u0080b\u009F"_s << u"a[U+0080]b[U+009F]"_s;
     QTest::newRow("no-break space and letters beyond ASCII stay") << u"\u00A0Müll"_s << u"\u00A0Müll"_s;
 }
 

@@ -72,6 +72,8 @@ private slots:
     void extractAllStopsWhereEveryEntryWouldFail();
     void controlCharactersTypedIntoTheName_data();
     void controlCharactersTypedIntoTheName();
+    void readOnlyProgramFolderOffersExtractTo_data();
+    void readOnlyProgramFolderOffersExtractTo();
 
 private:
     QString program() const { return m_root->filePath(u"program"_s); }
@@ -640,7 +642,12 @@ void tst_Hostile::extractAllStopsWhereEveryEntryWouldFail()
     file.close();
     f->open(path);
     const int total = f->entryList->count();
-    QVERIFY(f->run(f->extractAllAction));
+    // A program folder that takes no files at all is told of before anything is tried (see
+    // readOnlyProgramFolderOffersExtractTo); chosen as the folder of "Extract all to…", it is not.
+    const bool folderRefuses = setup == ReadOnlyDisk || readOnly == u"program"_s;
+    if (folderRefuses)
+        f->folders.choose(program());
+    QVERIFY(f->run(folderRefuses ? f->extractAllToAction : f->extractAllAction));
 
     QCOMPARE(f->messages.failures.size(), 1u);
     const QStringList lines = f->messages.failures[0].description.split(u"\r\n"_s);
@@ -664,6 +671,61 @@ void tst_Hostile::extractAllStopsWhereEveryEntryWouldFail()
     QCOMPARE(lines.last(), extractedText(int(written.size()), program()));
     for (const QString &name : written)
         QVERIFY2(!contents(u"program/"_s + name).isEmpty() || name == u"empty.bin"_s, qPrintable(name));
+}
+
+void tst_Hostile::readOnlyProgramFolderOffersExtractTo_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<bool>("taken");  // "Extract to…" chosen in the message, or Cancel
+    QTest::addColumn<int>("error");
+#ifdef Q_OS_LINUX
+    const int refused = ::geteuid() == 0 ? EPERM : EACCES;
+    QTest::newRow("Extract, Extract to… taken") << ReadOnlyFolder << false << true << refused;
+    QTest::newRow("Extract all, cancelled") << ReadOnlyFolder << true << false << refused;
+    QTest::newRow("Extract all on a read-only file system, Extract to… taken")
+            << ReadOnlyDisk << true << true << EROFS;
+#else
+    QSKIP("Windows tells that a folder takes no files only when one is made there");
+#endif
+}
+
+// The program folder, where Extract and Extract all put entries, takes no files (a folder
+// unpacked by root, a read-only disk): Extract says so before trying, with the system's number,
+// and offers "Extract to…", which extracts into the folder chosen then. Cancelled, nothing is
+// written.
+void tst_Hostile::readOnlyProgramFolderOffersExtractTo()
+{
+    QFETCH(Setup, setup);
+    QFETCH(bool, all);
+    QFETCH(bool, taken);
+    QFETCH(int, error);
+    const QString path = f->path(u"hostile.arc"_s);
+    QVERIFY(ArcWriter().entry("a.bin", EntryBytes).entry("sub\\b.bin", "b").writeTo(path));
+    const QString cannot = setup == ReadOnlyDisk ? mountSmallDisk(true) : makeReadOnly(u"program"_s);
+    if (!cannot.isEmpty())
+        QSKIP(qPrintable(cannot));
+    const QString elsewhere = m_root->filePath(u"elsewhere"_s);
+    QVERIFY(QDir().mkpath(elsewhere));
+    f->messages.takeOffers = taken;
+    f->folders.choose(elsewhere);
+    f->open(path);
+    f->clickRow(0);
+    QVERIFY(f->run(all ? f->extractAllAction : f->extractAction));
+
+    QCOMPARE(f->messages.offers, QStringList{u"Extract to…"_s});
+    const Failure &failure = f->messages.failures.at(0);
+    QCOMPARE(failure.number, error);
+    QVERIFY2(failure.description.contains(u"The tool's own folder \"%1\" is read-only"_s.arg(program()))
+                     && failure.description.contains(u"\"Extract to…\""_s),
+             qPrintable(failure.description));
+    QCOMPARE(f->folders.titles.size(), taken ? 1 : 0);
+    const QStringList written = !taken ? QStringList() : all ? QStringList{u"a.bin"_s, u"sub/"_s, u"sub/b.bin"_s}
+                                                            : QStringList{u"a.bin"_s};
+    QCOMPARE(dirListing(elsewhere), written);
+    QCOMPARE(dirListing(program()), QStringList());
+    if (taken)
+        QCOMPARE(fileContents(elsewhere + u"/a.bin"_s), EntryBytes);
 }
 
 void tst_Hostile::controlCharactersTypedIntoTheName_data()

@@ -4,6 +4,7 @@
 #include "core/preview/entrydevice.h"
 #include "decode/imagepreview.h"
 
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -60,8 +61,8 @@ private slots:
     void tgaOfEveryKind();
     void formatByTheNameThenByTheBytes_data();
     void formatByTheNameThenByTheBytes();
-    void stbDecodesNoMoreThanIsThere_data();
-    void stbDecodesNoMoreThanIsThere();
+    void readersDecodeNoMoreThanIsThere_data();
+    void readersDecodeNoMoreThanIsThere();
     void worstHeadersStopAtTheReadLimit_data();
     void worstHeadersStopAtTheReadLimit();
     void stopEndsTheDecode_data();
@@ -110,7 +111,7 @@ void tst_ImagePreview::recognisedBeforeItIsRead()
     QVERIFY(entry);
     std::vector<ImagePreview> told;
     const std::optional<ImagePreview> read =
-            readImagePreview(*entry, u"logo.png"_s,
+            readImagePreview(*entry, u"logo.png"_s, {},
                              [&told](const ImagePreview &preview) { told.push_back(preview); });
     QVERIFY(read);
     QCOMPARE(read->image.convertToFormat(QImage::Format_RGB32), image);
@@ -205,7 +206,7 @@ void tst_ImagePreview::formatByTheNameThenByTheBytes()
     QCOMPARE(argb(read->image), argb(pureColours()));
 }
 
-void tst_ImagePreview::stbDecodesNoMoreThanIsThere_data()
+void tst_ImagePreview::readersDecodeNoMoreThanIsThere_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("name");
@@ -222,24 +223,38 @@ void tst_ImagePreview::stbDecodesNoMoreThanIsThere_data()
         return header;
     };
     const QString tooLarge = u"The image is too large to show: its pixels would take more than 256 MiB."_s;
-    // At the 4 bytes a pixel of the image, each would take 128 MiB or less.
-    QTest::newRow("TGA of 8192 × 4097: 8 bytes a pixel, the file's own form first")
-            << widthAndHeight(tga, 8192, 4097) << u"big.tga"_s << QSize(8192, 4097) << false
+    QTest::newRow("TGA of 8192 × 8193: 4 bytes a pixel, a little over 256 MiB")
+            << widthAndHeight(tga, 8192, 8193) << u"big.tga"_s << QSize(8192, 8193) << false
             << tooLarge;
+    // At the 4 bytes a pixel of the image it would take 128 MiB or less.
     QTest::newRow("HDR of 4096 × 4096: 20 bytes a pixel, as floating point first")
             << QByteArray("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 4096 +X 4096\n") << u"sky.hdr"_s
             << QSize(4096, 4096) << false << tooLarge;
-    // 18 bytes hold 1152 pixels at most, in runs of 128 in two bytes.
     QTest::newRow("TGA of 1000 × 1000 in 18 bytes")
             << widthAndHeight(tga, 1000, 1000) << u"short.tga"_s << QSize(1000, 1000) << false
-            << u"The image cannot be read: the entry ends long before its pixels."_s;
-    QTest::newRow("TGA 2.0 of 1000 × 1000 in 44 bytes: Qt's reader")
+            << u"The TGA file is cut short: its header tells of 1000 × 1000 pixels of 24 bits, "
+               "which with its headers take %1 bytes, but the entry holds 18."_s.arg(
+                       QLocale().toString(3000018));
+    // A DX10 header of a format that decodes to nothing: once taken for 0 bytes a pixel, a
+    // division by zero.
+    const QByteArray dds = QByteArray::fromHex(
+            "444453207c00000007100200080000000800000000000000000000000400000000000000000000000000"
+            "000000000000000000000000000000000000000000000000000000000000000000002000000004000000"
+            "44583130000000000000000000000000000000000000000000000000001000000000fe0000000000000000"
+            "000000000000001c00000003000000040000000100000000000000000000000305070106" "0a0e02");
+    QTest::newRow("DDS whose DX10 header names no format it decodes")
+            << dds << u"a.dds"_s << QSize() << false
+            << u"The DDS file cannot be shown: its pixel format is the DXGI format 0, which the "
+               u"preview does not decode."_s;
+    QTest::newRow("TGA 2.0 of 1000 × 1000 in 44 bytes, unnamed")
             << widthAndHeight(tga, 1000, 1000) + QByteArray(8, '\0') + "TRUEVISION-XFILE." + '\0'
-            << u"short.tga"_s << QSize(1000, 1000) << false
-            << u"The image cannot be read: the entry ends long before its pixels."_s;
+            << u"short"_s << QSize(1000, 1000) << false
+            << u"The TGA file is cut short: its header tells of 1000 × 1000 pixels of 24 bits, "
+               "which with its headers take %1 bytes, but the entry holds 44."_s.arg(
+                       QLocale().toString(3000018));
 }
 
-void tst_ImagePreview::stbDecodesNoMoreThanIsThere()
+void tst_ImagePreview::readersDecodeNoMoreThanIsThere()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, name);
@@ -251,7 +266,7 @@ void tst_ImagePreview::stbDecodesNoMoreThanIsThere()
     QVERIFY(entry);
     bool told = false;
     const std::optional<ImagePreview> read =
-            readImagePreview(*entry, name, [&told](const ImagePreview &) { told = true; });
+            readImagePreview(*entry, name, {}, [&told](const ImagePreview &) { told = true; });
     QVERIFY(read);
     QCOMPARE(read->size, size);
     QVERIFY(read->image.isNull());
@@ -311,7 +326,7 @@ void tst_ImagePreview::stopEndsTheDecode()
     if (beforeTheStart)
         stop.request_stop();
     qint64 readWhenRecognised = -1;
-    const std::optional<ImagePreview> read = readImagePreview(*entry, name, [&](const ImagePreview &) {
+    const std::optional<ImagePreview> read = readImagePreview(*entry, name, {}, [&](const ImagePreview &) {
         readWhenRecognised = entry->bytesRead();
         stop.request_stop();
     });

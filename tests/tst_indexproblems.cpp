@@ -142,14 +142,14 @@ void tst_IndexProblems::problems_data()
     QTest::newRow("a folder's and a file's name are not compared")
             << IndexRecords{{"maps\\a", 0, 0, 0, 0, 100}, {"maps\\a\\b", 0, 0, 0, 0, 100}}
             << qint64(100) << QStringList{QString(), QString()};
+    // The same file to Windows and on a FAT stick, and so to extraction everywhere.
     QTest::newRow("names that differ in case")
             << IndexRecords{{"Maps\\A.map", 0, 0, 0, 0, 100}, {"maps\\a.MAP", 0, 0, 0, 0, 100}}
-            << qint64(100)
-#ifdef Q_OS_WIN
-            // The same file to Windows.
-            << QStringList{QString(), sameFile(1, u"\\Maps\\A.map"_s)};
-#else
-            << QStringList{QString(), QString()};
+            << qint64(100) << QStringList{QString(), sameFile(1, u"\\Maps\\A.map"_s)};
+#ifndef Q_OS_WIN
+    QTest::newRow("names that differ in the dots and spaces at a part's end")
+            << IndexRecords{{"maps\\a", 0, 0, 0, 0, 100}, {"maps. \\a..", 0, 0, 0, 0, 100}}
+            << qint64(100) << QStringList{QString(), sameFile(1, u"\\maps\\a"_s)};
 #endif
     QTest::newRow("a refused name leads to no file")
             << IndexRecords{{"x\\..\\a", 0, 0, 0, 0, 100}, {"x\\..\\a", 0, 0, 0, 0, 100}}

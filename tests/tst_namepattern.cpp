@@ -60,6 +60,19 @@ void tst_NamePattern::finds_data()
     row("wildcards: other regular expression characters are plain", u"*(1).*"_s,
         u"\\copy(1).txt"_s, true);
     row("wildcards: a bracket is no class", u"[ab]*"_s, u"\\a.txt"_s, false);
+    row("wildcards beyond ASCII without case", u"*MÜLL*"_s, u"\\müll.txt"_s, true);
+    row("a star after a star", u"a**b"_s, u"\\axxb"_s, true);
+    row("a star takes what a later part would have fit", u"*ab"_s, u"\\aab"_s, true);
+    row("the last star takes more, the earlier keeps its match", u"*a*bc"_s, u"\\xaybxbc"_s,
+        true);
+    row("question marks past the name's end", u"ab??"_s, u"\\abc"_s, false);
+
+    // A matcher that backtracks over every star tries each way of sharing a long name among
+    // them: years, for a name that nearly fits.
+    const QString nearly = u'\\' + QString(20000, u'a') + u'b';
+    row("ten stars against a long name that nearly fits", u"*a*a*a*a*a*a*a*a*a*c"_s, nearly,
+        false);
+    row("ten stars against a long name that fits", u"*a*a*a*a*a*a*a*a*a*b"_s, nearly, true);
 }
 
 void tst_NamePattern::finds()
@@ -67,9 +80,7 @@ void tst_NamePattern::finds()
     QFETCH(QString, typed);
     QFETCH(QString, name);
     QFETCH(bool, found);
-    const QRegularExpression pattern = namePattern(typed);
-    QVERIFY2(pattern.isValid(), qPrintable(pattern.errorString()));
-    QCOMPARE(pattern.match(name).hasMatch(), found);
+    QCOMPARE(NamePattern(typed).matches(name), found);
 }
 
 QTEST_GUILESS_MAIN(tst_NamePattern)

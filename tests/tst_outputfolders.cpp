@@ -9,6 +9,16 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The name of the file "x.bin" in folders.
+EntryName nameOf(const QStringList &folders)
+{
+    return std::get<EntryName>(EntryName::parse((folders + QStringList{u"x.bin"_s}).join(u'\\')));
+}
+
+} // namespace
+
 // The walk below the output folder: which folders it makes, where it stops, and that it holds
 // the folders it walked open for the next entry.
 class tst_OutputFolders final : public QObject
@@ -77,7 +87,7 @@ void tst_OutputFolders::walk()
     OutputFolders output;
     QVERIFY(!output.open(dir.path()));
     const OwnFiles own(dir.path());
-    const auto walked = output.enter({folders, u"x.bin"_s}, own);
+    const auto walked = output.enter(nameOf(folders), own);
     const Failure *failure = std::get_if<Failure>(&walked);
     QCOMPARE(failure ? failure->number : 0, error);
     if (failure) {
@@ -97,7 +107,7 @@ void tst_OutputFolders::keepsTheFoldersWalkedOpen()
     OutputFolders output;
     QVERIFY(!output.open(dir.path()));
     const OwnFiles own(dir.path());
-    const auto first = output.enter({{u"a"_s, u"b"_s}, u"x.bin"_s}, own);
+    const auto first = output.enter(nameOf({u"a"_s, u"b"_s}), own);
     QVERIFY(std::holds_alternative<OutputFolders::Innermost>(first));
     const FileStamp walked = std::get<OutputFolders::Innermost>(first).stamp;
 
@@ -110,13 +120,13 @@ void tst_OutputFolders::keepsTheFoldersWalkedOpen()
 #endif
     QVERIFY(QDir(dir.path()).rename(u"a"_s, u"moved"_s));
     QVERIFY(QFile::link(outside.path(), dir.filePath(u"a"_s)));
-    const auto second = output.enter({{u"a"_s, u"b"_s}, u"x.bin"_s}, own);
+    const auto second = output.enter(nameOf({u"a"_s, u"b"_s}), own);
     QVERIFY(std::holds_alternative<OutputFolders::Innermost>(second));
     QVERIFY(std::get<OutputFolders::Innermost>(second).stamp.isSameFile(walked));
     QCOMPARE(dirListing(outside.path()), QStringList());
 
     // A path that shares the first folder goes on from the held one.
-    QVERIFY(std::holds_alternative<OutputFolders::Innermost>(output.enter({{u"a"_s, u"c"_s}, u"x.bin"_s}, own)));
+    QVERIFY(std::holds_alternative<OutputFolders::Innermost>(output.enter(nameOf({u"a"_s, u"c"_s}), own)));
     QCOMPARE(dirListing(outside.path()), QStringList());
     QCOMPARE(dirListing(dir.path()),
              (QStringList{u"a@"_s, u"moved/"_s, u"moved/b/"_s, u"moved/c/"_s}));
@@ -125,7 +135,7 @@ void tst_OutputFolders::keepsTheFoldersWalkedOpen()
     // The next extraction walks afresh: the link is met and refused.
     OutputFolders next;
     QVERIFY(!next.open(dir.path()));
-    const auto fresh = next.enter({{u"a"_s, u"d"_s}, u"x.bin"_s}, own);
+    const auto fresh = next.enter(nameOf({u"a"_s, u"d"_s}), own);
     QVERIFY(std::holds_alternative<Failure>(fresh));
     QCOMPARE(std::get<Failure>(fresh).number, int(LinkRefused));
     QCOMPARE(dirListing(outside.path()), QStringList());

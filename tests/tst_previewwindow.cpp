@@ -14,6 +14,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
@@ -37,7 +38,7 @@ constexpr qint32 TwoGiB = 0x7FFFFFFF;
 // Rows of the test archive.
 enum Row {
     TextRow, PngRow, BmpRow, BinaryRow, EmptyRow, HugeBmpRow, LongTextRow, OneLineRow, TgaRow,
-    Utf16TextRow, TransparentRow, LargePngRow
+    Utf16TextRow, TransparentRow, LargePngRow, CubeRow
 };
 
 // An opaque image of 37 × 23 pixels, no two columns alike.
@@ -76,6 +77,28 @@ QByteArray hugeBmpHeader()
 // Just over 1 MiB of short lines.
 const QByteArray LongText =
         QByteArray("The quick brown fox jumps over the lazy dog.\n").repeated(TextShownBytes / 45 + 1);
+
+// The colour of a face's level in cubeMap().
+QRgb cubeColour(int face, int level)
+{
+    return qRgb(face * 40, level * 60, 200);
+}
+
+// A DDS cube map of 8 × 8 pixels with 4 mip levels, in R8G8B8A8_UNORM, each face's level all
+// of cubeColour().
+QByteArray cubeMap()
+{
+    QByteArray bytes = ddsHeader(8, 8, 4, 28, true);
+    for (int face = 0; face < 6; ++face) {
+        for (int level = 0; level < 4; ++level) {
+            const QRgb colour = cubeColour(face, level);
+            const char pixel[4] = {char(qRed(colour)), char(qGreen(colour)), char(qBlue(colour)), char(255)};
+            for (int i = 0; i < (8 >> level) * (8 >> level); ++i)
+                bytes.append(pixel, 4);
+        }
+    }
+    return bytes;
+}
 
 // Whether an image is still being read for a preview, or waits to be.
 bool imageJobsBusy()
@@ -174,6 +197,7 @@ private slots:
     void smallImagesOpenAtActualSizeAndZoom();
     void largeImagesOpenFittedAndShowActualSize();
     void transparencyShowsACheckerboard();
+    void texturesOfferTheirLevelsAndFaces();
 
     void hexViewScrollsThrough2GiB();
     void hexBytesAreSelectedAndCopied_data();
@@ -221,10 +245,11 @@ void tst_PreviewWindow::init()
                                      .entry("wall.tga", tgaFile(image, TgaKind::TrueColour, true, false))
                                      .entry("notes.txt", QByteArray("\xFF\xFEN\0o\0t\0e\0\n\0", 12))
                                      .entry("clear.png", encodedImage(clear, "PNG"))
-                                     .entry("large.png", encodedImage(large, "PNG"));
+                                     .entry("large.png", encodedImage(large, "PNG"))
+                                     .entry("sky.dds", cubeMap());
     QVERIFY(writer.writeTo(f->path(u"game.arc"_s)));
     f->open(f->path(u"game.arc"_s));
-    QCOMPARE(f->entryList->count(), 12);
+    QCOMPARE(f->entryList->count(), 13);
 }
 
 void tst_PreviewWindow::cleanup()
@@ -345,9 +370,10 @@ void tst_PreviewWindow::imagesAreRecognisedWithTheirSize_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("line");
-    QTest::newRow("PNG") << int(PngRow) << u"37 × 23 pixels, PNG"_s;
-    QTest::newRow("BMP") << int(BmpRow) << u"37 × 23 pixels, BMP"_s;
-    QTest::newRow("TGA 1.0, RLE: by its name") << int(TgaRow) << u"37 × 23 pixels, TGA"_s;
+    QTest::newRow("PNG") << int(PngRow) << u"37 × 23 pixels, 24 bits a pixel, no alpha, Deflate, PNG"_s;
+    QTest::newRow("BMP") << int(BmpRow) << u"37 × 23 pixels, 24 bits a pixel, no alpha, BMP"_s;
+    QTest::newRow("TGA 1.0, RLE: by its name")
+            << int(TgaRow) << u"37 × 23 pixels, 24 bits a pixel, no alpha, RLE, TGA true colour"_s;
 }
 
 void tst_PreviewWindow::imagesAreRecognisedWithTheirSize()
@@ -416,7 +442,7 @@ void tst_PreviewWindow::imageTabComesAfterHexAndText()
     QVERIFY(tabs->currentWidget()->isAncestorOf(focused));
     const auto *view = window->findChild<ImageView *>();
     QCOMPARE(view->image().convertToFormat(QImage::Format_RGB32), testImage());
-    QCOMPARE(info(view->parentWidget()), u"37 × 23 pixels, XPM"_s);
+    QCOMPARE(info(view->parentWidget()), u"37 × 23 pixels, 24 bits a pixel, no alpha, XPM"_s);
 }
 
 // While the worst inputs are read, up to the read limit or the decoder's memory limit, the
@@ -908,9 +934,39 @@ void tst_PreviewWindow::smallImagesOpenAtActualSizeAndZoom()
     auto *view = window->findChild<ImageView *>();
     const auto *scale = window->findChild<QLabel *>(u"scale"_s);
     QVERIFY(view && scale);
+    // Fitted: enlarged by the largest whole number of the screen's pixels that fits.
+    const qreal ratio = view->devicePixelRatioF();
+    const QSizeF room = QSizeF(view->viewport()->size()) * ratio;
+    const qreal fit = std::floor(std::min(room.width() / 37, room.height() / 23));
+    QVERIFY(fit >= 2);
     QVERIFY(view->fitted());
+    QCOMPARE(view->scale(), fit);
+    QCOMPARE(scale->text(), u"%1%"_s.arg(QLocale().toString(int(fit) * 100)));
+
+    // 1:1: each pixel of the image one of the screen's, at any scale of the system.
+    QTest::mouseClick(window->findChild<QToolButton *>(u"actualSizeButton"_s), Qt::LeftButton);
     QCOMPARE(view->scale(), 1.0);
     QCOMPARE(scale->text(), u"100%"_s);
+    const QImage shown = view->viewport()->grab().toImage();
+    QCOMPARE(shown.size(), (QSizeF(view->viewport()->size()) * ratio).toSize());
+    const QPoint corner(int(std::lround((shown.width() - 37) / 2.0)), int(std::lround((shown.height() - 23) / 2.0)));
+    const QImage image = testImage();
+    bool same = true;
+    for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x)
+            same = same && shown.pixel(corner + QPoint(x, y)) == image.pixel(x, y);
+    }
+    QVERIFY2(same, "the screen's pixels are not the image's");
+    // The surround, a neutral dark grey.
+    QCOMPARE(QColor(shown.pixel(2, 2)), QColor(0x2E, 0x2E, 0x2E));
+
+    // The pixel under the pointer.
+    const auto *pixel = window->findChild<QLabel *>(u"pixel"_s);
+    const QPointF over = (QPointF(corner) + QPointF(5.5, 3.5)) / ratio;
+    QMouseEvent move(QEvent::MouseMove, over, view->viewport()->mapToGlobal(over), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &move);
+    QCOMPARE(pixel->text(), u"x 5, y 3: RGBA 30, 33, 128, 255"_s);
 
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
@@ -930,8 +986,7 @@ void tst_PreviewWindow::smallImagesOpenAtActualSizeAndZoom()
 
     QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
     QVERIFY(view->fitted());
-    QCOMPARE(view->scale(), 1.0);
-    QCOMPARE(scale->text(), u"100%"_s);
+    QCOMPARE(view->scale(), fit);
 }
 
 void tst_PreviewWindow::largeImagesOpenFittedAndShowActualSize()
@@ -970,6 +1025,42 @@ void tst_PreviewWindow::transparencyShowsACheckerboard()
     QCOMPARE(QColor(shown.pixel(corner + QPoint(2, 2))), QColor(0xFF, 0xFF, 0xFF));
     QCOMPARE(QColor(shown.pixel(corner + QPoint(10, 2))), QColor(0xCC, 0xCC, 0xCC));
     QCOMPARE(QColor(shown.pixel(corner + QPoint(10, 10))), QColor(0xFF, 0xFF, 0xFF));
+}
+
+void tst_PreviewWindow::texturesOfferTheirLevelsAndFaces()
+{
+    PreviewWindow *window = preview(CubeRow);
+    QVERIFY(window);
+    auto *view = window->findChild<ImageView *>();
+    QVERIFY(view);
+    QCOMPARE(info(view->parentWidget()),
+             u"8 × 8 pixels, 32 bits a pixel, alpha, uncompressed, DDS R8G8B8A8_UNORM; 4 mip levels, "
+             "6 cube faces"_s);
+    QCOMPARE(view->image().pixel(3, 3), cubeColour(0, 0));
+    auto *levels = window->findChild<QComboBox *>(u"levelChooser"_s);
+    auto *faces = window->findChild<QComboBox *>(u"faceChooser"_s);
+    auto *layers = window->findChild<QComboBox *>(u"layerChooser"_s);
+    QVERIFY(levels && faces && layers);
+    QVERIFY(!levels->isHidden() && !faces->isHidden());
+    QVERIFY(layers->isHidden());
+    QCOMPARE(levels->itemText(0), u"0: 8 × 8"_s);
+    QCOMPARE(levels->itemText(3), u"3: 1 × 1"_s);
+    QCOMPARE(faces->count(), 6);
+    QCOMPARE(faces->itemText(1), u"−X"_s);
+
+    // As the user chooses them.
+    levels->setCurrentIndex(2);
+    emit levels->activated(2);
+    settleImages();
+    QCOMPARE(view->image().size(), QSize(2, 2));
+    QCOMPARE(view->image().pixel(1, 1), cubeColour(0, 2));
+    QVERIFY(info(view->parentWidget()).startsWith(u"2 × 2 pixels, "_s));
+    faces->setCurrentIndex(3);
+    emit faces->activated(3);
+    settleImages();
+    QCOMPARE(view->image().pixel(0, 0), cubeColour(3, 2));
+    QCOMPARE(levels->currentIndex(), 2);
+    QCOMPARE(faces->currentIndex(), 3);
 }
 
 void tst_PreviewWindow::hexBytesAreSelectedAndCopied_data()

@@ -22,7 +22,8 @@ using namespace Qt::StringLiterals;
 // refuses to make. A copy of the tool starts in a folder where an archive has left what Qt
 // would read there; the start must come up and still look only where extraction refuses. And
 // the start leaves nothing running once the tool has ended. The tool gets an environment of the
-// test's own, never the developer's desktop session.
+// test's own, never the developer's desktop session. Built with VELTRANE_FOLDER, the tool is
+// the Linux folder's, copied with all of that folder.
 class tst_StartupFiles final : public QObject
 {
     Q_OBJECT
@@ -33,13 +34,16 @@ private slots:
     void startLooksOnlyWhereExtractionRefuses();
     void startLeavesNothingRunning_data();
     void startLeavesNothingRunning();
+    void startTakesNoLoggingRulesFromTheUsersSettings();
 
 private:
     // Starts program under `strace -f` with straceOptions, writing its log to log, waits for
     // its window, closes it as the system does at a logout (SIGTERM), and waits for the trace
-    // to end: strace ends once the tool and every process it started have ended.
+    // to end: strace ends once the tool and every process it started have ended. The tool's
+    // error output goes to errorLog where one is named.
     void traceStart(const QString &program, const QStringList &straceOptions,
-                    const QProcessEnvironment &environment, const QString &log);
+                    const QProcessEnvironment &environment, const QString &log,
+                    const QString &errorLog = QString());
 
     QString m_strace;
     QString m_xdotool;
@@ -175,7 +179,14 @@ void tst_StartupFiles::startLooksOnlyWhereExtractionRefuses()
     const QString folder = QDir(work.filePath(u"program"_s)).absolutePath();
     const QString program = folder + u"/veltrane"_s;
     QVERIFY(QDir().mkpath(folder));
+#ifdef VELTRANE_FOLDER
+    // The Linux folder, whole: the tool with its libraries and plugins beside it.
+    QCOMPARE(QProcess::execute(u"cp"_s, {u"-a"_s, QFile::decodeName(VELTRANE_FOLDER) + u"/."_s,
+                                          folder}),
+             0);
+#else
     QVERIFY(QFile::copy(QFile::decodeName(VELTRANE_EXE), program));
+#endif
     for (const PlantedFile &file : planted)
         QVERIFY2(plant(folder, file), qPrintable(file.path));
 
@@ -218,10 +229,14 @@ void tst_StartupFiles::startLooksOnlyWhereExtractionRefuses()
 }
 
 void tst_StartupFiles::traceStart(const QString &program, const QStringList &straceOptions,
-                                  const QProcessEnvironment &environment, const QString &log)
+                                  const QProcessEnvironment &environment, const QString &log,
+                                  const QString &errorLog)
 {
     QProcess traced;
-    traced.setProcessChannelMode(QProcess::ForwardedChannels);
+    traced.setProcessChannelMode(errorLog.isEmpty() ? QProcess::ForwardedChannels
+                                                    : QProcess::ForwardedOutputChannel);
+    if (!errorLog.isEmpty())
+        traced.setStandardErrorFile(errorLog);
     traced.setWorkingDirectory(QFileInfo(program).path());
     traced.setProcessEnvironment(environment);
     traced.start(m_strace, QStringList{u"-f"_s, u"-qq"_s} + straceOptions
@@ -314,6 +329,27 @@ void tst_StartupFiles::startLeavesNothingRunning()
         QVERIFY2(trace.contains(u"sun_path=\"%1\""_s.arg(socket)),
                  "the tool did not connect to the session bus running");
     }
+}
+
+// An archive extracted into the user's settings folder may have left logging rules there, which
+// Qt reads at every start: the tool's own rules come after them.
+void tst_StartupFiles::startTakesNoLoggingRulesFromTheUsersSettings()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    // What the window's painting does, which Qt tells of as soon as the window shows.
+    QVERIFY(plant(work.path(), {u"config/QtProject/qtlogging.ini"_s,
+                                "[Rules]\nqt.widgets.painting=true\n"}));
+    QProcessEnvironment environment = toolEnvironment(work.path());
+    environment.insert(u"XDG_CONFIG_HOME"_s, work.filePath(u"config"_s));
+
+    const QString errors = work.filePath(u"errors.txt"_s);
+    traceStart(QFile::decodeName(VELTRANE_EXE), {u"-e"_s, u"trace=none"_s}, environment,
+               work.filePath(u"strace.log"_s), errors);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray output = fileContent(errors);
+    QVERIFY2(!output.contains("qt.widgets.painting"), output.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_StartupFiles)

@@ -40,6 +40,8 @@ private slots:
     void cancelledFolderDialogDoesNothing_data();
     void cancelledFolderDialogDoesNothing();
     void folderDialogStartsInTheLastChosenFolder();
+    void extractToAsksBeforeWritingAmongSettings_data();
+    void extractToAsksBeforeWritingAmongSettings();
     void extractToIsEnabledWithExtract();
 
     void dropOfOneFileOpensIt();
@@ -459,6 +461,62 @@ void tst_WindowExtract::folderDialogStartsInTheLastChosenFolder()
              (QStringList{f->dir.path(), first.path(), first.path(), second.path()}));
     QCOMPARE(fileContents(first.filePath(u"top.txt"_s)), QByteArray("top"));
     QCOMPARE(fileContents(second.filePath(u"top.txt"_s)), QByteArray("top"));
+}
+
+void tst_WindowExtract::extractToAsksBeforeWritingAmongSettings_data()
+{
+    QTest::addColumn<bool>("all");  // "Extract all to…", else "Extract to…" of the first row
+    QTest::addColumn<QString>("chosen");  // below the fixture's folder
+    QTest::addColumn<bool>("anyway");     // the answer
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("written");
+    const QString home = u"home"_s;
+    QTest::newRow("Extract to… into a settings folder, cancelled")
+            << false << u"home/.config/game"_s << false
+            << u"\\.bashrc would go where programs take their settings from when they start "
+               u"(into \"%1\"), and could change what they do. Extract it anyway?"_s
+            << QStringList();
+    QTest::newRow("Extract all to… into the home folder, cancelled")
+            << true << home << false
+            << u"2 entries would go where programs take their settings from when they start "
+               u"(into \"%1\"), and could change what they do: \\.bashrc, "
+               u"\\.config\\autostart\\run.desktop. Extract them anyway?"_s
+            << QStringList();
+    QTest::newRow("Extract all to… into the home folder, anyway")
+            << true << home << true << QString()
+            << QStringList{u".bashrc"_s, u".config/"_s, u".config/autostart/"_s,
+                           u".config/autostart/run.desktop"_s, u"notes.txt"_s};
+}
+
+// Into a folder that programs take their settings from, the entries that would go there are
+// listed, and nothing is written unless the user says so.
+void tst_WindowExtract::extractToAsksBeforeWritingAmongSettings()
+{
+    QFETCH(bool, all);
+    QFETCH(QString, chosen);
+    QFETCH(bool, anyway);
+    QFETCH(QString, question);
+    QFETCH(QStringList, written);
+    openArchive(ArcWriter()
+                        .entry(".bashrc", "rc")
+                        .entry("notes.txt", "notes")
+                        .entry(".config\\autostart\\run.desktop", "run"));
+    f->clickRow(0);
+    const QString folder = f->path(chosen);
+    QVERIFY(QDir().mkpath(folder));
+    f->folders.choose(folder);
+    f->messages.extractAnyway = anyway;
+
+    QVERIFY(f->run(all ? f->extractAllToAction : f->extractToAction));
+    QCOMPARE(f->messages.questions.size(), 1);
+    if (!question.isEmpty()) {
+        QCOMPARE(f->messages.questions.front(), question.arg(QDir::toNativeSeparators(folder)));
+        QVERIFY(f->messages.informations.isEmpty());
+    }
+    QCOMPARE(f->messages.questionDetails.front(),
+             all ? u"\\.bashrc\n\\.config\\autostart\\run.desktop"_s : u"\\.bashrc"_s);
+    QVERIFY(f->messages.failures.empty());
+    QCOMPARE(dirListing(folder), written);
 }
 
 void tst_WindowExtract::extractToIsEnabledWithExtract()

@@ -55,6 +55,8 @@ struct WindowFixture
                 .chooseFolder = folders.service(),
                 .progressDelay = std::chrono::milliseconds(0),
                 .watchCopy = &copy,
+                .settingsFolders = {.home = path(QStringLiteral("home")),
+                                    .folders = {path(QStringLiteral("home/.config"))}},
                 .decoder = decoder,
         }))
     {
@@ -79,6 +81,8 @@ struct WindowFixture
     }
 
     QString path(const QString &name) const { return dir.filePath(name); }
+    // The window's home folder is "home" in dir, with its settings folder "home/.config";
+    // neither is made.
 
     // Presses "Open ARC file" with the dialog answering path, or cancelling when it is empty.
     void open(const QString &path = QString())

@@ -299,3 +299,38 @@ inline QByteArray deflateTiffBomb(int width, int height)
     bytes.append(strip);
     return bytes;
 }
+
+// The headers of a DDS file with a DX10 header: levels mip levels of width × height pixels in
+// the DXGI format dxgiFormat, a cube map where cube is set, arraySize layers (cube maps for a
+// cube). The pixels are for the caller to add.
+inline QByteArray ddsHeader(int width, int height, int levels, quint32 dxgiFormat, bool cube = false,
+                            int arraySize = 1)
+{
+    QByteArray bytes("DDS ");
+    const auto add = [&bytes](quint32 value) {
+        char data[4];
+        qToLittleEndian(value, data);
+        bytes.append(data, 4);
+    };
+    add(124);
+    add(0x1 | 0x2 | 0x4 | 0x1000 | 0x20000);
+    add(quint32(height));
+    add(quint32(width));
+    add(0);
+    add(0);
+    add(quint32(levels));
+    bytes.append(44, '\0');
+    add(32);
+    add(0x4);
+    bytes.append("DX10");
+    bytes.append(20, '\0');
+    add(0x1000);
+    add(cube ? 0xFE00 : 0);
+    bytes.append(12, '\0');
+    add(dxgiFormat);
+    add(3);
+    add(cube ? 0x4 : 0);
+    add(quint32(arraySize));
+    add(0);
+    return bytes;
+}

@@ -16,14 +16,17 @@ int main(int argc, char *argv[])
 #ifdef Q_OS_WIN
     // Before Qt loads anything.
     const std::error_code unrestricted = restrictLibrarySearch();
-#else
+#endif
+    readLoggingRulesWithoutTheUsers();
+#ifndef Q_OS_WIN
     avoidStartingSessionBus();
 #endif
     QApplication app(argc, argv);
     // Making the application object, Qt adds the program folder to the plugin search and looks
     // there for the platform, its theme and the style, folders that extraction refuses there.
     // From here on it searches the one folder its plugins are in, as the embedded qt.conf
-    // says: Qt's own, or on Windows the program folder, where the zip puts them.
+    // says: Qt's own, or the program folder, where the Windows zip and the Linux folder put
+    // them.
     QCoreApplication::setLibraryPaths({pluginFolder()});
 
     WindowMessageBox messageBox;

@@ -33,6 +33,7 @@ enum ToolError : int {
     NoEntryChosen = 32013,
     CommandLineRefused = 32014,
     DragFolderNotMade = 32015,
+    InTheWay = 32016,
 };
 
 // What the path of a system failure names, which the failure is told in terms of.

@@ -10,11 +10,20 @@ namespace {
 // The first bytes of a request: which protocol, and which form of it.
 constexpr char RequestMark[4] = {'V', 'D', 'R', '1'};
 
-// The longest texts either side takes: the "Filename:" text, a reader's format name and the
-// problem text. The field takes 32767 characters at most, 3 bytes each in UTF-8.
+// The longest texts either side takes: the "Filename:" text, a reader's format name, the
+// problem text and the status line's words. The field takes 32767 characters at most, 3 bytes
+// each in UTF-8.
 constexpr qint64 NameBytesLimit = 3 * 32767;
 constexpr qint64 FormatBytesLimit = 64;
 constexpr qint64 ProblemBytesLimit = 64 << 10;
+constexpr qint64 WordsBytesLimit = 256;
+
+// The most images a texture holds that the tool takes, as the DDS reader counts them: a mip
+// level for each halving of 65536 pixels, 2048 array layers, volumes 65536 slices deep.
+constexpr int LevelLimit = 17;
+constexpr int LayerLimit = 2048;
+constexpr int DepthLimit = 65536;
+constexpr quint8 AllFaces = 0x3F;
 
 // The most colours an indexed image holds.
 constexpr int ColourLimit = 256;
@@ -112,6 +121,21 @@ bool isIndexed(QImage::Format format)
             || format == QImage::Format_Indexed8;
 }
 
+void writeSubimage(Writer &writer, const Subimage &subimage)
+{
+    writer.integer(qint32(subimage.level)).integer(qint32(subimage.face)).integer(qint32(subimage.layer));
+}
+
+std::optional<Subimage> readSubimage(Reader &reader)
+{
+    const std::optional<qint32> level = reader.integer<qint32>();
+    const std::optional<qint32> face = reader.integer<qint32>();
+    const std::optional<qint32> layer = reader.integer<qint32>();
+    if (!level || !face || !layer)
+        return std::nullopt;
+    return Subimage{*level, *face, *layer};
+}
+
 void writeTold(Writer &writer, const ImagePreview &image)
 {
     writer.bytes(image.format.left(FormatBytesLimit));
@@ -119,11 +143,21 @@ void writeTold(Writer &writer, const ImagePreview &image)
     writer.integer(qint32(sized ? image.size.width() : -1))
             .integer(qint32(sized ? image.size.height() : -1))
             .bytes(image.problem.toUtf8().left(ProblemBytesLimit))
-            .integer(qint32(image.failure ? image.failure->number : 0));
+            .integer(qint32(image.failure ? image.failure->number : 0))
+            .integer(qint32(image.bitsPerPixel));
+    for (const QString *words : {&image.alpha, &image.compression, &image.pixelFormat})
+        writer.bytes(words->toUtf8().left(WordsBytesLimit));
+    const TextureLayout &layout = image.layout;
+    writer.integer(qint32(layout.levels))
+            .integer(quint8(layout.faces))
+            .integer(qint32(layout.layers))
+            .integer(qint32(layout.depth));
+    writeSubimage(writer, image.subimage);
 }
 
 bool readTold(Reader &reader, DecodeAnswer &answer)
 {
+    ImagePreview &image = answer.image;
     const std::optional<QByteArray> format = reader.bytes(FormatBytesLimit);
     const std::optional<qint32> width = reader.integer<qint32>();
     const std::optional<qint32> height = reader.integer<qint32>();
@@ -131,14 +165,33 @@ bool readTold(Reader &reader, DecodeAnswer &answer)
         return false;
     const std::optional<QString> problem = reader.text(ProblemBytesLimit);
     const std::optional<qint32> readError = reader.integer<qint32>();
-    if (!problem || !readError)
+    const std::optional<qint32> bits = reader.integer<qint32>();
+    if (!problem || !readError || !bits || *bits < 0 || *bits > 128)
+        return false;
+    for (QString *words : {&image.alpha, &image.compression, &image.pixelFormat}) {
+        const std::optional<QString> read = reader.text(WordsBytesLimit);
+        if (!read)
+            return false;
+        *words = *read;
+    }
+    const std::optional<qint32> levels = reader.integer<qint32>();
+    const std::optional<quint8> faces = reader.integer<quint8>();
+    const std::optional<qint32> layers = reader.integer<qint32>();
+    const std::optional<qint32> depth = reader.integer<qint32>();
+    const std::optional<Subimage> subimage = readSubimage(reader);
+    if (!levels || !faces || !layers || !depth || !subimage || *levels < 1 || *levels > LevelLimit
+        || (*faces & ~AllFaces) != 0 || *layers < 1 || *layers > LayerLimit || *depth < 1
+        || *depth > DepthLimit)
         return false;
     if (*width >= 0 && *height >= 0)
-        answer.image.size = QSize(*width, *height);
+        image.size = QSize(*width, *height);
     else if (*width != -1 || *height != -1)
         return false;
-    answer.image.format = *format;
-    answer.image.problem = *problem;
+    image.format = *format;
+    image.problem = *problem;
+    image.bitsPerPixel = *bits;
+    image.layout = {*levels, *faces, *layers, *depth};
+    image.subimage = *subimage;
     answer.readError = *readError;
     return true;
 }
@@ -205,11 +258,9 @@ QByteArray encodeRequest(const DecodeRequest &request)
     writer.raw(RequestMark, sizeof RequestMark)
             .integer(quint8(request.kind))
             .integer(qint64(request.range.offset))
-            .integer(qint64(request.range.size))
-            .integer(qint32(request.level))
-            .integer(qint32(request.face))
-            .integer(qint32(request.layer))
-            .bytes(request.entryName.toUtf8().left(NameBytesLimit));
+            .integer(qint64(request.range.size));
+    writeSubimage(writer, request.subimage);
+    writer.bytes(request.entryName.toUtf8().left(NameBytesLimit));
     return writer.written();
 }
 
@@ -222,16 +273,13 @@ std::optional<DecodeRequest> readRequest(QIODevice &device)
     const std::optional<quint8> kind = reader.integer<quint8>();
     const std::optional<qint64> offset = reader.integer<qint64>();
     const std::optional<qint64> size = reader.integer<qint64>();
-    const std::optional<qint32> level = reader.integer<qint32>();
-    const std::optional<qint32> face = reader.integer<qint32>();
-    const std::optional<qint32> layer = reader.integer<qint32>();
-    if (!kind || !offset || !size || !level || !face || !layer
-        || *kind != quint8(DecodeRequest::Kind::Image))
+    const std::optional<Subimage> subimage = readSubimage(reader);
+    if (!kind || !offset || !size || !subimage || *kind != quint8(DecodeRequest::Kind::Image))
         return std::nullopt;
     const std::optional<QString> name = reader.text(NameBytesLimit);
     if (!name)
         return std::nullopt;
-    return DecodeRequest{DecodeRequest::Kind(*kind), {*offset, *size}, *name, *level, *face, *layer};
+    return DecodeRequest{DecodeRequest::Kind(*kind), {*offset, *size}, *name, *subimage};
 }
 
 bool writeRecognised(QIODevice &device, const ImagePreview &image)

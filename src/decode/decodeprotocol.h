@@ -23,10 +23,7 @@ struct DecodeRequest
     Kind kind = Kind::Image;
     EntryRange range;   // the entry's bytes in the archive
     QString entryName;  // the "Filename:" text, whose extension chooses a reader first
-    // Of a texture, which of its images: its mip level, cube face and array layer.
-    int level = 0;
-    int face = 0;
-    int layer = 0;
+    Subimage subimage;  // of a texture, which of its images
 
     friend bool operator==(const DecodeRequest &, const DecodeRequest &) = default;
 };
@@ -45,7 +42,8 @@ struct DecodeAnswer
     enum class Kind : quint8 { Recognised = 1, Image = 2, NotAnImage = 3 };
 
     Kind kind = Kind::NotAnImage;
-    // Of Recognised and Image; its failure is left out: readError is what the system said.
+    // Of Recognised and Image, all the reader told; its failure is left out: readError is what
+    // the system said.
     ImagePreview image;
     // The system's number of the error that reading the archive met; 0 where it met none.
     int readError = 0;

@@ -18,9 +18,10 @@ DecoderStatus serveDecodeRequest(QIODevice &requests, QIODevice &answers,
                               ImageReadLimit, {});
     bool told = true;
     const std::optional<ImagePreview> image =
-            readImagePreview(device, request->entryName, [&](const ImagePreview &recognised) {
-                told = writeRecognised(answers, recognised);
-            });
+            readImagePreview(device, request->entryName, request->subimage,
+                             [&](const ImagePreview &recognised) {
+                                 told = writeRecognised(answers, recognised);
+                             });
     if (!told)
         return DecoderMisused;
     const bool answered = image ? writeImage(answers, *image) : writeNotAnImage(answers);

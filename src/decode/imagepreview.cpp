@@ -1,7 +1,9 @@
 #include "decode/imagepreview.h"
 
 #include "core/preview/boundedentrydevice.h"
+#include "decode/ddsreader.h"
 #include "decode/stbimagereader.h"
+#include "decode/tgareader.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -34,22 +36,60 @@ QByteArray extensionOf(const QString &entryName)
     return entryName.sliced(dot + 1).toLower().toLatin1();
 }
 
+// Qt's readers of the formats the tool reads itself are not asked: every TGA goes through
+// TgaReader.
 bool qtReads(const QByteArray &format)
 {
-    return !format.isEmpty() && !allocatesAsTold(format)
+    return !format.isEmpty() && !allocatesAsTold(format) && format != "tga"
             && QImageReader::supportedImageFormats().contains(format);
 }
 
 bool stbReads(const QByteArray &format)
 {
-    return format == "tga" || format == "psd" || format == "hdr";
+    return format == "psd" || format == "hdr";
 }
 
-// The most pixels a byte of those formats holds: a run of 128 in a packet of two bytes (TGA's
-// and PSD's RLE of one 8-bit channel). Their readers, stb_image's and Qt's for TGA, take the
-// bytes missing as zeros, or ask for each of them again, through all of the pixels: an entry
-// of a few bytes would take as long as the largest image.
+// The most pixels a byte of those formats holds: a run of 128 in a packet of two bytes (PSD's
+// RLE of one 8-bit channel). stb_image's readers take the bytes missing as zeros through all
+// of the pixels: an entry of a few bytes would take as long as the largest image.
 constexpr qint64 MostPixelsPerByte = 64;
+
+// The formats whose compression is the format's own.
+QString compressionOf(const QByteArray &format)
+{
+    if (format == "png")
+        return u"Deflate"_s;
+    if (format == "jpeg" || format == "jpg")
+        return u"JPEG (lossy)"_s;
+    if (format == "gif")
+        return u"LZW"_s;
+    return {};
+}
+
+// The bits a pixel of image holds, padding left out.
+int bitsOf(const QImage &image)
+{
+    const QPixelFormat format = image.pixelFormat();
+    if (format.colorModel() != QPixelFormat::RGB)
+        return format.bitsPerPixel();
+    return format.redSize() + format.greenSize() + format.blueSize()
+            + (image.hasAlphaChannel() ? format.alphaSize() : 0);
+}
+
+QString alphaOf(DdsFormat::Alpha alpha)
+{
+    switch (alpha) {
+    case DdsFormat::Alpha::None:
+        return u"no alpha"_s;
+    case DdsFormat::Alpha::OneBit:
+        return u"1-bit alpha"_s;
+    case DdsFormat::Alpha::Premultiplied:
+        return u"premultiplied alpha"_s;
+    case DdsFormat::Alpha::Straight:
+        break;
+    }
+    return u"alpha"_s;
+}
 
 } // namespace
 
@@ -74,14 +114,18 @@ ImagePreview unreadableImage(ImagePreview told, const Failure &failure)
 }
 
 std::optional<ImagePreview>
-readImagePreview(BoundedEntryDevice &entry, const QString &entryName,
+readImagePreview(BoundedEntryDevice &entry, const QString &entryName, const Subimage &subimage,
                  const std::function<void(const ImagePreview &)> &recognised)
 {
     ImagePreview preview;
+    preview.subimage = subimage;
     // What decoding a pixel takes, as the reader counts it.
     int decodeBytesPerPixel = 0;
+    enum class Reader { None, Qt, Stb, Tga, Dds } reader = Reader::None;
     QImageReader qtReader;
     StbImageReader stbReader(entry);
+    TgaReader tgaReader(entry);
+    DdsReader ddsReader(entry);
 
     // Qt's reader of format, or, where that is empty, the one of Qt's that recognises the bytes.
     const auto qtTakes = [&](const QByteArray &format) {
@@ -97,6 +141,7 @@ readImagePreview(BoundedEntryDevice &entry, const QString &entryName,
         preview.size = qtReader.size();
         // As the reader's own limit counts them.
         decodeBytesPerPixel = 4;
+        reader = Reader::Qt;
         return true;
     };
     const auto stbTakes = [&](const QByteArray &format) {
@@ -105,7 +150,51 @@ readImagePreview(BoundedEntryDevice &entry, const QString &entryName,
         preview.format = format;
         preview.size = stbReader.size();
         decodeBytesPerPixel = stbReader.decodeBytesPerPixel();
+        reader = Reader::Stb;
         return true;
+    };
+    const auto tgaTakes = [&] {
+        if (!tgaReader.canRead())
+            return false;
+        preview.format = "tga";
+        preview.size = tgaReader.size();
+        preview.bitsPerPixel = tgaReader.bitsPerPixel();
+        preview.compression = tgaReader.isRle() ? u"RLE"_s : u"none"_s;
+        preview.pixelFormat = tgaReader.kind();
+        preview.problem = tgaReader.cutShort();
+        decodeBytesPerPixel = 4;
+        reader = Reader::Tga;
+        return true;
+    };
+    // Taken by its signature alone: a header that cannot be shown is the problem of a DDS file.
+    const auto ddsTakes = [&] {
+        if (!DdsReader::hasSignature(entry))
+            return false;
+        preview.format = "dds";
+        reader = Reader::Dds;
+        decodeBytesPerPixel = 4;
+        if (!ddsReader.readHeader()) {
+            preview.problem = ddsReader.problem();
+            return true;
+        }
+        const DdsHeader &header = ddsReader.header();
+        preview.layout = header.layout;
+        preview.size = header.layout.holds(subimage) ? header.sizeAt(subimage.level) : header.size;
+        preview.bitsPerPixel = header.format.bitsPerPixel;
+        preview.alpha = alphaOf(header.format.alpha);
+        const QString compression = header.format.compression();
+        preview.compression = compression.isEmpty() ? u"none"_s : compression;
+        preview.pixelFormat = header.format.name;
+        return true;
+    };
+    // The formats known by a signature in their bytes, and TGA 2.0 by its footer.
+    const auto signedTakes = [&] {
+        if (ddsTakes())
+            return true;
+        const QByteArray signedFormat = stbReader.signedFormat();
+        if (!signedFormat.isEmpty())
+            return stbTakes(signedFormat);
+        return TgaReader::hasFooter(entry) && tgaTakes();
     };
     // A reader that gave up at the stop, a failure or the limit is no reason to ask the next.
     const auto goesOn = [&entry] {
@@ -115,17 +204,21 @@ readImagePreview(BoundedEntryDevice &entry, const QString &entryName,
     // By the name's extension first, then by the bytes.
     const QByteArray extension = extensionOf(entryName);
     bool taken = qtReads(extension) && qtTakes(extension);
-    bool byStb = false;
-    if (!taken && goesOn() && stbReads(extension)) {
-        // Of its formats only TGA has no signature: a TGA 1.0 is known by its name alone.
-        const QByteArray signedFormat = stbReader.signedFormat();
-        taken = byStb = stbTakes(signedFormat.isEmpty() ? QByteArray("tga") : signedFormat);
+    if (!taken && goesOn() && (extension == "tga" || extension == "dds" || stbReads(extension))) {
+        // Of these formats only TGA 1.0 has no signature: it is known by its name alone.
+        taken = signedTakes() || (goesOn() && extension == "tga" && tgaTakes());
     }
+    // A signature before Qt's guesses: its ICO reader, for one, takes many a header of zeros.
     if (!taken && goesOn())
-        taken = qtTakes({});
+        taken = signedTakes();
     if (!taken && goesOn()) {
-        const QByteArray signedFormat = stbReader.signedFormat();
-        taken = byStb = !signedFormat.isEmpty() && stbTakes(signedFormat);
+        taken = qtTakes({});
+        // Qt's TGA reader only recognises: the tool's own reads every TGA.
+        if (taken && preview.format == "tga") {
+            preview = ImagePreview();
+            preview.subimage = subimage;
+            taken = tgaTakes();
+        }
     }
     if (allocatesAsTold(preview.format))
         return std::nullopt;
@@ -151,16 +244,45 @@ readImagePreview(BoundedEntryDevice &entry, const QString &entryName,
                         ImageByteLimit >> 20);
         return preview;
     }
-    if (stbReads(preview.format) && pixels > entry.size() * MostPixelsPerByte) {
+    if (reader == Reader::Stb && pixels > entry.size() * MostPixelsPerByte) {
         preview.problem = u"The image cannot be read: the entry ends long before its pixels."_s;
+        return preview;
+    }
+    if (!preview.problem.isEmpty())
+        return preview;
+    if (!preview.layout.holds(subimage)) {
+        preview.problem = u"The image holds no level %1, face %2, layer %3."_s.arg(subimage.level)
+                                  .arg(subimage.face)
+                                  .arg(subimage.layer);
         return preview;
     }
     if (recognised)
         recognised(preview);
 
-    // Some of Qt's readers report success with no image.
-    const bool read = byStb ? stbReader.read(&preview.image)
-                            : qtReader.read(&preview.image) && !preview.image.isNull();
+    bool read = false;
+    QString problem;
+    switch (reader) {
+    case Reader::Qt:
+        // Some of Qt's readers report success with no image.
+        read = qtReader.read(&preview.image) && !preview.image.isNull();
+        problem = u"The image cannot be read: %1."_s.arg(qtReader.errorString());
+        break;
+    case Reader::Stb:
+        read = stbReader.read(&preview.image);
+        problem = u"The image cannot be read: %1."_s.arg(stbReader.errorString());
+        break;
+    case Reader::Tga:
+        read = tgaReader.read(&preview.image);
+        problem = tgaReader.problem();
+        preview.alpha = tgaReader.alpha();
+        break;
+    case Reader::Dds:
+        read = ddsReader.read(subimage, &preview.image);
+        problem = ddsReader.problem();
+        break;
+    case Reader::None:
+        Q_UNREACHABLE();
+    }
     if (entry.stopRequested())
         return std::nullopt;
     if (entry.failure())
@@ -169,13 +291,15 @@ readImagePreview(BoundedEntryDevice &entry, const QString &entryName,
     if (read && !entry.limitReached()) {
         if (!preview.size.isValid())
             preview.size = preview.image.size();
+        if (reader == Reader::Qt || reader == Reader::Stb) {
+            preview.bitsPerPixel = bitsOf(preview.image);
+            preview.alpha = preview.image.hasAlphaChannel() ? u"alpha"_s : u"no alpha"_s;
+            preview.compression = compressionOf(preview.format);
+        }
         return preview;
     }
     // A reader may leave part of an image behind.
     preview.image = QImage();
-    preview.problem = entry.limitReached()
-            ? tooLargeToRead()
-            : u"The image cannot be read: %1."_s.arg(byStb ? stbReader.errorString()
-                                                            : qtReader.errorString());
+    preview.problem = entry.limitReached() ? tooLargeToRead() : problem;
     return preview;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/failure.h"
+#include "decode/texturelayout.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -13,14 +14,26 @@
 class BoundedEntryDevice;
 
 // What the image view shows of an entry whose bytes one of the image readers recognises: Qt's,
-// or stb_image's for what Qt's refuse (StbImageReader).
+// the tool's own for TGA (TgaReader) and DDS (DdsReader), or stb_image's for PSD and HDR
+// (StbImageReader).
 struct ImagePreview
 {
     QImage image;       // null when it was not read; problem says why
     QSize size;         // in pixels, as the reader tells; invalid where it cannot tell
-    QByteArray format;  // Qt's name for it: "png", "bmp", "tga", ...; empty where none took it
+    QByteArray format;  // Qt's name for it: "png", "bmp", "tga", "dds", ...; empty where none took it
     QString problem;
     std::optional<Failure> failure;  // the archive could not be read
+
+    // What the status line tells of the pixels as the file stores them, where the reader
+    // knows: 0 and empty texts where it does not.
+    int bitsPerPixel = 0;
+    QString alpha;        // "alpha", "no alpha", "1-bit alpha", "premultiplied alpha", ...
+    QString compression;  // "none", "RLE", "Deflate", "BC7", ...
+    QString pixelFormat;  // the format's own name for the kind of pixels: "A8R8G8B8", "true colour"
+
+    // The images the texture holds, and which of them image is (or would have been).
+    TextureLayout layout;
+    Subimage subimage;
 };
 
 // An image is read only while its pixels take at most this much memory.
@@ -42,10 +55,12 @@ void prepareImageReaders();
 ImagePreview unreadableImage(ImagePreview told, const Failure &failure);
 
 // The image at the start of entry, or none when no image reader recognises its bytes or the
-// stop was requested. The reader is chosen by the extension of entryName (the "Filename:"
-// text) first, then by the bytes: Qt's reader of that format; stb_image's for TGA, PSD and HDR
-// where Qt's refuses; Qt's that recognises the bytes; stb_image's where they bear the
-// signature of one of its formats. Decoded from the device as the reader asks for the bytes:
+// stop was requested: of a texture, subimage (level 0, face 0, layer 0 for the first look),
+// which must be one of the texture's where it is not the first; of every other image, the one
+// there is. The reader is chosen by the extension of entryName (the "Filename:"
+// text) first, then by the bytes: Qt's reader of that format, the tool's own for TGA and DDS,
+// stb_image's for PSD and HDR; then the tool's own and stb_image's where the bytes bear the
+// signature of one of their formats (TGA 2.0 its footer); then Qt's that recognises the bytes. Decoded from the device as the reader asks for the bytes:
 // the entry is not read into memory first. Read on the thread that owns entry, which should
 // be given ImageReadLimit; this takes as long as the readers take for up to that many bytes,
 // and as much memory, within the limits prepareImageReaders() has set. An image whose decoding
@@ -55,5 +70,5 @@ ImagePreview unreadableImage(ImagePreview told, const Failure &failure);
 // The one place where an entry's bytes become an image: the decoder helper and the fuzz
 // targets read through it.
 std::optional<ImagePreview>
-readImagePreview(BoundedEntryDevice &entry, const QString &entryName,
+readImagePreview(BoundedEntryDevice &entry, const QString &entryName, const Subimage &subimage = {},
                  const std::function<void(const ImagePreview &)> &recognised = {});

@@ -5,11 +5,10 @@
 #include <cstdlib>
 
 // Only the readers Qt lacks, with internal linkage, and with their messages for users. Every
-// allocation is zeroed: the TGA and HDR readers leave the rest of a buffer as it was when the
-// bytes run out, which would show memory of the process as pixels.
+// allocation is zeroed: the HDR reader leaves the rest of a buffer as it was when the bytes run
+// out, which would show memory of the process as pixels.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
-#define STBI_ONLY_TGA
 #define STBI_ONLY_PSD
 #define STBI_ONLY_HDR
 #define STBI_NO_STDIO
@@ -23,8 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr QByteArrayView TgaFooter("TRUEVISION-XFILE.\0", 18);
 
 // The device as stb_image reads it. Once a read has given nothing, the reader is at its end:
 // it reads no more.
@@ -84,10 +81,6 @@ QByteArray StbImageReader::signedFormat()
         return "psd";
     if (fromStart(m_device, stbi_is_hdr_from_callbacks))
         return "hdr";
-    const qint64 size = m_device.size();
-    if (size >= TgaFooter.size() && m_device.seek(size - TgaFooter.size())
-        && m_device.read(TgaFooter.size()) == TgaFooter)
-        return "tga";
     return {};
 }
 
@@ -103,7 +96,7 @@ bool StbImageReader::canRead()
         return false;
     m_size = QSize(width, height);
     // The result at 4 bytes a pixel, with what the reader decodes into before it: floating-
-    // point channels (HDR), 16-bit channels (deep PSD), or the file's own channels (TGA).
+    // point channels (HDR), 16-bit channels (deep PSD), or the file's own channels.
     m_decodeBytesPerPixel = 4 + 4;
     if (fromStart(m_device, stbi_is_hdr_from_callbacks))
         m_decodeBytesPerPixel = 4 + 4 * int(sizeof(float));

@@ -7,9 +7,7 @@
 
 class QIODevice;
 
-// The images that stb_image reads and Qt's readers do not: TGA of every kind (1.0 and 2.0,
-// uncompressed and RLE, true colour, greyscale and colour-mapped), Photoshop's PSD and
-// Radiance HDR. Used like QImageReader: canRead(), then size() and
+// The images that stb_image reads and Qt's readers do not: Photoshop's PSD and Radiance HDR. Used like QImageReader: canRead(), then size() and
 // decodeBytesPerPixel(), then read().
 // It reads the device from position 0 through its read() and seek(), never more than the
 // device gives, and leaves its position anywhere.
@@ -18,8 +16,8 @@ class StbImageReader
 public:
     explicit StbImageReader(QIODevice &device);
 
-    // The format that a signature in the bytes names: "psd" and "hdr" by their first bytes,
-    // "tga" by the footer of TGA 2.0; empty where none does, as for every TGA 1.0.
+    // The format that a signature in the bytes names, "psd" or "hdr" by their first bytes;
+    // empty where none does.
     QByteArray signedFormat();
 
     // Whether one of the readers takes the bytes, by their header; size() and

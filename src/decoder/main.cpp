@@ -45,6 +45,7 @@ int main(int argc, char *argv[])
     if (restrictLibrarySearch())
         return DecoderUnconfined;
 #endif
+    readLoggingRulesWithoutTheUsers();
     bool handleRead = false;
     bool toolRead = false;
     const qint64 handle = argc == 3 ? QByteArray(argv[1]).toLongLong(&handleRead) : 0;

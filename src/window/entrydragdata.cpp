@@ -89,27 +89,15 @@ QVariantList EntryDragData::writtenFiles(const ExtractionResult &result) const
     QVariantList files;
     if (result.cancelled || result.setupFailure)
         return files;
-    std::vector<bool> failed(m_entries.size());
-    for (const EntryFailure &failure : result.failures)
-        failed[std::size_t(failure.entry)] = true;
-    const std::size_t tried = m_entries.size() - std::size_t(result.untriedCount);
     const QDir folder(m_places.outputFolder);
     QSet<QString> listed;
-    for (std::size_t entry = 0; entry < tried; ++entry) {
-        const auto path = entryPath(m_entries[entry].fileNameText);
-        const EntryPath *written = failed[entry] ? nullptr : std::get_if<EntryPath>(&path);
-        if (!written)
+    for (const EntryName &written : result.written) {
+        // Spelt as the extraction spelt them: names of one key make one file or folder.
+        const QString &outermost = written.parts().front();
+        const QString key = EntryName::partKey(outermost);
+        if (listed.contains(key))
             continue;
-        const QString outermost = written->folders.isEmpty() ? written->file : written->folders.front();
-#ifdef Q_OS_WIN
-        // Windows takes "\Data\a" and "\data\b" into one folder.
-        const QString name = outermost.toCaseFolded();
-#else
-        const QString &name = outermost;
-#endif
-        if (listed.contains(name))
-            continue;
-        listed.insert(name);
+        listed.insert(key);
         files.append(QUrl::fromLocalFile(folder.filePath(outermost)));
     }
     return files;

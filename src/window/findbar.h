@@ -5,7 +5,7 @@
 class QLabel;
 class QLineEdit;
 
-// The field that finds entries by name (namePattern()), with "N of M shown" beside it. Enter
+// The field that finds entries by name (NamePattern), with "N of M shown" beside it. Enter
 // and Escape in the field are reported, and do nothing else.
 class FindBar final : public QWidget
 {

@@ -2,9 +2,9 @@
 
 #include "core/archive/indextablemodel.h"
 #include "core/text/fieldtext.h"
-#include "core/text/namepattern.h"
 #include "window/archivemapview.h"
 #include "window/findbar.h"
+#include "window/namefiltermodel.h"
 #include "window/tooltiptext.h"
 
 #include <QAction>
@@ -19,7 +19,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -133,7 +132,7 @@ void IndexWindow::createControls()
     m_findBar = new FindBar(this);
     m_findBar->setObjectName(u"findBar"_s);
 
-    m_rows = new QSortFilterProxyModel(this);
+    m_rows = new NameFilterModel(this);
     m_rows->setSourceModel(&m_model);
     m_rows->setSortRole(IndexTableModel::SortRole);
     m_rows->setSortCaseSensitivity(Qt::CaseInsensitive);
@@ -264,7 +263,7 @@ QList<int> IndexWindow::selectedEntries() const
 
 void IndexWindow::filter(const QString &text)
 {
-    m_rows->setFilterRegularExpression(namePattern(text));
+    m_rows->setPattern(text);
 }
 
 void IndexWindow::showCount()

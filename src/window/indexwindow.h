@@ -6,10 +6,10 @@
 class ArchiveMapView;
 class FindBar;
 class IndexTableModel;
+class NameFilterModel;
 class QAction;
 class QLabel;
 class QPushButton;
-class QSortFilterProxyModel;
 class QTableView;
 
 // The whole index of the archive the main window lists, in a window of its own, not modal: a
@@ -58,7 +58,7 @@ private:
     void copySelectedRows() const;
 
     IndexTableModel &m_model;
-    QSortFilterProxyModel *m_rows = nullptr;  // the table's, over m_model
+    NameFilterModel *m_rows = nullptr;  // the table's, over m_model
     FindBar *m_findBar = nullptr;
     QTableView *m_table = nullptr;
     QLabel *m_sums = nullptr;

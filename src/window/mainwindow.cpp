@@ -4,13 +4,16 @@
 #include "core/archive/indexload.h"
 #include "core/archive/indextablemodel.h"
 #include "core/extract/extractionreport.h"
-#include "core/text/namepattern.h"
+#include "core/failure.h"
+#include "core/platform/folder.h"
+#include "core/platform/paths.h"
 #include "core/text/fieldtext.h"
 #include "window/extractionprogress.h"
 #include "window/entrylist.h"
 #include "window/findbar.h"
 #include "window/indexwindow.h"
 #include "window/messagebox.h"
+#include "window/namefiltermodel.h"
 #include "core/preview/entrydevice.h"
 #include "window/preview/previewplacement.h"
 #include "window/preview/previewwindow.h"
@@ -26,7 +29,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 
 #include <algorithm>
 
@@ -133,7 +135,7 @@ void MainWindow::createControls()
     m_entryList->setObjectName(u"entryList"_s);
     // Made after the list, so that it goes after it: the list never sees it go.
     m_entryModel = new EntryListModel(this);
-    m_entryFilter = new QSortFilterProxyModel(this);
+    m_entryFilter = new NameFilterModel(this);
     m_entryFilter->setSourceModel(m_entryModel);
     m_entryList->setModel(m_entryFilter);
     m_entryList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -298,14 +300,33 @@ void MainWindow::handleListPress(Qt::MouseButton button, const QPoint &globalPos
 
 void MainWindow::extractShownEntry()
 {
-    if (hasEntriesFor(Takes::ShownEntry))
-        extractShownEntryInto(m_services.programDirectory);
+    if (hasEntriesFor(Takes::ShownEntry)
+        && programFolderTakesEntries(this, [this] { extractShownEntryTo(); }))
+        extractShownEntryInto(m_services.programDirectory, shownEntry());
 }
 
 void MainWindow::extractAllEntries()
 {
-    if (hasEntriesFor(Takes::ListedEntries))
-        extractListedEntriesInto(m_services.programDirectory);
+    if (hasEntriesFor(Takes::ListedEntries)
+        && programFolderTakesEntries(this, [this] { extractAllEntriesTo(); }))
+        extractListedEntriesInto(m_services.programDirectory, entryTexts(listedColumns()));
+}
+
+bool MainWindow::programFolderTakesEntries(QWidget *over, const std::function<void()> &extractTo)
+{
+    Folder folder;
+    std::error_code refused = folder.open(fileSystemPath(m_services.programDirectory));
+    // A folder that cannot be opened is told of by the extraction, as any other.
+    if (refused || !(refused = folder.refusesNewFiles()))
+        return true;
+    const Failure failure{
+            refused.value(),
+            u"The tool's own folder \"%1\" is read-only (%2): nothing can be extracted into "
+            u"it. Choose \"Extract to…\" to extract into another folder."_s.arg(
+                    m_services.programDirectory, systemText(refused))};
+    if (m_services.messageBox.offerInstead(over, failure, u"Extract to…"_s))
+        extractTo();
+    return false;
 }
 
 void MainWindow::extractShownEntryTo()
@@ -313,8 +334,12 @@ void MainWindow::extractShownEntryTo()
     if (!hasEntriesFor(Takes::ShownEntry))
         return;
     const QString name = shownText(m_detailFields[FileNameField]->fieldText());
-    if (const std::optional<QString> folder = chooseOutputFolder(this, u"Extract %1 to"_s.arg(name)))
-        extractShownEntryInto(*folder);
+    const std::optional<QString> folder = chooseOutputFolder(this, u"Extract %1 to"_s.arg(name));
+    if (!folder)
+        return;
+    EntryTexts entry = shownEntry();
+    if (mayExtractInto(this, *folder, {entry}))
+        extractShownEntryInto(*folder, std::move(entry));
 }
 
 void MainWindow::extractAllEntriesTo()
@@ -324,8 +349,12 @@ void MainWindow::extractAllEntriesTo()
     const int count = m_entryList->count();
     const QString title = count == 1 ? u"Extract the 1 entry to"_s
                                      : u"Extract all %1 entries to"_s.arg(count);
-    if (const std::optional<QString> folder = chooseOutputFolder(this, title))
-        extractListedEntriesInto(*folder);
+    const std::optional<QString> folder = chooseOutputFolder(this, title);
+    if (!folder)
+        return;
+    std::vector<EntryTexts> entries = entryTexts(listedColumns());
+    if (mayExtractInto(this, *folder, entries))
+        extractListedEntriesInto(*folder, std::move(entries));
 }
 
 bool MainWindow::hasEntriesFor(Takes takes)
@@ -353,13 +382,17 @@ std::optional<QString> MainWindow::chooseOutputFolder(QWidget *parent, const QSt
     return folder;
 }
 
-void MainWindow::extractShownEntryInto(const QString &folder)
+EntryTexts MainWindow::shownEntry() const
 {
-    EntryTexts entry{
+    return {
             .fileNameText = m_detailFields[FileNameField]->fieldText(),
             .offsetText = m_detailFields[OffsetField]->fieldText(),
             .sizeText = m_detailFields[SizeField]->fieldText(),
     };
+}
+
+void MainWindow::extractShownEntryInto(const QString &folder, EntryTexts entry)
+{
     auto progress =
             ExtractionProgress::forEntry(this, entry.fileNameText, m_services.progressDelay);
     startCopy(folder, {std::move(entry)}, std::move(progress),
@@ -372,14 +405,19 @@ void MainWindow::extractShownEntryInto(const QString &folder)
               });
 }
 
-void MainWindow::extractListedEntriesInto(const QString &folder)
+std::vector<int> MainWindow::listedColumns() const
 {
     std::vector<int> columns;
     columns.reserve(std::size_t(m_entryList->count()));
     for (int row = 0; row < m_entryList->count(); ++row)
         columns.push_back(m_entryList->itemData(row));
+    return columns;
+}
+
+void MainWindow::extractListedEntriesInto(const QString &folder, std::vector<EntryTexts> entries)
+{
     const bool filtered = !m_findBar->text().isEmpty();
-    extractColumnsInto(this, folder, columns,
+    extractEntriesInto(this, folder, std::move(entries),
                        filtered ? std::optional(m_entryModel->rowCount()) : std::nullopt);
 }
 
@@ -403,10 +441,9 @@ std::vector<int> MainWindow::indexColumns(const QList<int> &entries) const
     return columns;
 }
 
-void MainWindow::extractColumnsInto(QWidget *over, const QString &folder,
-                                    const std::vector<int> &columns, std::optional<int> listedCount)
+void MainWindow::extractEntriesInto(QWidget *over, const QString &folder,
+                                    std::vector<EntryTexts> entries, std::optional<int> listedCount)
 {
-    std::vector<EntryTexts> entries = entryTexts(columns);
     const int total = int(entries.size());
     startCopy(folder, std::move(entries),
               ExtractionProgress::forEntries(over, total, m_services.progressDelay),
@@ -423,6 +460,32 @@ void MainWindow::extractColumnsInto(QWidget *over, const QString &folder,
                       m_services.messageBox.showInformation(
                               over, extractedText(result.writtenCount, folder, listedCount));
               });
+}
+
+bool MainWindow::mayExtractInto(QWidget *over, const QString &folder,
+                                const std::vector<EntryTexts> &entries)
+{
+    const std::vector<int> among =
+            entriesAmongSettings(m_services.settingsFolders, folder, entries);
+    if (among.empty())
+        return true;
+    QStringList names;
+    for (const int entry : among)
+        names << shownText(entries[std::size_t(entry)].fileNameText);
+    const QString shownFolder = QDir::toNativeSeparators(folder);
+    QString question;
+    if (names.size() == 1) {
+        question = u"%1 would go where programs take their settings from when they start (into "
+                   u"\"%2\"), and could change what they do. Extract it anyway?"_s.arg(
+                names.front(), shownFolder);
+    } else {
+        const QString first = names.mid(0, 5).join(u", "_s)
+                + (names.size() > 5 ? u" and %1 more"_s.arg(names.size() - 5) : QString());
+        question = u"%1 entries would go where programs take their settings from when they "
+                   u"start (into \"%2\"), and could change what they do: %3. Extract them "
+                   u"anyway?"_s.arg(QString::number(names.size()), shownFolder, first);
+    }
+    return m_services.messageBox.askToExtractAnyway(over, question, names.join(u'\n'));
 }
 
 void MainWindow::startCopy(const QString &folder, std::vector<EntryTexts> entries,
@@ -595,7 +658,7 @@ void MainWindow::showFindBar()
 
 void MainWindow::filterEntries(const QString &text)
 {
-    m_entryFilter->setFilterRegularExpression(namePattern(text));
+    m_entryFilter->setPattern(text);
     showFindCount();
 }
 
@@ -660,7 +723,9 @@ void MainWindow::showIndexEntry(int entry)
 
 void MainWindow::extractSelectedEntries(const QList<int> &entries)
 {
-    extractSelectedEntriesInto(m_services.programDirectory, entries);
+    if (programFolderTakesEntries(m_indexWindow,
+                                  [this, entries] { extractSelectedEntriesTo(entries); }))
+        extractSelectedEntriesInto(m_services.programDirectory, entryTexts(indexColumns(entries)));
 }
 
 void MainWindow::extractSelectedEntriesTo(const QList<int> &entries)
@@ -668,11 +733,16 @@ void MainWindow::extractSelectedEntriesTo(const QList<int> &entries)
     const QString title = entries.size() == 1
             ? u"Extract the 1 selected entry to"_s
             : u"Extract the %1 selected entries to"_s.arg(entries.size());
-    if (const std::optional<QString> folder = chooseOutputFolder(m_indexWindow, title))
-        extractSelectedEntriesInto(*folder, entries);
+    const std::optional<QString> folder = chooseOutputFolder(m_indexWindow, title);
+    if (!folder)
+        return;
+    std::vector<EntryTexts> texts = entryTexts(indexColumns(entries));
+    if (mayExtractInto(m_indexWindow, *folder, texts))
+        extractSelectedEntriesInto(*folder, std::move(texts));
 }
 
-void MainWindow::extractSelectedEntriesInto(const QString &folder, const QList<int> &entries)
+void MainWindow::extractSelectedEntriesInto(const QString &folder,
+                                            std::vector<EntryTexts> entries)
 {
-    extractColumnsInto(m_indexWindow, folder, indexColumns(entries), m_entryModel->rowCount());
+    extractEntriesInto(m_indexWindow, folder, std::move(entries), m_entryModel->rowCount());
 }

@@ -2,6 +2,7 @@
 
 #include "core/archive/entrytable.h"
 #include "core/extract/extractionjob.h"
+#include "core/extract/settingsfolders.h"
 #include "core/platform/decoderprocess.h"
 #include "window/entrydragger.h"
 
@@ -20,6 +21,7 @@ class FindBar;
 class IndexTableModel;
 class IndexWindow;
 class MessageBox;
+class NameFilterModel;
 class QAction;
 class QCloseEvent;
 class QDragEnterEvent;
@@ -29,7 +31,6 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QSortFilterProxyModel;
 class TextField;
 
 // What the window calls on beyond its own controls; tests hand in stand-ins.
@@ -51,6 +52,8 @@ struct WindowServices
     std::chrono::milliseconds progressDelay{500};
     // Tests watch or hold up the copy here, on its thread; none in the tool.
     CopySink *watchCopy = nullptr;
+    // Where "Extract to…" asks before it writes.
+    SettingsFolders settingsFolders = SettingsFolders::ofThisUser();
     // The helper that decodes the previews' images.
     DecoderProgram decoder{};
 };
@@ -111,25 +114,36 @@ private:
     void showIndexEntry(int entry);
     void extractSelectedEntries(const QList<int> &entries);
     void extractSelectedEntriesTo(const QList<int> &entries);
-    void extractSelectedEntriesInto(const QString &folder, const QList<int> &entries);
+    void extractSelectedEntriesInto(const QString &folder, std::vector<EntryTexts> entries);
 
     // Whether there is anything to extract or preview: an open archive, and where the entry
     // the detail fields show is taken, one chosen. When not, the user is told what to do.
     enum class Takes { ShownEntry, ListedEntries };
     bool hasEntriesFor(Takes takes);
-    // Extract: the entry the detail fields show, below folder.
-    void extractShownEntryInto(const QString &folder);
-    // Extract all: every entry of the list, in list order, below folder; with a filter set,
-    // those it shows.
-    void extractListedEntriesInto(const QString &folder);
-    // The entries of columns, in that order, below folder, their progress and messages over
-    // the window over; listedCount, when they are some of the entries listed, how many are.
-    // The texts Extract works from, of the entry table's columns.
+    // Whether the program folder, where Extract, Extract all and Extract selected put entries,
+    // may take them. Where it is read-only (unpacked by root, on a read-only disk) the user is
+    // told so over the window over and offered "Extract to…", which runs extractTo if chosen.
+    bool programFolderTakesEntries(QWidget *over, const std::function<void()> &extractTo);
+    // The texts Extract works from: of the entry the detail fields show; of the entry table's
+    // columns.
+    EntryTexts shownEntry() const;
     std::vector<EntryTexts> entryTexts(const std::vector<int> &columns) const;
-    // The entry table's columns of the index window's entries (counted from 0 in the load).
+    // The entry table's columns: of the list's rows, in list order (with a filter set, those
+    // it shows); of the index window's entries (counted from 0 in the load).
+    std::vector<int> listedColumns() const;
     std::vector<int> indexColumns(const QList<int> &entries) const;
-    void extractColumnsInto(QWidget *over, const QString &folder, const std::vector<int> &columns,
+    // Extract: entry, the one the detail fields show, below folder.
+    void extractShownEntryInto(const QString &folder, EntryTexts entry);
+    // Extract all: the entries of the list below folder.
+    void extractListedEntriesInto(const QString &folder, std::vector<EntryTexts> entries);
+    // The entries, in that order, below folder, their progress and messages over the window
+    // over; listedCount, when they are some of the entries listed, how many are.
+    void extractEntriesInto(QWidget *over, const QString &folder, std::vector<EntryTexts> entries,
                             std::optional<int> listedCount);
+    // Whether entries may go below folder, which the user chose: where some of them would go
+    // among the places programs take their settings from, the user is asked first, over over.
+    bool mayExtractInto(QWidget *over, const QString &folder,
+                        const std::vector<EntryTexts> &entries);
     // Copies entries below folder on a thread of their own, shown by progress. Once the copy
     // has ended, the progress is gone and the window is ready again, report is told the result.
     void startCopy(const QString &folder, std::vector<EntryTexts> entries,
@@ -181,7 +195,7 @@ private:
     QAction *m_indexAction = nullptr;
     // Below the list, hidden until "Find…"; while it shows, the list is shorter by its height.
     FindBar *m_findBar = nullptr;
-    QSortFilterProxyModel *m_entryFilter = nullptr;  // between m_entryModel and m_entryList
+    NameFilterModel *m_entryFilter = nullptr;  // between m_entryModel and m_entryList
     // The last load's entries as the index window shows them, made with their problems at
     // the load; the window itself once it has been opened.
     IndexTableModel *m_indexModel = nullptr;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextBoundaryFinder>
 #include <QTextEdit>
 #include <QWidget>
@@ -96,11 +97,15 @@ private:
     const QString m_copied;
 };
 
+QString titleFor(QWidget *parent)
+{
+    return parent ? parent->window()->windowTitle() : QString();
+}
+
 void show(QWidget *parent, QMessageBox::Icon icon, const QString &text,
           const QString &details = QString())
 {
-    const QString title = parent ? parent->window()->windowTitle() : QString();
-    Box box(icon, title, text, details, parent);
+    Box box(icon, titleFor(parent), text, details, parent);
     box.exec();
 }
 
@@ -120,4 +125,27 @@ void WindowMessageBox::showFailureWithDetails(QWidget *parent, const Failure &fa
 void WindowMessageBox::showInformation(QWidget *parent, const QString &text)
 {
     show(parent, QMessageBox::Information, text);
+}
+
+bool WindowMessageBox::askToExtractAnyway(QWidget *parent, const QString &text,
+                                          const QString &details)
+{
+    Box box(QMessageBox::Warning, titleFor(parent), text, details, parent);
+    box.setStandardButtons(QMessageBox::NoButton);
+    QPushButton *extract = box.addButton(u"Extract anyway"_s, QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(u"Cancel"_s, QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == extract;
+}
+
+bool WindowMessageBox::offerInstead(QWidget *parent, const Failure &failure, const QString &offer)
+{
+    Box box(QMessageBox::Critical, titleFor(parent), failureMessage(failure), QString(), parent);
+    box.setStandardButtons(QMessageBox::Cancel);
+    QPushButton *instead = box.addButton(offer, QMessageBox::AcceptRole);
+    box.setDefaultButton(instead);
+    box.exec();
+    return box.clickedButton() == instead;
 }

@@ -19,6 +19,13 @@ public:
                                         const QString &details) = 0;
     // Shows text with the information icon.
     virtual void showInformation(QWidget *parent, const QString &text) = 0;
+    // Asks, with the warning icon, whether to extract where text says, details behind "Show
+    // Details...": true for "Extract anyway", false for "Cancel", which Escape chooses.
+    virtual bool askToExtractAnyway(QWidget *parent, const QString &text,
+                                    const QString &details) = 0;
+    // Shows failureMessage(failure) with the critical icon and, beside Cancel, a button titled
+    // offer, the thing the user may do instead: true when the user chooses it.
+    virtual bool offerInstead(QWidget *parent, const Failure &failure, const QString &offer) = 0;
 };
 
 // The message boxes over QMessageBox. A quoted path in a message breaks across lines only
@@ -31,4 +38,7 @@ public:
     void showFailureWithDetails(QWidget *parent, const Failure &failure,
                                 const QString &details) override;
     void showInformation(QWidget *parent, const QString &text) override;
+    bool askToExtractAnyway(QWidget *parent, const QString &text,
+                            const QString &details) override;
+    bool offerInstead(QWidget *parent, const Failure &failure, const QString &offer) override;
 };

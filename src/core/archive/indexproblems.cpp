@@ -1,35 +1,14 @@
 #include "core/archive/indexproblems.h"
 
 #include "core/extract/entryname.h"
+#include "core/extract/entrytree.h"
 #include "core/platform/ansitext.h"
 #include "core/text/fieldtext.h"
 
-#include <QHash>
-
 #include <algorithm>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The file that the name of a record leads to, or none when Extract refuses the name. On
-// Windows each part is folded: the system compares names without regard to case.
-std::optional<EntryPath> targetFile(const QString &name)
-{
-    std::variant<EntryPath, Failure> path = entryPath(name);
-    EntryPath *file = std::get_if<EntryPath>(&path);
-    if (!file)
-        return std::nullopt;
-#ifdef Q_OS_WIN
-    for (QString &folder : file->folders)
-        folder = folder.toCaseFolded();
-    file->file = file->file.toCaseFolded();
-#endif
-    return std::move(*file);
-}
-
-} // namespace
 
 IndexProblems::IndexProblems(const EntryRecords &entries, qint64 archiveSize)
     : m_entries(entries)
@@ -84,41 +63,27 @@ void IndexProblems::findOverlaps()
     }
 }
 
-// Names that lead to the same file have the same hash: only entries of equal hashes, seldom
-// more than one, are compared, their paths made again. No path is kept meanwhile: a path per
-// entry would cost more to keep and free than to make twice.
+// The names in index order, as extracting them all would take them.
 void IndexProblems::findRefusedAndSameNames()
 {
     AnsiText ansi;
-    const auto fileOf = [&](int entry) {
-        return targetFile(capturedText(fileNameText(m_entries.record(entry), ansi)));
-    };
-    std::vector<std::pair<std::size_t, int>> hashes;  // and their entries
-    hashes.reserve(m_found.size());
+    EntryTree tree;
+    std::vector<int> firstOfFile;  // by the tree's file numbers
     for (int entry = 0; entry < m_entries.count(); ++entry) {
-        if (const std::optional<EntryPath> file = fileOf(entry))
-            hashes.push_back({qHashMulti(0, file->folders, file->file), entry});
-        else
+        const std::variant<EntryName, Failure> name =
+                EntryName::parse(capturedText(fileNameText(m_entries.record(entry), ansi)));
+        if (!std::holds_alternative<EntryName>(name)) {
             m_found[std::size_t(entry)].flags |= NameRefused;
-    }
-    std::sort(hashes.begin(), hashes.end());
-    for (auto group = hashes.cbegin(); group != hashes.cend();) {
-        const auto end = std::find_if(group, hashes.cend(),
-                                      [&](const auto &hash) { return hash.first != group->first; });
-        if (end - group > 1) {
-            std::vector<std::pair<EntryPath, int>> files;
-            for (auto member = group; member != end; ++member) {
-                EntryPath file = *fileOf(member->second);
-                const auto same = std::find_if(files.cbegin(), files.cend(), [&](const auto &earlier) {
-                    return earlier.first.file == file.file && earlier.first.folders == file.folders;
-                });
-                if (same != files.cend())
-                    m_found[std::size_t(member->second)].sameFile = same->second;
-                else
-                    files.push_back({std::move(file), member->second});
-            }
+            continue;
         }
-        group = end;
+        const auto placed = tree.add(entry, std::get<EntryName>(name));
+        const auto *file = std::get_if<EntryTree::Placed>(&placed);
+        if (!file)
+            continue;
+        if (std::size_t(file->file) == firstOfFile.size())
+            firstOfFile.push_back(entry);
+        else
+            m_found[std::size_t(entry)].sameFile = firstOfFile[std::size_t(file->file)];
     }
 }
 
@@ -154,7 +119,7 @@ QString IndexProblems::text(int entry) const
         sentences << u"Its bytes overlap those of %1."_s.arg(entryName(found.overlapping));
     if (found.flags & NameRefused) {
         // Found refused before: the refusal's own words.
-        sentences << std::get<Failure>(entryPath(m_entries.rowText(entry))).description;
+        sentences << std::get<Failure>(EntryName::parse(m_entries.rowText(entry))).description;
     }
     if (found.sameFile >= 0) {
         sentences << u"It names the same file as %1, which it replaces when both are extracted."_s

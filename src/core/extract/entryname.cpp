@@ -56,7 +56,7 @@ QString windowsNameProblem(const QString &part)
     return QString();
 }
 
-std::variant<EntryPath, Failure> entryPath(const QString &fileNameText)
+std::variant<EntryName, Failure> EntryName::parse(const QString &fileNameText)
 {
     const auto refused = [&](const QString &why) {
         return Failure{NameRefused,
@@ -96,8 +96,23 @@ std::variant<EntryPath, Failure> entryPath(const QString &fileNameText)
                 return refused(problem);
         }
     }
-    EntryPath path;
-    path.file = parts.takeLast();
-    path.folders = std::move(parts);
-    return path;
+    return EntryName(std::move(parts));
+}
+
+QString EntryName::partKey(QStringView part)
+{
+    while (part.endsWith(u'.') || part.endsWith(u' '))
+        part.chop(1);
+    return part.toString().toCaseFolded();
+}
+
+QString EntryName::key() const
+{
+    QString key;
+    for (qsizetype i = 0; i < m_parts.size(); ++i) {
+        if (i > 0)
+            key += u'/';
+        key += partKey(m_parts[i]);
+    }
+    return key;
 }

@@ -1,6 +1,8 @@
 #include "core/extract/extractentries.h"
 
-#include <QHash>
+#include "core/extract/entrytree.h"
+#include "core/text/fieldtext.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -8,54 +10,66 @@
 #include <mutex>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // More threads than this gain nothing: the file system's own locks are the limit.
 constexpr int MostWorkers = 8;
 
-// The file an entry's name makes, as a file system that ignores case, and drops the dots and
-// spaces at a name's end, takes it: its parts between separators, "." and empty ones left out,
-// each case-folded and without those dots and spaces. Entries of one target are copied in list
-// order, on one thread. A name that extraction refuses makes no file: grouping it with another
-// costs nothing but order.
-QString targetKey(const QString &fileNameText)
+// An entry to copy: as checked, and spelt as the list's tree spells it.
+struct PlannedEntry
 {
-    QString key;
-    key.reserve(fileNameText.size());
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= fileNameText.size(); ++i) {
-        if (i < fileNameText.size() && fileNameText[i] != u'\\' && fileNameText[i] != u'/')
-            continue;
-        QStringView part = QStringView(fileNameText).sliced(start, i - start);
-        start = i + 1;
-        while (part.endsWith(u'.') || part.endsWith(u' '))
-            part.chop(1);
-        if (part.isEmpty())
-            continue;
-        if (!key.isEmpty())
-            key += u'/';
-        key += part;
-    }
-    return key.toCaseFolded();
+    int entry = 0;
+    CheckedEntry checked;
+};
+
+// What extracting the entries in list order makes, decided before anything is made: entries
+// that are refused before anything is made for them, and the others in groups of one file
+// each: a group's entries in list order, the groups in the order of their first entry.
+struct Plan
+{
+    std::vector<std::vector<PlannedEntry>> groups;
+    std::vector<std::optional<Failure>> refused;  // by entry
+};
+
+Failure inTheWay(const EntryTree::InTheWay &way, const Extractor &extractor,
+                 const std::vector<EntryTexts> &entries)
+{
+    const QString shown = extractor.shownPath(way.parts, way.parts.size());
+    const QString earlier = shownText(entries[std::size_t(way.entry)].fileNameText);
+    return {InTheWay,
+            way.isFile ? u"A file is in the way of the folder \"%1\": the entry \"%2\" before it "
+                         u"makes a file there. Nothing was written."_s.arg(shown, earlier)
+                       : u"A folder is in the way of the file \"%1\": the entry \"%2\" before it "
+                         u"makes a folder there. Nothing was written."_s.arg(shown, earlier)};
 }
 
-// The entries, in groups of one target each: a group's entries in list order, the groups in the
-// order of their first entry.
-std::vector<std::vector<int>> groupsByTarget(const std::vector<EntryTexts> &entries)
+Plan planOf(const Extractor &extractor, const std::vector<EntryTexts> &entries)
 {
-    std::vector<std::vector<int>> groups;
-    QHash<QString, std::size_t> groupOf;
-    groupOf.reserve(qsizetype(entries.size()));
+    Plan plan;
+    plan.refused.resize(entries.size());
+    EntryTree tree;
     for (std::size_t entry = 0; entry < entries.size(); ++entry) {
-        const QString key = targetKey(entries[entry].fileNameText);
-        auto place = groupOf.constFind(key);
-        if (place == groupOf.constEnd()) {
-            place = groupOf.insert(key, groups.size());
-            groups.emplace_back();
+        std::variant<CheckedEntry, Failure> checked = extractor.check(entries[entry]);
+        if (Failure *failure = std::get_if<Failure>(&checked)) {
+            plan.refused[entry] = std::move(*failure);
+            continue;
         }
-        groups[*place].push_back(int(entry));
+        CheckedEntry &entryChecked = std::get<CheckedEntry>(checked);
+        std::variant<EntryTree::Placed, EntryTree::InTheWay> placed =
+                tree.add(int(entry), entryChecked.name);
+        if (const auto *way = std::get_if<EntryTree::InTheWay>(&placed)) {
+            plan.refused[entry] = inTheWay(*way, extractor, entries);
+            continue;
+        }
+        EntryTree::Placed &file = std::get<EntryTree::Placed>(placed);
+        if (std::size_t(file.file) == plan.groups.size())
+            plan.groups.emplace_back();
+        plan.groups[std::size_t(file.file)].push_back(
+                {int(entry), {entryChecked.range, std::move(file.name)}});
     }
-    return groups;
+    return plan;
 }
 
 int workerCount(const ExtractionOptions &options, std::size_t groups)
@@ -69,8 +83,10 @@ int workerCount(const ExtractionOptions &options, std::size_t groups)
 class Progress final : public CopySink
 {
 public:
-    explicit Progress(CopySink *sink)
+    // refused entries are done before the copy starts.
+    Progress(CopySink *sink, int refused)
         : m_sink(sink)
+        , m_done(refused)
     {
     }
 
@@ -87,7 +103,7 @@ public:
 
 private:
     CopySink *const m_sink;
-    std::atomic<int> m_done = 0;
+    std::atomic<int> m_done;
 };
 
 } // namespace
@@ -97,14 +113,19 @@ ExtractionResult extractEntries(const ExtractionPlaces &places,
                                 const ExtractionOptions &options)
 {
     ExtractionResult result;
-    const std::vector<std::vector<int>> groups = groupsByTarget(entries);
-    const int workers = workerCount(options, groups.size());
-
     // Each worker copies with an extractor of its own: its own handles on the archive and the
     // output folder, its own walk. Folders that two make at once are made once; each opens
     // them from its parent as any walk does.
     std::vector<std::unique_ptr<Extractor>> extractors;
-    for (int worker = 0; worker < workers; ++worker) {
+    extractors.push_back(std::make_unique<Extractor>(places, options));
+    if (extractors.front()->setupFailure()) {
+        result.setupFailure = extractors.front()->setupFailure();
+        return result;
+    }
+    const Plan plan = planOf(*extractors.front(), entries);
+    const auto &groups = plan.groups;
+    const int workers = workerCount(options, groups.size());
+    while (int(extractors.size()) < workers) {
         extractors.push_back(std::make_unique<Extractor>(places, options));
         if (extractors.back()->setupFailure()) {
             result.setupFailure = extractors.back()->setupFailure();
@@ -116,18 +137,20 @@ ExtractionResult extractEntries(const ExtractionPlaces &places,
     std::stop_source stopAll;
     const std::stop_callback cancelled(control.stop, [&] { stopAll.request_stop(); });
     std::atomic<bool> stoppedByFailure = false;
-    Progress progress(control.sink);
+    Progress progress(control.sink,
+                      int(std::count_if(plan.refused.cbegin(), plan.refused.cend(),
+                                        [](const auto &refused) { return refused.has_value(); })));
     std::vector<std::optional<ExtractOutcome>> outcomes(entries.size());
     std::atomic<std::size_t> nextGroup = 0;
     const auto work = [&](Extractor &extractor) {
         CopyControl entryControl{.stop = stopAll.get_token(), .sink = &progress};
         for (std::size_t group; (group = nextGroup++) < groups.size();) {
-            for (const int entry : groups[group]) {
+            for (const PlannedEntry &planned : groups[group]) {
                 if (stopAll.stop_requested())
                     return;
-                entryControl.entry = entry;
-                std::optional<ExtractOutcome> &outcome = outcomes[std::size_t(entry)];
-                outcome = extractor.extract(entries[std::size_t(entry)], entryControl);
+                entryControl.entry = planned.entry;
+                std::optional<ExtractOutcome> &outcome = outcomes[std::size_t(planned.entry)];
+                outcome = extractor.extract(planned.checked, entryControl);
                 progress.entryDone();
                 const Failure *failure = std::get_if<Failure>(&*outcome);
                 if (failure && failure->meetsEveryEntry) {
@@ -146,11 +169,19 @@ ExtractionResult extractEntries(const ExtractionPlaces &places,
 
     // What became of each entry, in list order: an entry not copied, or abandoned mid-copy, was
     // not tried when a failure stopped the run, and was cancelled when the user did.
+    std::vector<const EntryName *> names(entries.size());
+    for (const std::vector<PlannedEntry> &group : groups) {
+        for (const PlannedEntry &planned : group)
+            names[std::size_t(planned.entry)] = &planned.checked.name;
+    }
     for (std::size_t entry = 0; entry < entries.size(); ++entry) {
         const std::optional<ExtractOutcome> &outcome = outcomes[entry];
+        const Failure *failure = plan.refused[entry] ? &*plan.refused[entry]
+                : outcome                             ? std::get_if<Failure>(&*outcome)
+                                                      : nullptr;
         if (outcome && std::holds_alternative<Extracted>(*outcome)) {
-            ++result.writtenCount;
-        } else if (const Failure *failure = outcome ? std::get_if<Failure>(&*outcome) : nullptr) {
+            result.written.push_back(*names[entry]);
+        } else if (failure) {
             result.failures.push_back({int(entry), entries[entry].fileNameText, *failure});
         } else if (stoppedByFailure) {
             ++result.untriedCount;
@@ -158,5 +189,6 @@ ExtractionResult extractEntries(const ExtractionPlaces &places,
             result.cancelled = true;
         }
     }
+    result.writtenCount = int(result.written.size());
     return result;
 }

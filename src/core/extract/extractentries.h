@@ -16,14 +16,16 @@ struct EntryFailure
 struct ExtractionResult
 {
     int writtenCount = 0;
+    std::vector<EntryName> written;       // each entry written, as its file is spelt, in list order
     std::vector<EntryFailure> failures;   // every one, in list order
     bool cancelled = false;
     std::optional<Failure> setupFailure;  // nothing could be extracted: no entry was tried
     int untriedCount = 0;  // after a failure that would meet every later entry
 };
 
-// Extracts the entries, each by every rule of Extractor::extract(), several at once on threads
-// of their own (see ExtractionOptions::workers), the result as in list order: entries that make
+// Extracts the entries, each by every rule of Extractor, several at once on threads of their
+// own (see ExtractionOptions::workers), the result that of extracting them in list order on one
+// thread: what each makes is decided first, in list order (see EntryTree); entries that make
 // the same file are copied in list order, one after another, so that the last of them is the
 // one written. A failing entry does not stop the others, unless its failure would meet them
 // all (the archive has changed since it was listed, the disk is full or read-only, no file may

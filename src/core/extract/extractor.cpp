@@ -25,37 +25,51 @@ Extractor::Extractor(const ExtractionPlaces &places, const ExtractionOptions &op
         m_setupFailure = m_folders.open(places.outputFolder);
 }
 
-ExtractOutcome Extractor::extract(const EntryTexts &entry, const CopyControl &control)
+std::variant<CheckedEntry, Failure> Extractor::check(const EntryTexts &entry) const
 {
     if (m_setupFailure)
         return *m_setupFailure;
     const std::variant<EntryRange, Failure> range = entryRange(entry.offsetText, entry.sizeText);
     if (const Failure *failure = std::get_if<Failure>(&range))
         return *failure;
-    const std::variant<EntryPath, Failure> named = entryPath(entry.fileNameText);
-    if (const Failure *failure = std::get_if<Failure>(&named))
-        return *failure;
-    const EntryPath &path = std::get<EntryPath>(named);
-
-    // Before every entry: a change written while "Extract all" runs moves the entries after it.
-    if (auto failure = checkStillListed(m_archive, m_listedArchive, m_shownArchive))
+    std::variant<EntryName, Failure> name = EntryName::parse(entry.fileNameText);
+    if (const Failure *failure = std::get_if<Failure>(&name))
         return *failure;
     if (auto failure = rangePastEnd(std::get<EntryRange>(range), m_archiveStamp.size))
         return *failure;
+    return CheckedEntry{std::get<EntryRange>(range), std::move(std::get<EntryName>(name))};
+}
 
+ExtractOutcome Extractor::extract(const EntryTexts &entry, const CopyControl &control)
+{
+    const std::variant<CheckedEntry, Failure> checked = check(entry);
+    if (const Failure *failure = std::get_if<Failure>(&checked))
+        return *failure;
+    return extract(std::get<CheckedEntry>(checked), control);
+}
+
+ExtractOutcome Extractor::extract(const CheckedEntry &entry, const CopyControl &control)
+{
+    if (m_setupFailure)
+        return *m_setupFailure;
+    // Before every entry: a change written while "Extract all" runs moves the entries after it.
+    if (auto failure = checkStillListed(m_archive, m_listedArchive, m_shownArchive))
+        return *failure;
+
+    const EntryName &path = entry.name;
     const auto innermost = m_folders.enter(path, m_own);
     if (const Failure *failure = std::get_if<Failure>(&innermost))
         return *failure;
     const OutputFolders::Innermost &folder = std::get<OutputFolders::Innermost>(innermost);
 
     SaveFile file(m_options.save);
-    const std::error_code openError = file.open(folder.folder, fileSystemName(path.file));
+    const std::error_code openError = file.open(folder.folder, fileSystemName(path.file()));
     if (file.former() && file.former()->isSameFile(m_archiveStamp)) {
         return Failure{OutputIsArchive,
                        u"The entry would be written over the archive it is read from, \"%1\". "
                        u"The archive was left as it is."_s.arg(m_folders.shownFile(path))};
     }
-    if (const std::optional<QString> why = m_own.refusesFile(folder.stamp, path.file, file.former())) {
+    if (const std::optional<QString> why = m_own.refusesFile(folder.stamp, path.file(), file.former())) {
         return Failure{OwnFileRefused, u"The file \"%1\" is refused: %2. It was left as it is."_s
                                                .arg(m_folders.shownFile(path), *why)};
     }
@@ -63,12 +77,12 @@ ExtractOutcome Extractor::extract(const EntryTexts &entry, const CopyControl &co
         Failure failure = systemFailure(openError, FailedOn::File, m_folders.shownFile(path));
         // Where no file may be made in the output folder itself, none of the entries can be
         // written there, nor can their folders be made.
-        if (path.folders.isEmpty() && systemErrorKind(openError) == SystemErrorKind::NoPermission)
+        if (path.parts().size() == 1 && systemErrorKind(openError) == SystemErrorKind::NoPermission)
             failure.meetsEveryEntry = true;
         return failure;
     }
 
-    ExtractOutcome outcome = copyRange(std::get<EntryRange>(range), file, path, control);
+    ExtractOutcome outcome = copyRange(entry.range, file, path, control);
     if (!std::holds_alternative<Extracted>(outcome))
         return outcome;
     if (std::error_code error = file.commit())
@@ -76,7 +90,7 @@ ExtractOutcome Extractor::extract(const EntryTexts &entry, const CopyControl &co
     return Extracted{};
 }
 
-ExtractOutcome Extractor::copyRange(const EntryRange &range, SaveFile &file, const EntryPath &path,
+ExtractOutcome Extractor::copyRange(const EntryRange &range, SaveFile &file, const EntryName &path,
                                     const CopyControl &control)
 {
     const auto [offset, size] = range;

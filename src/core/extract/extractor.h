@@ -2,6 +2,7 @@
 
 #include "core/archive/entryrange.h"
 #include "core/extract/copyprogress.h"
+#include "core/extract/entryname.h"
 #include "core/failure.h"
 #include "core/extract/outputfolders.h"
 #include "core/extract/ownfiles.h"
@@ -41,6 +42,13 @@ struct Cancelled
 };
 using ExtractOutcome = std::variant<Extracted, Cancelled, Failure>;
 
+// An entry as far as it is checked before anything is made for it.
+struct CheckedEntry
+{
+    EntryRange range;
+    EntryName name;
+};
+
 // Ways into paths the system takes seldom, for tests; off by default.
 struct ExtractionOptions
 {
@@ -62,18 +70,30 @@ public:
     // it was listed, or the output folder cannot be opened. extract() then returns it.
     const std::optional<Failure> &setupFailure() const { return m_setupFailure; }
 
-    // Copies the stored bytes that entry's offset and size describe, verbatim, into the file
-    // that its "Filename:" text names below the output folder, after making its folders.
-    // A former file of that name is replaced in full, or, unless Extracted, left as it was.
-    // Refused before anything is made: a field that is not a number, negative or outside
-    // 32 bits; a name that leads out of the output folder or names no file; an archive that
-    // has changed since it was listed, checked for each entry; a range that runs past the end
-    // of the archive. Refused before the file is written: a link or mount point on the way; an
-    // output that is the archive itself or one of the tool's own files.
+    // What is refused before anything is made: a field that is not a number, negative or
+    // outside 32 bits; a name that EntryName refuses; a range that runs past the end of the
+    // archive.
+    std::variant<CheckedEntry, Failure> check(const EntryTexts &entry) const;
+
+    // Copies the stored bytes of the checked range, verbatim, into the file that name makes
+    // below the output folder, after making its folders. A former file of that name is
+    // replaced in full, or, unless Extracted, left as it was. Refused before anything is made:
+    // an archive that has changed since it was listed, checked for each entry. Refused before
+    // the file is written: a link or mount point on the way; an output that is the archive
+    // itself or one of the tool's own files.
+    ExtractOutcome extract(const CheckedEntry &entry, const CopyControl &control = {});
+
+    // check(), then extract(): an entry alone.
     ExtractOutcome extract(const EntryTexts &entry, const CopyControl &control = {});
 
+    // The path of the first depth parts below the output folder, for messages.
+    QString shownPath(const QStringList &parts, qsizetype depth) const
+    {
+        return m_folders.shownPath(parts, depth);
+    }
+
 private:
-    ExtractOutcome copyRange(const EntryRange &range, SaveFile &file, const EntryPath &path,
+    ExtractOutcome copyRange(const EntryRange &range, SaveFile &file, const EntryName &name,
                              const CopyControl &control);
 
     const ExtractionOptions m_options;

@@ -33,10 +33,10 @@ void OutputFolders::clean(const Opened &folder)
         folder.folder.removeStaleTemporaries();
 }
 
-std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const EntryPath &path,
+std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const EntryName &name,
                                                                      const OwnFiles &own)
 {
-    const QStringList &folders = path.folders;
+    const QStringList folders = name.folders();
     if (folders.isEmpty())
         return Innermost{m_root.folder, m_root.stamp};
     if (const auto known = m_opened.find(folders); known != m_opened.end())
@@ -55,7 +55,7 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const Entry
     }
     for (; depth < folders.size(); ++depth) {
         const QString &name = folders[depth];
-        const auto shown = [&] { return shownPath(path, depth + 1); };
+        const auto shown = [&] { return shownPath(folders, depth + 1); };
         if (const std::optional<QString> why = own.refusesFolder(parent->stamp, name))
             return Failure{OwnFileRefused, u"The folder \"%1\" is refused: %2."_s.arg(shown(), *why)};
         Opened child;
@@ -91,12 +91,10 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const Entry
     return Innermost{parent->folder, parent->stamp};
 }
 
-QString OutputFolders::shownPath(const EntryPath &path, qsizetype depth, bool withFile) const
+QString OutputFolders::shownPath(const QStringList &parts, qsizetype depth) const
 {
     QString shown = m_outputFolder;
     for (qsizetype i = 0; i < depth; ++i)
-        shown += u'/' + path.folders[i];
-    if (withFile)
-        shown += u'/' + path.file;
+        shown += u'/' + parts[i];
     return QDir::toNativeSeparators(shown);
 }

@@ -30,20 +30,20 @@ public:
         const FileStamp &stamp;
     };
 
-    // Makes sure every folder of path exists below the output folder, the outermost first,
+    // Makes sure every folder of name exists below the output folder, the outermost first,
     // making each that is missing, and opens the innermost, where the entry's file goes.
     // Refused: a folder that is a link (symbolic link, junction, any reparse point) or a mount
     // point, and a folder the tool loads code from (own). The walk stops at the first failure,
     // which names the folder; the folders made before it stay. A folder entered for the first
     // time in the run is rid of the tool's stale temporary files.
-    std::variant<Innermost, Failure> enter(const EntryPath &path, const OwnFiles &own);
+    std::variant<Innermost, Failure> enter(const EntryName &name, const OwnFiles &own);
 
-    // The path of the first depth folders of path below the output folder, and of its file
-    // when depth is all of them and withFile, in the system's notation, for messages.
-    QString shownPath(const EntryPath &path, qsizetype depth, bool withFile = false) const;
-    QString shownFile(const EntryPath &path) const
+    // The path of the first depth parts of name below the output folder, in the system's
+    // notation, for messages.
+    QString shownPath(const QStringList &parts, qsizetype depth) const;
+    QString shownFile(const EntryName &name) const
     {
-        return shownPath(path, path.folders.size(), true);
+        return shownPath(name.parts(), name.parts().size());
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "core/extract/ownfiles.h"
 
+#include "core/extract/entryname.h"
 #include "core/platform/folder.h"
 #include "core/platform/loadedfiles.h"
 #include "core/platform/paths.h"
@@ -34,11 +35,9 @@ const QStringList &pluginFolders()
 
 // The name as a file system that ignores case, and drops dots and spaces at the end of a name,
 // takes it.
-bool isOwnName(QString name, QStringView own)
+bool isOwnName(const QString &name, QStringView own)
 {
-    while (name.endsWith(u'.') || name.endsWith(u' '))
-        name.chop(1);
-    return name.compare(own, Qt::CaseInsensitive) == 0;
+    return EntryName::partKey(name) == EntryName::partKey(own);
 }
 
 bool isPluginFolder(const QString &name)
@@ -46,6 +45,12 @@ bool isPluginFolder(const QString &name)
     return std::any_of(pluginFolders().cbegin(), pluginFolders().cend(),
                        [&](const QString &folder) { return isOwnName(name, folder); });
 }
+
+#ifndef Q_OS_WIN
+// Where the executables of the Linux folder load their libraries from, their RPATH: the
+// system's loader looks there first for every library, those the system provides too.
+const QString LibraryFolder = u"lib"_s;
+#endif
 
 } // namespace
 
@@ -63,6 +68,12 @@ OwnFiles::OwnFiles(const QString &programFolder)
             && plugins->kind == Folder::Entry::Kind::Folder)
             m_pluginFolders.push_back(plugins->stamp);
     }
+#ifndef Q_OS_WIN
+    std::optional<Folder::Entry> libraries;
+    if (!folder.lookUp(fileSystemName(LibraryFolder), libraries) && libraries
+        && libraries->kind == Folder::Entry::Kind::Folder)
+        m_libraryFolder = libraries->stamp;
+#endif
 }
 
 bool OwnFiles::isProgramFolder(const FileStamp &folder) const
@@ -80,10 +91,24 @@ bool OwnFiles::isProgramDataFolder(const FileStamp &folder) const
             && data->stamp.isSameFile(folder);
 }
 
+#ifndef Q_OS_WIN
+bool OwnFiles::isExecutableInProgramFolder(const QString &name) const
+{
+    Folder program;
+    std::optional<Folder::Entry> file;
+    return !program.open(fileSystemPath(m_programFolderPath))
+            && !program.lookUp(fileSystemName(name), file) && file && file->executable;
+}
+#endif
+
 std::optional<QString> OwnFiles::refusesFolder(const FileStamp &parent, const QString &child) const
 {
     if (isProgramFolder(parent) && isPluginFolder(child))
         return u"the tool loads plugins from \"%1\" in its own folder"_s.arg(child);
+#ifndef Q_OS_WIN
+    if (isProgramFolder(parent) && isOwnName(child, LibraryFolder))
+        return u"the tool loads its libraries from \"%1\" in its own folder"_s.arg(child);
+#endif
     // Qt on Windows reads settings, its logging rules among them, from QtProject in the folders
     // it takes for configuration: the program folder and its "data" folder.
     if (isOwnName(child, u"QtProject") && (isProgramFolder(parent) || isProgramDataFolder(parent)))
@@ -96,6 +121,10 @@ std::optional<QString> OwnFiles::refusesOpenedFolder(const FileStamp &folder) co
     if (std::any_of(m_pluginFolders.cbegin(), m_pluginFolders.cend(),
                     [&](const FileStamp &plugins) { return plugins.isSameFile(folder); }))
         return u"it is a folder the tool loads plugins from"_s;
+#ifndef Q_OS_WIN
+    if (m_libraryFolder && m_libraryFolder->isSameFile(folder))
+        return u"it is the folder the tool loads its libraries from"_s;
+#endif
     return std::nullopt;
 }
 
@@ -127,6 +156,11 @@ std::optional<QString> OwnFiles::refusesFile(const FileStamp &folder, const QStr
         if (name.endsWith(extension, Qt::CaseInsensitive))
             return u"the tool's own folder holds the programs and libraries it runs"_s;
     }
+#else
+    // The programs that come with the tool beside it (install-desktop, ...), which the user
+    // runs; an entry's file is never made executable.
+    if (former && isExecutableInProgramFolder(name))
+        return u"the tool's own folder holds the programs and libraries it runs"_s;
 #endif
     return std::nullopt;
 }

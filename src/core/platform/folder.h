@@ -34,6 +34,11 @@ public:
 
     std::error_code stamp(FileStamp &stamp) const;
 
+    // Why no file may be made in this folder (a read-only file system, no permission for the
+    // user, the immutable attribute); none when one may. Windows tells that only when one is
+    // made: there it is always none.
+    std::error_code refusesNewFiles() const;
+
     // What is called name (one component) in this folder, looked at without following a link.
     struct Entry
     {
@@ -42,6 +47,8 @@ public:
         // Why the file may not be replaced (read-only, a running program, on Windows held open
         // by another program); none when it may.
         std::error_code writeRefused;
+        // Off Windows, a file that may be run as a program: one of its execute bits is set.
+        bool executable = false;
     };
     // Fills in entry, or empties it when nothing of that name is there.
     std::error_code lookUp(const std::filesystem::path &name, std::optional<Entry> &entry) const;

@@ -145,6 +145,11 @@ std::error_code Folder::stamp(FileStamp &stamp) const
     return stampOf(m_fd, stamp);
 }
 
+std::error_code Folder::refusesNewFiles() const
+{
+    return ::faccessat(m_fd, ".", W_OK, AT_EACCESS) == 0 ? std::error_code() : lastError();
+}
+
 std::error_code Folder::lookUp(const std::filesystem::path &name, std::optional<Entry> &entry) const
 {
     entry.reset();
@@ -153,6 +158,7 @@ std::error_code Folder::lookUp(const std::filesystem::path &name, std::optional<
         return errno == ENOENT ? std::error_code() : lastError();
     Entry found;
     found.stamp = stampOf(status);
+    found.executable = S_ISREG(status.st_mode) && (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
     if (S_ISDIR(status.st_mode)) {
         found.kind = Entry::Kind::Folder;
     } else if (S_ISLNK(status.st_mode)) {

@@ -131,6 +131,13 @@ std::error_code Folder::stamp(FileStamp &stamp) const
     return stampOf(handleOf(m_handle), stamp);
 }
 
+std::error_code Folder::refusesNewFiles() const
+{
+    // The read-only attribute of a folder does not keep files out of it, and what the folder's
+    // rights allow the user is known for certain only by making one.
+    return {};
+}
+
 std::error_code Folder::lookUp(const std::filesystem::path &name, std::optional<Entry> &entry) const
 {
     entry.reset();

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QLoggingCategory>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -72,11 +74,19 @@ QString programDirectory()
 
 QString pluginFolder()
 {
-#ifdef Q_OS_WIN
+#ifdef VELTRANE_PLUGINS_BESIDE_PROGRAM
     return QCoreApplication::applicationDirPath();
 #else
     return QLibraryInfo::path(QLibraryInfo::PluginsPath);
 #endif
+}
+
+void readLoggingRulesWithoutTheUsers()
+{
+    // While Qt's paths lead elsewhere.
+    QStandardPaths::setTestModeEnabled(true);
+    QLoggingCategory::defaultCategory();
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 QString decoderPath()

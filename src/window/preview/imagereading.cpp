@@ -7,9 +7,11 @@
 #include <QThreadPool>
 
 ImageReading::ImageReading(const EntryDevice::Place &place, const QString &entryName,
-                           const DecoderProgram &decoder, std::stop_token stop)
+                           const Subimage &subimage, const DecoderProgram &decoder,
+                           std::stop_token stop)
     : m_place(place)
     , m_entryName(entryName)
+    , m_subimage(subimage)
     , m_decoder(decoder)
     , m_stop(std::move(stop))
 {
@@ -47,7 +49,7 @@ void ImageReading::run()
     }
     const std::stop_callback kill(m_stop, [&decoder] { decoder.kill(); });
     // Where the helper has gone before it took all of the request, its end tells why.
-    decoder.write(encodeRequest({DecodeRequest::Kind::Image, m_place.range, m_entryName}));
+    decoder.write(encodeRequest({DecodeRequest::Kind::Image, m_place.range, m_entryName, m_subimage}));
     decoder.closeWriteChannel();
 
     DecoderAnswers answers;

@@ -25,10 +25,10 @@ class ImageReading final : public QObject, public QRunnable
     Q_DISABLE_COPY_MOVE(ImageReading)
 
 public:
-    // Of the entry at place, named entryName (whose extension chooses the reader first), by
-    // decoder; stop kills the helper at once and ends the reading without a signal.
+    // Of subimage of the entry at place, named entryName (whose extension chooses the reader
+    // first), by decoder; stop kills the helper at once and ends the reading without a signal.
     ImageReading(const EntryDevice::Place &place, const QString &entryName,
-                 const DecoderProgram &decoder, std::stop_token stop);
+                 const Subimage &subimage, const DecoderProgram &decoder, std::stop_token stop);
     ~ImageReading() override;
 
     void start();
@@ -49,6 +49,7 @@ private:
 
     EntryDevice::Place m_place;
     QString m_entryName;
+    Subimage m_subimage;
     DecoderProgram m_decoder;
     std::stop_token m_stop;
 };

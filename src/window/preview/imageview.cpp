@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -31,6 +32,10 @@ const QBrush &checkerboard()
     return brush;
 }
 
+// Around the image, whatever the style: a neutral grey dark enough that no colour of the image
+// seems lighter or darker for it.
+constexpr QRgb Surround = qRgb(0x2E, 0x2E, 0x2E);
+
 } // namespace
 
 ImageView::ImageView(QWidget *parent)
@@ -39,12 +44,17 @@ ImageView::ImageView(QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
+    viewport()->setMouseTracking(true);
 }
 
 void ImageView::setImage(const QImage &image)
 {
     m_image = image;
     m_zoom.reset();
+    if (m_pointed) {
+        m_pointed.reset();
+        emit pointedAt(std::nullopt);
+    }
     updateScrollBars();
     viewport()->update();
     emit scaleChanged(scale());
@@ -56,9 +66,29 @@ qreal ImageView::scale() const
         return *m_zoom;
     if (m_image.isNull())
         return 1;
-    const QSize room = viewport()->size();
-    return std::min({1.0, qreal(room.width()) / m_image.width(),
-                     qreal(room.height()) / m_image.height()});
+    // In the screen's own pixels, which at a scale of 200% are half a pixel of the view each.
+    const QSizeF room = QSizeF(viewport()->size()) * devicePixelRatioF();
+    const qreal fits = std::min(room.width() / m_image.width(), room.height() / m_image.height());
+    // Enlarged by a whole number, so that every pixel of the image takes as many of the screen.
+    return fits >= 1 ? std::floor(fits) : fits;
+}
+
+qreal ImageView::viewScale() const
+{
+    return scale() / devicePixelRatioF();
+}
+
+std::optional<QPoint> ImageView::pixelAt(QPointF position) const
+{
+    if (m_image.isNull())
+        return std::nullopt;
+    const QRectF shown = imageRect();
+    if (!shown.contains(position))
+        return std::nullopt;
+    const QPointF inImage = (position - shown.topLeft()) / viewScale();
+    const QPoint pixel(std::min(int(inImage.x()), m_image.width() - 1),
+                       std::min(int(inImage.y()), m_image.height() - 1));
+    return pixel;
 }
 
 void ImageView::fit()
@@ -101,12 +131,12 @@ void ImageView::zoomTo(std::optional<qreal> zoom, QPointF anchor)
     if (m_image.isNull())
         return;
     const QRectF before = imageRect();
-    const QPointF point = (anchor - before.topLeft()) / scale();
+    const QPointF point = (anchor - before.topLeft()) / viewScale();
     m_zoom = zoom;
     updateScrollBars();
     // Where the point would stand now, unscrolled; the scroll bars take it back under anchor.
     const QRectF after = imageRect();
-    const QPointF moved = after.topLeft() + point * scale() - anchor;
+    const QPointF moved = after.topLeft() + point * viewScale() - anchor;
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() + qRound(moved.x()));
     verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(moved.y()));
     viewport()->update();
@@ -125,18 +155,22 @@ QRectF ImageView::imageRect() const
 
 QRectF ImageView::imageRect(QSize room) const
 {
-    const QSizeF shown = QSizeF(m_image.size()) * scale();
-    // In the middle where it is smaller than the view, else where the scroll bars put it.
-    const qreal x = shown.width() < room.width() ? (room.width() - shown.width()) / 2
-                                                 : -horizontalScrollBar()->value();
-    const qreal y = shown.height() < room.height() ? (room.height() - shown.height()) / 2
-                                                   : -verticalScrollBar()->value();
+    const QSizeF shown = QSizeF(m_image.size()) * viewScale();
+    // In the middle where it is smaller than the view, else where the scroll bars put it; on a
+    // pixel of the screen, so that at 1:1 each of the image's is one of the screen's.
+    const qreal ratio = devicePixelRatioF();
+    const qreal x = shown.width() < room.width()
+            ? std::round((room.width() - shown.width()) / 2 * ratio) / ratio
+            : -horizontalScrollBar()->value();
+    const qreal y = shown.height() < room.height()
+            ? std::round((room.height() - shown.height()) / 2 * ratio) / ratio
+            : -verticalScrollBar()->value();
     return {QPointF(x, y), shown};
 }
 
 void ImageView::updateScrollBars()
 {
-    const QSize shown = (QSizeF(m_image.size()) * scale()).toSize();
+    const QSize shown = (QSizeF(m_image.size()) * viewScale()).toSize();
     const QSize room = viewport()->size();
     horizontalScrollBar()->setRange(0, std::max(0, shown.width() - room.width()));
     horizontalScrollBar()->setPageStep(room.width());
@@ -150,10 +184,11 @@ void ImageView::updateScrollBars()
 
 void ImageView::paintEvent(QPaintEvent *)
 {
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), QColor(Surround));
     if (m_image.isNull())
         return;
     const QRectF target = imageRect();
-    QPainter painter(viewport());
     if (m_image.hasAlphaChannel()) {
         painter.setBrushOrigin(target.topLeft());
         painter.fillRect(target, checkerboard());
@@ -211,11 +246,25 @@ void ImageView::mousePressEvent(QMouseEvent *event)
 
 void ImageView::mouseMoveEvent(QMouseEvent *event)
 {
+    const std::optional<QPoint> pixel = pixelAt(event->position());
+    if (pixel != m_pointed) {
+        m_pointed = pixel;
+        emit pointedAt(pixel);
+    }
     if (!(event->buttons() & Qt::LeftButton))
         return;
     const QPoint moved = event->position().toPoint() - m_dragFrom;
     horizontalScrollBar()->setValue(m_scrollFrom.x() - moved.x());
     verticalScrollBar()->setValue(m_scrollFrom.y() - moved.y());
+}
+
+void ImageView::leaveEvent(QEvent *event)
+{
+    if (m_pointed) {
+        m_pointed.reset();
+        emit pointedAt(std::nullopt);
+    }
+    QAbstractScrollArea::leaveEvent(event);
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent *event)

@@ -5,11 +5,14 @@
 
 #include <optional>
 
-// An image in the middle of the view, on a checkerboard where it is transparent; empty until it
-// has one. It starts fitted: at its own size where it fits the view, else reduced to fit, its
+// An image in the middle of the view, on a checkerboard where it is transparent, within a
+// neutral dark grey; only the grey until it has one. It starts fitted: enlarged by the largest
+// whole number that fits the view (at least its own size), else reduced to fit, its
 // proportions kept. Zoomed in or out, or at 1:1, it scrolls, by the scroll bars, the keys or a
-// drag; Ctrl and the mouse wheel zoom about the pointer. Enlarged, pixels stay sharp; reduced,
-// they are smoothed.
+// drag; Ctrl and the mouse wheel zoom about the pointer. Scales count pixels of the screen: at
+// 1:1 each pixel of the image is one of the screen's, also where the system scales the view
+// (at 200%, half a pixel of the view). Enlarged, pixels stay sharp squares; reduced, they are
+// smoothed. The pixel under the pointer is told as it moves.
 class ImageView final : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -21,7 +24,7 @@ public:
     const QImage &image() const { return m_image; }
     void setImage(const QImage &image);
 
-    // The size it is shown at, against its own: 1 at 1:1.
+    // The size it is shown at in pixels of the screen, against its own: 1 at 1:1.
     qreal scale() const;
     bool fitted() const { return !m_zoom; }
 
@@ -33,6 +36,8 @@ public:
 
 signals:
     void scaleChanged(qreal scale);
+    // The pixel of the image under the pointer, or none where the pointer is off the image.
+    void pointedAt(std::optional<QPoint> pixel);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -41,12 +46,17 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     // Zooms to scale, or fits where none, keeping the image's point under anchor (in the
     // viewport) where it was.
     void zoomTo(std::optional<qreal> scale, QPointF anchor);
     void zoomBy(int steps, QPointF anchor);
+    // The scale in pixels of the view.
+    qreal viewScale() const;
+    // The image's pixel at position in the viewport, or none.
+    std::optional<QPoint> pixelAt(QPointF position) const;
     // The middle of the viewport.
     QPointF middle() const;
     // The image's rectangle in the viewport, or in one of room's size.
@@ -59,4 +69,5 @@ private:
     int m_wheelAngle = 0;         // of the wheel turns not yet a step
     QPoint m_dragFrom;
     QPoint m_scrollFrom;
+    std::optional<QPoint> m_pointed;
 };

@@ -13,12 +13,14 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -83,7 +85,25 @@ QWidget *imagePage(ImageView *view)
         scale->setText(u"%1%"_s.arg(QLocale().toString(factor * 100, 'f', factor < 0.1 ? 1 : 0)));
     });
     bar->addWidget(scale);
+    // The images of a texture, each chooser where there is more than one to choose from.
+    for (const auto &[label, name] : {std::pair(u"&Level:"_s, u"levelChooser"_s),
+                                      std::pair(u"F&ace:"_s, u"faceChooser"_s),
+                                      std::pair(u"La&yer:"_s, u"layerChooser"_s)}) {
+        auto *caption = new QLabel(label, widget);
+        caption->setObjectName(name + u"Label"_s);
+        auto *chooser = new QComboBox(widget);
+        chooser->setObjectName(name);
+        caption->setBuddy(chooser);
+        caption->hide();
+        chooser->hide();
+        bar->addSpacing(8);
+        bar->addWidget(caption);
+        bar->addWidget(chooser);
+    }
     bar->addStretch();
+    auto *pixel = new QLabel(widget);
+    pixel->setObjectName(u"pixel"_s);
+    bar->addWidget(pixel);
     static_cast<QVBoxLayout *>(widget->layout())->insertLayout(1, bar);
     return widget;
 }
@@ -93,17 +113,72 @@ QLabel *infoLine(const QWidget *page)
     return page->findChild<QLabel *>(u"info"_s);
 }
 
-// The line under the image view: what the reader told, and why the image is not shown; while
-// the pixels are read, that they are.
+// The line under the image view: its size, the bits a pixel, its alpha, its compression and
+// format as the reader told them, the images of a texture, and why the image is not shown;
+// while the pixels are read, that they are.
 QString imageLine(const ImagePreview &image, bool decoded)
 {
-    QString line = QString::fromLatin1(image.format.toUpper());
+    QStringList parts;
     if (image.size.isValid())
-        line = u"%1 × %2 pixels, "_s.arg(image.size.width()).arg(image.size.height()) + line;
+        parts << u"%1 × %2 pixels"_s.arg(image.size.width()).arg(image.size.height());
+    if (image.bitsPerPixel > 0)
+        parts << (image.bitsPerPixel == 1 ? u"1 bit a pixel"_s
+                                          : u"%1 bits a pixel"_s.arg(image.bitsPerPixel));
+    if (!image.alpha.isEmpty())
+        parts << image.alpha;
+    if (image.compression == u"none"_s)
+        parts << u"uncompressed"_s;
+    else if (!image.compression.isEmpty())
+        parts << image.compression;
+    QString format = QString::fromLatin1(image.format.toUpper());
+    if (!image.pixelFormat.isEmpty() && image.pixelFormat != image.compression)
+        format += u' ' + image.pixelFormat;
+    if (!format.isEmpty())
+        parts << format;
+    QString line = parts.join(u", "_s);
+    const TextureLayout &layout = image.layout;
+    QStringList images;
+    if (layout.levels > 1)
+        images << u"%1 mip levels"_s.arg(layout.levels);
+    if (layout.faces != 0)
+        images << (layout.faceCount() == 1 ? u"1 cube face"_s
+                                           : u"%1 cube faces"_s.arg(layout.faceCount()));
+    if (layout.layers > 1)
+        images << u"%1 layers"_s.arg(layout.layers);
+    if (layout.isVolume())
+        images << u"%1 slices"_s.arg(layout.depth);
+    if (!images.isEmpty())
+        line += u"; "_s + images.join(u", "_s);
     const QString more = decoded ? image.problem : u"Decoding…"_s;
     if (more.isEmpty())
         return line;
     return line.isEmpty() ? more : line + u". "_s + more;
+}
+
+// The pixel under the pointer: where it is and its red, green, blue and alpha.
+QString pixelLine(const QImage &image, const std::optional<QPoint> &pixel)
+{
+    if (!pixel)
+        return {};
+    const QColor colour = image.pixelColor(*pixel);
+    return u"x %1, y %2: RGBA %3, %4, %5, %6"_s.arg(pixel->x())
+            .arg(pixel->y())
+            .arg(colour.red())
+            .arg(colour.green())
+            .arg(colour.blue())
+            .arg(colour.alpha());
+}
+
+// The names of the faces of a cube map that are there, in the file's order.
+QStringList faceNames(quint8 faces)
+{
+    static const QStringList names = {u"+X"_s, u"−X"_s, u"+Y"_s, u"−Y"_s, u"+Z"_s, u"−Z"_s};
+    QStringList there;
+    for (int face = 0; face < 6; ++face) {
+        if (faces & (1 << face))
+            there << names[face];
+    }
+    return there;
 }
 
 } // namespace
@@ -115,10 +190,11 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
     , m_entry(std::move(entry))
     , m_entryName(fileNameText)
     , m_messageBox(messageBox)
+    , m_decoder(decoder)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // The helper starts while the views are made; what it finds comes once the window is.
-    startImagePreview(decoder);
+    startImagePreview();
     // A tab or a bell in the name shows as its code, as in messages.
     const QString shownName =
             shownText(fileNameText.startsWith(u'\\') ? fileNameText.mid(1) : fileNameText);
@@ -206,10 +282,10 @@ void PreviewWindow::addTextTab()
     m_tabs->addTab(page(view, line), u"Text"_s);
 }
 
-void PreviewWindow::startImagePreview(const DecoderProgram &decoder)
+void PreviewWindow::startImagePreview()
 {
-    auto *reading =
-            new ImageReading(m_entry->place(), m_entryName, decoder, m_stopImage.get_token());
+    auto *reading = new ImageReading(m_entry->place(), m_entryName, m_subimage, m_decoder,
+                                     m_stopImage.get_token());
     connect(reading, &ImageReading::recognised, this,
             [this](const ImagePreview &image) { showImage(image, false); });
     connect(reading, &ImageReading::read, this,
@@ -225,18 +301,89 @@ void PreviewWindow::showImage(const ImagePreview &image, bool decoded)
         m_imageView->setAccessibleName(u"Image view"_s);
         QWidget *imagePage = ::imagePage(m_imageView);
         m_tabs->addTab(imagePage, u"Image"_s);
+        auto *pixel = imagePage->findChild<QLabel *>(u"pixel"_s);
+        connect(m_imageView, &ImageView::pointedAt, pixel, [this, pixel](std::optional<QPoint> at) {
+            pixel->setText(pixelLine(m_imageView->image(), at));
+        });
+        for (const QString &name : {u"levelChooser"_s, u"faceChooser"_s, u"layerChooser"_s}) {
+            connect(imagePage->findChild<QComboBox *>(name), &QComboBox::activated, this,
+                    &PreviewWindow::chooseSubimage);
+        }
         // An image is what the window shows first, unless a tab was chosen before it came.
         if (!m_tabChosen) {
             m_tabs->setCurrentWidget(imagePage);
             imagePage->setFocus();
         }
     }
+    // What a reading of another of the texture's images, no longer wanted, still sent.
+    if (!(image.subimage == m_subimage))
+        return;
+    if (m_subimage == Subimage()) {
+        m_levelZero = image.size;
+        m_layout = image.layout;
+    }
     infoLine(m_imageView->parentWidget())->setText(imageLine(image, decoded));
     if (!decoded)
         return;
     m_imageView->setImage(image.image);
+    offerSubimages(image.layout);
     if (image.failure)
         m_messageBox.showFailure(this, *image.failure);
+}
+
+void PreviewWindow::offerSubimages(const TextureLayout &layout)
+{
+    QWidget *page = m_imageView->parentWidget();
+    const auto fill = [page](const QString &name, const QString &caption, const QStringList &items,
+                             int current) {
+        auto *chooser = page->findChild<QComboBox *>(name);
+        auto *label = page->findChild<QLabel *>(name + u"Label"_s);
+        const QSignalBlocker blocker(chooser);
+        QStringList before;
+        for (int i = 0; i < chooser->count(); ++i)
+            before << chooser->itemText(i);
+        if (before != items) {
+            chooser->clear();
+            chooser->addItems(items);
+        }
+        chooser->setCurrentIndex(current);
+        if (!caption.isEmpty())
+            label->setText(caption);
+        label->setVisible(items.size() > 1);
+        chooser->setVisible(items.size() > 1);
+    };
+    QStringList levels;
+    for (int level = 0; level < layout.levels; ++level) {
+        levels << u"%1: %2 × %3"_s.arg(level)
+                          .arg(std::max(1, m_levelZero.width() >> level))
+                          .arg(std::max(1, m_levelZero.height() >> level));
+    }
+    fill(u"levelChooser"_s, {}, levels, m_subimage.level);
+    fill(u"faceChooser"_s, {}, faceNames(layout.faces), m_subimage.face);
+    QStringList layers;
+    const int count = layout.isVolume() ? layout.slicesAt(m_subimage.level) : layout.layers;
+    for (int layer = 0; layer < count; ++layer)
+        layers << QString::number(layer);
+    fill(u"layerChooser"_s, layout.isVolume() ? u"Sl&ice:"_s : u"La&yer:"_s, layers, m_subimage.layer);
+}
+
+void PreviewWindow::chooseSubimage()
+{
+    QWidget *page = m_imageView->parentWidget();
+    Subimage chosen;
+    chosen.level = std::max(0, page->findChild<QComboBox *>(u"levelChooser"_s)->currentIndex());
+    chosen.face = std::max(0, page->findChild<QComboBox *>(u"faceChooser"_s)->currentIndex());
+    chosen.layer = std::max(0, page->findChild<QComboBox *>(u"layerChooser"_s)->currentIndex());
+    // A volume has fewer slices at each level down.
+    if (chosen.level != m_subimage.level)
+        chosen.layer = m_layout.isVolume() ? std::min(chosen.layer, m_layout.slicesAt(chosen.level) - 1)
+                                           : chosen.layer;
+    if (chosen == m_subimage)
+        return;
+    m_subimage = chosen;
+    m_stopImage.request_stop();
+    m_stopImage = std::stop_source();
+    startImagePreview();
 }
 
 void PreviewWindow::switchTab(int step)

@@ -2,6 +2,7 @@
 
 #include "core/platform/decoderprocess.h"
 #include "core/preview/entrydevice.h"
+#include "decode/texturelayout.h"
 
 #include <QWidget>
 
@@ -22,7 +23,10 @@ struct ImagePreview;
 // Hex and Text are there at once, and the window starts on the last of them. The image is
 // recognised and read by the decoder helper (ImageReading): its tab comes when a reader has
 // recognised the entry, saying "Decoding…" until the pixels are read, and becomes the current
-// one, with the focus, unless a tab was chosen before. Closing the window kills the helper.
+// one, with the focus, unless a tab was chosen before. Closing the window kills the helper. Of a
+// texture with mip levels, cube faces, layers or slices, choosers above the image have the one
+// chosen read in its place (level 0, face +X, layer 0 first), killing the helper that reads
+// another; the line under it tells the pixel under the pointer.
 //
 // A child of parent's window that stands as a window of its own, not modal: it is deleted when
 // it closes, and closes when that window closes.
@@ -49,19 +53,29 @@ protected:
 
 private:
     void addTextTab();
-    void startImagePreview(const DecoderProgram &decoder);
+    void startImagePreview();
     // Adds the image tab, the first time; decoded says that image is the reader's result and
     // not only what it recognised.
     void showImage(const ImagePreview &image, bool decoded);
+    // Shows the choosers of the texture's level, face and layer or slice that it has more
+    // than one of.
+    void offerSubimages(const TextureLayout &layout);
+    // Reads the image the choosers name, where it is not the one shown.
+    void chooseSubimage();
     void switchTab(int step);
     void askForOffset();
 
     std::unique_ptr<EntryDevice> m_entry;
     QString m_entryName;  // the "Filename:" text
     MessageBox &m_messageBox;
+    DecoderProgram m_decoder;
     QTabWidget *m_tabs = nullptr;
     HexView *m_hexView = nullptr;
     ImageView *m_imageView = nullptr;
     bool m_tabChosen = false;
     std::stop_source m_stopImage;
+    // Of a texture: the image shown or being read, and what its first reading told.
+    Subimage m_subimage;
+    TextureLayout m_layout;
+    QSize m_levelZero;
 };
