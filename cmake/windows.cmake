@@ -24,7 +24,7 @@ endif()
 # those DLLs and Qt's, and get Qt's settings. Wine keeps QT_* variables of Linux to itself but
 # hands a program WINEQT_* ones as QT_*, and puts WINEPATH in front of PATH.
 set(dll_dirs "$<TARGET_FILE_DIR:Qt6::Core>")
-foreach(dll IN LISTS VELTRANE_RUNTIME_DLLS)
+foreach(dll IN LISTS VELTRANE_RUNTIME_DLLS VELTRANE_SNDFILE_DLL)
     get_filename_component(dir "${dll}" DIRECTORY)
     list(APPEND dll_dirs "${dir}")
 endforeach()
@@ -50,6 +50,8 @@ set(VELTRANE_RUN_ENVIRONMENT "${path_variable}=${path}")
 list(JOIN dll_dirs "\\;" path)
 set(VELTRANE_TEST_ENVIRONMENT
     "${path_variable}=${path}" ${qt_variable}QPA_PLATFORM=offscreen
+    # Wine's sound output, on ALSA, is its null device.
+    ALSA_CONFIG_PATH=${CMAKE_CURRENT_LIST_DIR}/alsa-null.conf
     # Qt Test writes to the debugger instead of the output without a console.
     ${qt_variable}FORCE_STDERR_LOGGING=1)
 
@@ -59,7 +61,11 @@ set(VELTRANE_TEST_ENVIRONMENT
 install(TARGETS veltrane veltrane-decoder RUNTIME DESTINATION .)
 install(FILES "${PROJECT_BINARY_DIR}/bin/sample.arc" packaging/windows/README.txt DESTINATION .)
 install(DIRECTORY packaging/windows/licenses DESTINATION .)
-install(IMPORTED_RUNTIME_ARTIFACTS Qt6::Core Qt6::Gui Qt6::Widgets DESTINATION .)
+# Qt Multimedia plays sounds through the system's own sound output (WASAPI) without a plugin of
+# its own; it links Qt Network. libsndfile decodes them.
+install(IMPORTED_RUNTIME_ARTIFACTS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Multimedia Qt6::Network
+        DESTINATION .)
+install(FILES "${VELTRANE_SNDFILE_DLL}" DESTINATION .)
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin DESTINATION platforms)
 install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsVistaStylePlugin DESTINATION styles)
 # The image formats of qtbase and of qtimageformats, as the Linux build reads them; not ICNS,

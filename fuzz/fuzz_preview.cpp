@@ -2,11 +2,13 @@
 // probe on the entry's device, and the image readers on a bounded device of their own, with
 // the window's limits (ImageReadLimit, ImageByteLimit), twice: for an entry without extension,
 // where the bytes choose the reader, and for one named .tga, where stb_image reads whatever its
-// readers take. Aborts where a result breaks what the
-// probes promise; the sanitizers, the time limit and the memory limits catch the rest.
+// readers take; and the sound decoder on a bounded device of its own, with its limits
+// (AudioReadLimit, AudioPcmLimit). Aborts where a result breaks what the probes promise; the
+// sanitizers, the time limit and the memory limits catch the rest.
 #include "core/preview/boundedentrydevice.h"
 #include "core/preview/entrydevice.h"
 #include "core/preview/textpreview.h"
+#include "decode/audiopreview.h"
 #include "decode/imagepreview.h"
 #include "memoryarchive.h"
 
@@ -71,6 +73,41 @@ void probeImage(const EntryDevice &entry, const QString &name)
     require(image->image.sizeInBytes() <= ImageByteLimit, "an image over the memory limit");
 }
 
+void probeAudio(const EntryDevice &entry)
+{
+    auto again = EntryDevice::openAgain(entry.place());
+    require(std::holds_alternative<std::unique_ptr<EntryDevice>>(again), "the entry cannot be opened again");
+    BoundedEntryDevice device(std::move(std::get<std::unique_ptr<EntryDevice>>(again)), AudioReadLimit, {});
+    int told = 0;
+    const std::optional<AudioPreview> sound =
+            readAudioPreview(device, [&told](const AudioPreview &recognised) {
+                ++told;
+                require(recognised.pcm.isEmpty() && recognised.problem.isEmpty(),
+                        "recognised with a result");
+                require(!recognised.codec.isEmpty(), "recognised without a codec");
+                require(recognised.channels >= 1 && recognised.channels <= AudioChannelLimit,
+                        "recognised with channels that are not played");
+                require(recognised.sampleRate >= 1, "recognised without a rate");
+            });
+    require(device.bytesRead() <= AudioReadLimit, "read past the limit");
+    require(told <= 1, "recognised more than once");
+    if (!sound) {
+        require(told == 0, "recognised, then not taken for a sound");
+        return;
+    }
+    require(!sound->failure, "the archive in memory failed to read");
+    require(sound->pcm.size() <= AudioPcmLimit, "samples over the memory limit");
+    require(sound->waveform.size() <= WaveformPeaks, "a waveform of more peaks than it has room for");
+    if (sound->playableFrames() == 0) {
+        require(!sound->problem.isEmpty(), "nothing to play and no reason");
+        require(sound->waveform.isEmpty(), "a waveform of nothing");
+        return;
+    }
+    require(told == 1, "played without having been recognised");
+    require(sound->pcm.size() == sound->playableFrames() * 2 * sound->channels,
+            "samples that are not whole frames");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -90,5 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     probeText(entry);
     probeImage(entry, u"entry"_s);
     probeImage(entry, u"entry.tga"_s);
+    probeAudio(entry);
     return 0;
 }

@@ -3,12 +3,14 @@
 // <folder>/index holds archives for fuzz_index; <folder>/outputpath holds inputs for
 // fuzz_outputpath: a record's 64-byte name field (or, after the mark byte 0x01, a "Filename:"
 // text as typed), the "Offset:" text, a NUL, the "Size:" text; <folder>/preview holds entries
-// for fuzz_preview: small images of each format Qt reads here, the worst images' headers, and
-// texts; <folder>/decoder holds inputs for fuzz_decoder: the decoder helper's request for the
-// bytes after it, then those bytes, of each preview seed.
+// for fuzz_preview: small images of each format Qt reads here, the worst images' headers, short
+// sounds of each codec the audio view plays, and texts; <folder>/decoder holds inputs for
+// fuzz_decoder: the decoder helper's request for the bytes after it, then those bytes, of each
+// preview seed, as an image and as a sound.
 #include "arcwriter.h"
 #include "decode/decodeprotocol.h"
 #include "testimages.h"
+#include "testsounds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -150,6 +152,19 @@ std::vector<std::pair<QString, QByteArray>> previewSeeds()
     }
     for (const ImageHeader &header : worstImageHeaders())
         seeds.emplace_back(u"worst."_s + QString::fromLatin1(header.format), header.bytes);
+    // A short sound of each codec the audio view plays, by libsndfile's encoders.
+    const std::pair<int, QString> sounds[] = {
+            {SF_FORMAT_WAV | SF_FORMAT_PCM_16, u"sound-pcm16.wav"_s},
+            {SF_FORMAT_WAV | SF_FORMAT_FLOAT, u"sound-float.wav"_s},
+            {SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, u"sound-ima-adpcm.wav"_s},
+            {SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, u"sound-ms-adpcm.wav"_s},
+            {SF_FORMAT_OGG | SF_FORMAT_VORBIS, u"sound-vorbis.ogg"_s},
+            {SF_FORMAT_OGG | SF_FORMAT_OPUS, u"sound-opus.ogg"_s},
+            {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, u"sound.flac"_s},
+            {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, u"sound.mp3"_s}};
+    for (const auto &[format, name] : sounds)
+        seeds.emplace_back(name, testsounds::encodedSound(format, 8000, 2,
+                                                          testsounds::tone(8000, 2, 2000)));
     seeds.emplace_back(u"text-utf8"_s, QByteArray("Gr\xC3\xBC\xC3\x9F aus Veltrane.\r\nZeile 2\n"));
     seeds.emplace_back(u"text-windows-1252"_s, QByteArray("Gr\xFC\xDF aus Veltrane.\r\n\x80 5\n"));
     seeds.emplace_back(u"text-marked"_s, QByteArray("\xEF\xBB\xBFmarked \xFF\n"));

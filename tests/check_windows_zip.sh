@@ -7,12 +7,13 @@
 # plugin taken out of a copy it must not: that shows the check can fail. Started with an archive,
 # as "Open with" starts it, it must list that archive: the preview of its first entry comes up.
 # The decoder helper there, veltrane-decoder.exe, must read a TIFF and a WebP image with the
-# zip's image format plugins, and a DDS with the preview's own readers, libsquish within; the
-# tool's preview of the first of them must come up.
+# zip's image format plugins, a DDS with the preview's own readers, libsquish within, and decode
+# an Ogg Vorbis sound with the zip's libsndfile and tell its length, as the preview does; the
+# tool's preview of the first image must come up.
 #   check_windows_zip.sh <zip> <work folder, emptied first> <cmake> <wine> <start_and_close.exe>
-#       <image_probe.exe> <folder of the test images>
+#       <image_probe.exe> <folder of the test images and sounds> <audio_probe.exe>
 set -euo pipefail
-zip=$1 work=$2 cmake=$3 wine=$4 starter=$5 probe=$6 images=$7
+zip=$1 work=$2 cmake=$3 wine=$4 starter=$5 probe=$6 images=$7 audio_probe=$8
 unset WINEPATH
 
 rm -rf "$work"
@@ -29,7 +30,9 @@ folder=$work/unpacked/$top
 for file in veltrane.exe veltrane-decoder.exe sample.arc README.txt platforms/qwindows.dll \
         styles/qwindowsvistastyle.dll imageformats/{qgif,qico,qjpeg,qtga,qtiff,qwebp,qwbmp}.dll \
         licenses/{LGPL-3.0,GPL-3.0,GCC-runtime-library-exception-3.1,winpthreads,Qt}.txt \
-        licenses/Qt-imageformats.txt licenses/libsquish.txt; do
+        licenses/Qt-imageformats.txt licenses/libsquish.txt Qt6Multimedia.dll Qt6Network.dll \
+        libsndfile.dll licenses/{Qt-multimedia,libsndfile,mpg123,LAME,libogg,libvorbis,FLAC,Opus}.txt \
+        licenses/LGPL-2.{0,1}.txt; do
     if [[ ! -f "$folder/$file" ]]; then
         echo "The zip has no $file"
         exit 1
@@ -126,6 +129,17 @@ echo "veltrane.exe in $folder, started with $work/images/images.arc:"
 "$wine" "$starter" "$folder/veltrane.exe" "Veltrane PC ARC Extractor" \
     "Z:${work//\//\\}\\images\\images.arc" "4x3.tiff"
 
+# tone.ogg: a second and a half of 440 Hz, mono at 22050 Hz, encoded by libsndfile's Ogg
+# Vorbis encoder (sf_open with SF_FORMAT_OGG | SF_FORMAT_VORBIS, as tests/testsounds.h does).
+# Windows' own Media Foundation has no Ogg Vorbis: this is libsndfile's.
+cp "$audio_probe" "$folder/"
+read_sounds=$("$wine" "$folder/$(basename "$audio_probe")" "Z:$images/tone.ogg")
+echo "$read_sounds"
+read_sounds=${read_sounds//$'\r'/}
+if ! grep -qx "tone.ogg: Ogg Vorbis, 22050 Hz, 1 channels, 0:01.5" <<<"$read_sounds"; then
+    echo "The zip's decoder helper did not decode tone.ogg to its length"
+    exit 1
+fi
 echo "The zip's veltrane.exe comes up on its own, and not without a DLL or its platform plugin;"
-echo "it opens the archive it is started with; its decoder helper reads TIFF, WebP and DDS, and"
-echo "the preview of an image comes up"
+echo "it opens the archive it is started with; its decoder helper reads TIFF, WebP and DDS,"
+echo "decodes Ogg Vorbis and tells the sound's length, and the preview of an image comes up"

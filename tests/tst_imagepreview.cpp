@@ -1,7 +1,5 @@
-#include "arcwriter.h"
+#include "boundedentry.h"
 #include "testimagerows.h"
-#include "core/preview/boundedentrydevice.h"
-#include "core/preview/entrydevice.h"
 #include "decode/imagepreview.h"
 
 #include <QLocale>
@@ -89,18 +87,7 @@ void tst_ImagePreview::init()
 std::unique_ptr<BoundedEntryDevice> tst_ImagePreview::device(const QByteArray &entry, qint32 size,
                                                              std::stop_token stop)
 {
-    const QString path = m_dir->filePath(u"game.arc"_s);
-    const bool written = size > 0 ? writeSparseArchive(path, "image", size, {{0, entry}})
-                                  : ArcWriter().entry("image", entry).writeTo(path);
-    if (!written)
-        return nullptr;
-    auto opened = EntryDevice::openEntry(path, std::nullopt, u"88"_s,
-                                         QString::number(size > 0 ? size : entry.size()));
-    if (!std::holds_alternative<std::unique_ptr<EntryDevice>>(opened))
-        return nullptr;
-    return std::make_unique<BoundedEntryDevice>(
-            std::move(std::get<std::unique_ptr<EntryDevice>>(opened)), ImageReadLimit,
-            std::move(stop));
+    return boundedEntry(m_dir->filePath(u"game.arc"_s), entry, size, ImageReadLimit, std::move(stop));
 }
 
 void tst_ImagePreview::recognisedBeforeItIsRead()

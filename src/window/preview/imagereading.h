@@ -33,9 +33,9 @@ public:
 
     void start();
 
-    // The threads the readings run on, apart from the application's pool, for which Qt's own
-    // image conversions wait on the window's thread. The application waits for them when it
-    // ends; tests and benchmarks wait for them too.
+    // The threads the readings run on, the sounds' (AudioReading) too, apart from the
+    // application's pool, for which Qt's own image conversions wait on the window's thread.
+    // The application waits for them when it ends; tests and benchmarks wait for them too.
     static QThreadPool &threads();
 
 signals:

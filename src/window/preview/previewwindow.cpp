@@ -2,6 +2,10 @@
 
 #include "core/text/fieldtext.h"
 
+#include "decode/audiolength.h"
+#include "decode/audiopreview.h"
+#include "window/preview/audioreading.h"
+#include "window/preview/audioview.h"
 #include "window/preview/gotooffsetdialog.h"
 #include "window/preview/hexview.h"
 #include "decode/imagepreview.h"
@@ -155,6 +159,28 @@ QString imageLine(const ImagePreview &image, bool decoded)
     return line.isEmpty() ? more : line + u". "_s + more;
 }
 
+// The line under the audio view: the codec, the rate, the channels and the length, and why
+// it cannot be played, or only in part; while the samples are decoded, that they are.
+QString audioLine(const AudioPreview &sound, bool decoded)
+{
+    QStringList parts{sound.codec};
+    if (sound.sampleRate > 0) {
+        parts.append(u"%1 Hz"_s.arg(QLocale().toString(sound.sampleRate)));
+        parts.append(sound.channels == 1   ? u"mono"_s
+                             : sound.channels == 2 ? u"stereo"_s
+                                                   : u"%1 channels"_s.arg(sound.channels));
+        const qint64 frames = sound.frames >= 0 ? sound.frames : sound.playableFrames();
+        if (frames > 0)
+            parts.append(audioLength(frames, sound.sampleRate));
+    }
+    parts.removeAll(QString());
+    QString line = parts.join(u", "_s);
+    const QString more = decoded ? sound.problem : u"Decoding…"_s;
+    if (more.isEmpty())
+        return line;
+    return line.isEmpty() ? more : line + u". "_s + more;
+}
+
 // The pixel under the pointer: where it is and its red, green, blue and alpha.
 QString pixelLine(const QImage &image, const std::optional<QPoint> &pixel)
 {
@@ -193,8 +219,9 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
     , m_decoder(decoder)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    // The helper starts while the views are made; what it finds comes once the window is.
+    // The helpers start while the views are made; what they find comes once the window is.
     startImagePreview();
+    startAudioPreview();
     // A tab or a bell in the name shows as its code, as in messages.
     const QString shownName =
             shownText(fileNameText.startsWith(u'\\') ? fileNameText.mid(1) : fileNameText);
@@ -248,6 +275,7 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
 PreviewWindow::~PreviewWindow()
 {
     m_stopImage.request_stop();
+    m_stopAudio.request_stop();
     // The views read the entry while they go: they go before it, not with the window's
     // children after the members.
     delete m_tabs;
@@ -386,6 +414,42 @@ void PreviewWindow::chooseSubimage()
     startImagePreview();
 }
 
+void PreviewWindow::startAudioPreview()
+{
+    auto *reading = new AudioReading(m_entry->place(), m_stopAudio.get_token());
+    connect(reading, &AudioReading::recognised, this,
+            [this](const AudioPreview &sound) { showAudio(sound, false); });
+    connect(reading, &AudioReading::read, this,
+            [this](const AudioPreview &sound) { showAudio(sound, true); });
+    reading->start();
+}
+
+void PreviewWindow::showAudio(const AudioPreview &sound, bool decoded)
+{
+    // The archive failed before the entry was known to be a sound: the image reading, which
+    // reads the same bytes, tells of it.
+    if (!m_audioView && sound.failure && sound.codec.isEmpty())
+        return;
+    if (!m_audioView) {
+        m_audioView = new AudioView;
+        m_audioView->setObjectName(u"audioView"_s);
+        m_audioView->setAccessibleName(u"Audio view"_s);
+        QWidget *audioPage = page(m_audioView, QString());
+        m_tabs->addTab(audioPage, u"Audio"_s);
+        // A sound is what the window shows first, unless a tab was chosen before it came.
+        if (!m_tabChosen) {
+            m_tabs->setCurrentWidget(audioPage);
+            audioPage->setFocus();
+        }
+    }
+    infoLine(m_audioView->parentWidget())->setText(audioLine(sound, decoded));
+    if (!decoded)
+        return;
+    m_audioView->setSound(sound);
+    if (sound.failure)
+        m_messageBox.showFailure(this, *sound.failure);
+}
+
 void PreviewWindow::switchTab(int step)
 {
     const int count = m_tabs->count();
@@ -414,6 +478,7 @@ void PreviewWindow::closeEvent(QCloseEvent *event)
 {
     // At once, not when the window is deleted after.
     m_stopImage.request_stop();
+    m_stopAudio.request_stop();
     QWidget::closeEvent(event);
 }
 

@@ -9,15 +9,17 @@
 #include <memory>
 #include <stop_token>
 
+class AudioView;
 class HexView;
 class ImageView;
 class MessageBox;
 class QTabWidget;
+struct AudioPreview;
 struct ImagePreview;
 
 // A window of its own that shows one entry, as Extract would copy it, in the forms that fit,
 // one tab each: "Hex" always, "Text" when the entry looks like text, "Image" when an image
-// reader recognises it. It writes nothing. Escape and Ctrl+W close it, Ctrl+Tab and
+// reader recognises it, "Audio" when it is a sound file the audio view plays. It writes nothing. Escape and Ctrl+W close it, Ctrl+Tab and
 // Ctrl+Shift+Tab switch tabs, Ctrl+G goes to an offset in the hex view.
 //
 // Hex and Text are there at once, and the window starts on the last of them. The image is
@@ -26,7 +28,9 @@ struct ImagePreview;
 // one, with the focus, unless a tab was chosen before. Closing the window kills the helper. Of a
 // texture with mip levels, cube faces, layers or slices, choosers above the image have the one
 // chosen read in its place (level 0, face +X, layer 0 first), killing the helper that reads
-// another; the line under it tells the pixel under the pointer.
+// another; the line under it tells the pixel under the pointer. A sound is recognised and
+// decoded the same way, by a helper of its own (AudioReading), its tab saying "Decoding…" until
+// its samples are there; closing the window kills that helper and stops the playing.
 //
 // A child of parent's window that stands as a window of its own, not modal: it is deleted when
 // it closes, and closes when that window closes.
@@ -62,6 +66,10 @@ private:
     void offerSubimages(const TextureLayout &layout);
     // Reads the image the choosers name, where it is not the one shown.
     void chooseSubimage();
+    void startAudioPreview();
+    // Adds the audio tab, the first time; decoded says that sound is the decoder's result and
+    // not only what it recognised.
+    void showAudio(const AudioPreview &sound, bool decoded);
     void switchTab(int step);
     void askForOffset();
 
@@ -72,10 +80,12 @@ private:
     QTabWidget *m_tabs = nullptr;
     HexView *m_hexView = nullptr;
     ImageView *m_imageView = nullptr;
+    AudioView *m_audioView = nullptr;
     bool m_tabChosen = false;
     std::stop_source m_stopImage;
     // Of a texture: the image shown or being read, and what its first reading told.
     Subimage m_subimage;
     TextureLayout m_layout;
     QSize m_levelZero;
+    std::stop_source m_stopAudio;
 };
