@@ -1,10 +1,12 @@
 // Arbitrary bytes as the decoder helper's input: its request, and the archive whose handle it
 // is given, the same bytes, so that a request may name any part of them. Served as the helper
 // serves a request (serveDecodeRequest()), with the helper's limits: the image readers prepared
-// as at its start, the read and image limits of readImagePreview(), and for the process's
-// memory and time limits libFuzzer's (-malloc_limit_mb, -rss_limit_mb, -timeout). The answers go
-// to a thread that reads them as the tool does, handed over as through a pipe. Aborts where what the helper
-// wrote breaks what the protocol promises; the sanitizers and the limits catch the rest.
+// as at its start, the read and memory limits of readImagePreview() and readAudioPreview(), and
+// for the process's memory and time limits libFuzzer's (-malloc_limit_mb, -rss_limit_mb,
+// -timeout). The answers go to a thread that reads them as the tool does, handed over as
+// through a pipe. Aborts where what the helper wrote breaks what the protocol promises; the
+// sanitizers and the limits catch the rest.
+#include "decode/audiopreview.h"
 #include "decode/decodeprotocol.h"
 #include "decode/decodeservice.h"
 #include "decode/imagepreview.h"
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,27 +113,94 @@ ReadAnswers readAll(QIODevice &device)
     return read;
 }
 
-// The answers to a request that was served: at most one Recognised, then Image or NotAnImage,
-// then the end.
-void check(const ReadAnswers &read)
+// The answers to a request of kind that was served: at most one of what was recognised, then
+// the result, of that kind, then the end.
+void check(const ReadAnswers &read, DecodeRequest::Kind kind)
 {
     require(read.ended, "what the helper wrote is no answer the tool can read");
     const std::vector<DecodeAnswer> &answers = read.answers;
     require(!answers.empty() && answers.size() <= 2, "no answer, or more than two");
+    const bool image = kind == DecodeRequest::Kind::Image;
+    using Kind = DecodeAnswer::Kind;
     if (answers.size() == 2) {
-        require(answers[0].kind == DecodeAnswer::Kind::Recognised,
-                "two answers, the first no recognition");
-        require(!answers[0].image.format.isEmpty(), "recognised without a format");
-        require(answers[0].image.problem.isEmpty(), "recognised with a problem");
+        require(answers[0].kind == (image ? Kind::Recognised : Kind::RecognisedSound),
+                "two answers, the first no recognition of what was asked for");
+        if (image)
+            require(!answers[0].image.format.isEmpty(), "recognised without a format");
+        require((image ? answers[0].image.problem : answers[0].sound.problem).isEmpty(),
+                "recognised with a problem");
     }
     const DecodeAnswer &last = answers.back();
-    require(last.kind != DecodeAnswer::Kind::Recognised, "recognised, then no result");
-    if (last.kind == DecodeAnswer::Kind::Image) {
+    require(image ? last.kind == Kind::Image || last.kind == Kind::NotAnImage
+                  : last.kind == Kind::Sound || last.kind == Kind::NotASound,
+            "no result of what was asked for");
+    require(last.readError == 0, "the archive in memory failed to read");
+    if (last.kind == Kind::Image) {
         const ImagePreview &image = last.image;
         require(image.image.isNull() != image.problem.isEmpty(), "an image and a problem, or neither");
         require(image.image.sizeInBytes() <= ImageByteLimit, "an image over the memory limit");
-        require(last.readError == 0, "the archive in memory failed to read");
     }
+    if (last.kind == Kind::Sound) {
+        const AudioPreview &sound = last.sound;
+        require(!sound.pcm.isEmpty() || !sound.problem.isEmpty(), "no samples and no reason");
+        require(sound.pcm.size() <= AudioPcmLimit, "samples over the limit");
+    }
+}
+
+// The tool's side, on a thread of its own for the whole run, which takes as long to start as a
+// small input to serve: it reads each input's answers from the channel it is handed until the
+// helper's side closes it.
+class ToolSide
+{
+public:
+    ToolSide()
+        : m_thread([this] { readEach(); })
+    {
+        m_thread.detach();
+    }
+
+    void read(AnswerChannel &channel)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_channel = &channel;
+        m_read.reset();
+        m_changed.notify_all();
+    }
+    ReadAnswers answers()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_read.has_value(); });
+        return std::move(*m_read);
+    }
+
+private:
+    void readEach()
+    {
+        while (true) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_channel != nullptr; });
+            AnswerChannel *channel = std::exchange(m_channel, nullptr);
+            lock.unlock();
+            AnswerEnd end(*channel, QIODevice::ReadOnly);
+            ReadAnswers read = readAll(end);
+            lock.lock();
+            m_read = std::move(read);
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    AnswerChannel *m_channel = nullptr;
+    std::optional<ReadAnswers> m_read;
+    std::thread m_thread;
+};
+
+ToolSide &toolSide()
+{
+    // Never ends, as its thread does not.
+    static ToolSide *const side = new ToolSide;
+    return *side;
 }
 
 } // namespace
@@ -157,20 +227,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     requests.open(QIODevice::ReadOnly);
 
     AnswerChannel channel;
-    ReadAnswers read;
-    std::thread tool([&] {
-        AnswerEnd answers(channel, QIODevice::ReadOnly);
-        read = readAll(answers);
-    });
+    toolSide().read(channel);
     AnswerEnd answers(channel, QIODevice::WriteOnly);
     const DecoderStatus status = serveDecodeRequest(requests, answers, archive);
     channel.close();
-    tool.join();
+    const ReadAnswers read = toolSide().answers();
     if (status == DecoderMisused) {
         require(read.ended && read.answers.empty(), "answers to a request that was refused");
         return 0;
     }
     require(status == DecoderAnswered, "served with another status");
-    check(read);
+    requests.seek(0);
+    check(read, readRequest(requests)->kind);
     return 0;
 }

@@ -173,15 +173,18 @@ std::vector<std::pair<QString, QByteArray>> previewSeeds()
     return seeds;
 }
 
-// Each preview seed after a request for it, named as the seed is; and requests for what lies
-// outside the archive.
+// Each preview seed after a request for it as an image and one as a sound; and requests for
+// what lies outside the archive.
 std::vector<std::pair<QString, QByteArray>> decoderSeeds()
 {
     std::vector<std::pair<QString, QByteArray>> seeds;
     for (const auto &[name, bytes] : previewSeeds()) {
-        DecodeRequest request{DecodeRequest::Kind::Image, {0, bytes.size()}, u"\\"_s + name, {}};
-        request.range.offset = encodeRequest(request).size();
-        seeds.emplace_back(name, encodeRequest(request) + bytes);
+        for (const DecodeRequest::Kind kind : {DecodeRequest::Kind::Image, DecodeRequest::Kind::Sound}) {
+            DecodeRequest request{kind, {0, bytes.size()}, u"\\"_s + name, {}};
+            request.range.offset = encodeRequest(request).size();
+            seeds.emplace_back((kind == DecodeRequest::Kind::Image ? u"image-of-"_s : u"sound-of-"_s) + name,
+                               encodeRequest(request) + bytes);
+        }
     }
     const QByteArray past = encodeRequest({DecodeRequest::Kind::Image, {0, 1 << 20}, u"past.png"_s, {}});
     seeds.emplace_back(u"range-past-the-end"_s, past);

@@ -1,12 +1,14 @@
 // A decoder helper that misbehaves as the entry's name says, for the tests of what the tool
 // does then. Started as the tool starts veltrane-decoder, it reads the request from its
-// standard input and, where the entry's name (after its leading backslash) starts with
-//   crash        recognises a PNG of 37 × 23 pixels, then crashes;
+// standard input. Asked for a sound where the name ends in ".wav", or for an image where it
+// does not, it does as the name (after its leading backslash) starts with:
+//   crash        recognises a PNG of 37 × 23 pixels or a WAV sound, then crashes;
 //   silent       ends without an answer;
 //   garbage      answers what is no answer, and waits to be killed;
 //   huge         answers an image larger than the tool takes, and waits to be killed;
 //   unconfined   ends as a helper that could not limit itself;
 //   wait         waits, and answers nothing, until it is killed.
+// Asked for the other, it answers that the entry is no image, or no sound.
 #include "core/platform/decoderprocess.h"
 #include "core/platform/pipedevice.h"
 #include "decode/decodeprotocol.h"
@@ -36,11 +38,23 @@ int main()
     if (!request)
         return DecoderMisused;
     const QString name = request->entryName.mid(request->entryName.startsWith(u'\\') ? 1 : 0);
+    const bool sound = request->kind == DecodeRequest::Kind::Sound;
+    if (name.endsWith(QStringLiteral(".wav")) != sound)
+        return (sound ? writeNotASound(answers) : writeNotAnImage(answers)) ? DecoderAnswered
+                                                                            : DecoderMisused;
     if (name.startsWith(QStringLiteral("crash"))) {
-        ImagePreview told;
-        told.format = "png";
-        told.size = QSize(37, 23);
-        writeRecognised(answers, told);
+        if (sound) {
+            AudioPreview told;
+            told.codec = QStringLiteral("WAV, 16-bit PCM");
+            told.sampleRate = 22050;
+            told.channels = 1;
+            writeRecognisedSound(answers, told);
+        } else {
+            ImagePreview told;
+            told.format = "png";
+            told.size = QSize(37, 23);
+            writeRecognised(answers, told);
+        }
 #ifdef Q_OS_WIN
         // Ends as the helper does on a fault, with its code.
         ::SetUnhandledExceptionFilter([](EXCEPTION_POINTERS *fault) -> LONG {

@@ -95,6 +95,9 @@ private slots:
     void answersComeAsTheyWent_data();
     void answersComeAsTheyWent();
     void whatTheReaderToldComesAsItWent();
+    void soundsComeAsTheyWent();
+    void soundsBeyondTheToolsLimitsAreRefused_data();
+    void soundsBeyondTheToolsLimitsAreRefused();
     void answersFollowOneAnother();
     void pixelsBeyondTheToolsLimitsAreRefused_data();
     void pixelsBeyondTheToolsLimitsAreRefused();
@@ -243,6 +246,83 @@ void tst_DecodeProtocol::whatTheReaderToldComesAsItWent()
     QVERIFY(read->image.subimage == image.subimage);
 }
 
+// A sound's answers: what the decoder told, the samples and the waveform, as they went.
+void tst_DecodeProtocol::soundsComeAsTheyWent()
+{
+    AudioPreview sound;
+    sound.codec = u"Ogg Vorbis"_s;
+    sound.sampleRate = 44100;
+    sound.channels = 2;
+    sound.frames = 3;
+    sound.pcm = QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C", 12);
+    sound.waveform = {{-3, 4}, {-100, 200}};
+    sound.problem = u"The file is cut short: the first 0:00.0 can be played."_s;
+    AudioPreview told = sound;
+    told.pcm.clear();
+    told.waveform.clear();
+    told.failure = Failure{5, u"not sent"_s};
+    QByteArray bytes = written([&](QIODevice &device) {
+        return writeRecognisedSound(device, told) && writeSound(device, sound) && writeNotASound(device);
+    });
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const std::optional<DecodeAnswer> recognised = readAnswer(buffer);
+    const std::optional<DecodeAnswer> decoded = readAnswer(buffer);
+    const std::optional<DecodeAnswer> none = readAnswer(buffer);
+    QVERIFY(recognised && decoded && none);
+    QCOMPARE(recognised->kind, DecodeAnswer::Kind::RecognisedSound);
+    QCOMPARE(recognised->readError, 5);
+    QCOMPARE(recognised->sound.codec, sound.codec);
+    QCOMPARE(decoded->kind, DecodeAnswer::Kind::Sound);
+    QCOMPARE(decoded->readError, 0);
+    const AudioPreview &read = decoded->sound;
+    QCOMPARE(read.codec, sound.codec);
+    QCOMPARE(read.sampleRate, sound.sampleRate);
+    QCOMPARE(read.channels, sound.channels);
+    QCOMPARE(read.frames, sound.frames);
+    QCOMPARE(read.pcm, sound.pcm);
+    QCOMPARE(read.waveform, sound.waveform);
+    QCOMPARE(read.problem, sound.problem);
+    QCOMPARE(none->kind, DecodeAnswer::Kind::NotASound);
+}
+
+// Samples the audio view could not play as they come are refused, and so are too many.
+void tst_DecodeProtocol::soundsBeyondTheToolsLimitsAreRefused_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<qint64>("frames");
+    QTest::addColumn<QByteArray>("pcm");
+    QTest::addColumn<int>("peaks");
+    QTest::newRow("samples that are no whole frames") << 2 << 44100 << qint64(-1) << QByteArray(6, '\1') << 0;
+    QTest::newRow("samples of no channel") << 0 << 44100 << qint64(-1) << QByteArray(4, '\1') << 0;
+    QTest::newRow("samples of nine channels") << 9 << 44100 << qint64(-1) << QByteArray(18, '\1') << 0;
+    QTest::newRow("samples at no rate") << 1 << 0 << qint64(-1) << QByteArray(2, '\1') << 0;
+    QTest::newRow("a length below none") << 1 << 44100 << qint64(-2) << QByteArray() << 0;
+    QTest::newRow("2049 peaks") << 1 << 44100 << qint64(-1) << QByteArray(2, '\1') << 2049;
+}
+
+void tst_DecodeProtocol::soundsBeyondTheToolsLimitsAreRefused()
+{
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(qint64, frames);
+    QFETCH(QByteArray, pcm);
+    QFETCH(int, peaks);
+    AudioPreview sound;
+    sound.channels = channels;
+    sound.sampleRate = rate;
+    sound.frames = frames;
+    sound.pcm = pcm;
+    sound.waveform.resize(peaks);
+    QByteArray bytes = written([&](QIODevice &device) { return writeSound(device, sound); });
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    bool ended = true;
+    QVERIFY(!readAnswer(buffer, &ended));
+    QVERIFY(!ended);
+}
+
 void tst_DecodeProtocol::answersFollowOneAnother()
 {
     ImagePreview told;
@@ -282,7 +362,7 @@ void tst_DecodeProtocol::pixelsBeyondTheToolsLimitsAreRefused_data()
     QTest::newRow("colours for pixels that hold theirs") << imageAnswer(rgb32, 4, 4, 1, 64);
     QTest::newRow("fewer pixels than the size") << imageAnswer(rgb32, 4, 4, 0, 63);
     QByteArray otherKind = imageAnswer(rgb32, 4, 4, 0, 64);
-    otherKind[0] = '\x04';
+    otherKind[0] = '\x09';
     QTest::newRow("no kind of answer") << otherKind;
     QByteArray longFormat = imageAnswer(rgb32, 4, 4, 0, 64);
     longFormat.replace(1, 4, little32(65) + QByteArray(65, 'f'));

@@ -177,6 +177,7 @@ private slots:
     void closedWhileTheImageIsReadGetsNothing();
     void decoderThatFailsIsToldOf_data();
     void decoderThatFailsIsToldOf();
+    void soundDecoderThatCrashesIsToldOf();
     void decoderIsKilledAsItsWindowCloses();
     void decoderThatIsNotThereIsReported();
     void textViewSaysWhenItIsCut_data();
@@ -580,6 +581,22 @@ void tst_PreviewWindow::decoderThatFailsIsToldOf()
     // The tool goes on.
     QVERIFY(f->window->isVisible());
     QVERIFY(window->isVisible());
+}
+
+// Sounds are decoded by a helper of their own, whose failures the audio tab tells.
+void tst_PreviewWindow::soundDecoderThatCrashesIsToldOf()
+{
+    openWithDecoder({QStringLiteral(DECODER_STAND_IN), DecoderLimits()}, "crash.wav",
+                    QByteArray("RIFF\0\0\0\0WAVE", 12));
+    PreviewWindow *window = preview(0);
+    QVERIFY(window);
+    QTRY_COMPARE(tabTexts(window), (QStringList{u"Hex"_s, u"Audio"_s}));
+    const auto *view = window->findChild<QWidget *>(u"audioView"_s);
+    QVERIFY(view);
+    QTRY_COMPARE(info(view->parentWidget()),
+                 u"WAV, 16-bit PCM, 22,050 Hz, mono. This sound cannot be played: the decoder "
+                 u"crashed on it; the file may be damaged."_s);
+    QVERIFY(f->messages.failures.empty());
 }
 
 void tst_PreviewWindow::decoderIsKilledAsItsWindowCloses()

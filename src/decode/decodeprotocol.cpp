@@ -233,6 +233,60 @@ bool readPixels(Reader &reader, QImage &image)
     return reader.raw(reinterpret_cast<char *>(image.bits()), image.sizeInBytes());
 }
 
+void writeSoundTold(Writer &writer, const AudioPreview &sound)
+{
+    writer.bytes(sound.codec.toUtf8().left(WordsBytesLimit))
+            .integer(qint32(sound.sampleRate))
+            .integer(qint32(sound.channels))
+            .integer(qint64(sound.frames))
+            .bytes(sound.problem.toUtf8().left(ProblemBytesLimit))
+            .integer(qint32(sound.failure ? sound.failure->number : 0));
+}
+
+bool readSoundTold(Reader &reader, DecodeAnswer &answer)
+{
+    AudioPreview &sound = answer.sound;
+    const std::optional<QString> codec = reader.text(WordsBytesLimit);
+    const std::optional<qint32> rate = reader.integer<qint32>();
+    const std::optional<qint32> channels = reader.integer<qint32>();
+    const std::optional<qint64> frames = reader.integer<qint64>();
+    const std::optional<QString> problem = reader.text(ProblemBytesLimit);
+    const std::optional<qint32> readError = reader.integer<qint32>();
+    if (!codec || !rate || !channels || !frames || !problem || !readError || *frames < -1)
+        return false;
+    sound.codec = *codec;
+    sound.sampleRate = *rate;
+    sound.channels = *channels;
+    sound.frames = *frames;
+    sound.problem = *problem;
+    answer.readError = *readError;
+    return true;
+}
+
+// The samples and the waveform: whole frames of a sound that can be played, within the limits
+// of the audio view.
+bool readSamples(Reader &reader, AudioPreview &sound)
+{
+    const std::optional<QByteArray> pcm = reader.bytes(AudioPcmLimit);
+    const std::optional<quint32> peaks = reader.integer<quint32>();
+    if (!pcm || !peaks || *peaks > quint32(WaveformPeaks))
+        return false;
+    if (!pcm->isEmpty()
+        && (sound.channels < 1 || sound.channels > AudioChannelLimit || sound.sampleRate < 1
+            || pcm->size() % (2 * sound.channels) != 0))
+        return false;
+    sound.pcm = *pcm;
+    sound.waveform.resize(qsizetype(*peaks));
+    for (WaveformPeak &peak : sound.waveform) {
+        const std::optional<qint16> low = reader.integer<qint16>();
+        const std::optional<qint16> high = reader.integer<qint16>();
+        if (!low || !high)
+            return false;
+        peak = {*low, *high};
+    }
+    return true;
+}
+
 bool writeAll(QIODevice &device, const char *data, qint64 size)
 {
     while (size > 0) {
@@ -274,7 +328,8 @@ std::optional<DecodeRequest> readRequest(QIODevice &device)
     const std::optional<qint64> offset = reader.integer<qint64>();
     const std::optional<qint64> size = reader.integer<qint64>();
     const std::optional<Subimage> subimage = readSubimage(reader);
-    if (!kind || !offset || !size || !subimage || *kind != quint8(DecodeRequest::Kind::Image))
+    if (!kind || !offset || !size || !subimage
+        || (*kind != quint8(DecodeRequest::Kind::Image) && *kind != quint8(DecodeRequest::Kind::Sound)))
         return std::nullopt;
     const std::optional<QString> name = reader.text(NameBytesLimit);
     if (!name)
@@ -323,6 +378,35 @@ bool writeNotAnImage(QIODevice &device)
     return writeAll(device, Writer().integer(quint8(DecodeAnswer::Kind::NotAnImage)).written());
 }
 
+bool writeRecognisedSound(QIODevice &device, const AudioPreview &sound)
+{
+    Writer writer;
+    writer.integer(quint8(DecodeAnswer::Kind::RecognisedSound));
+    writeSoundTold(writer, sound);
+    return writeAll(device, writer.written());
+}
+
+bool writeSound(QIODevice &device, const AudioPreview &sound)
+{
+    Writer writer;
+    writer.integer(quint8(DecodeAnswer::Kind::Sound));
+    writeSoundTold(writer, sound);
+    // The samples, which may take 128 MiB, as they are.
+    writer.integer(quint32(sound.pcm.size()));
+    if (!writeAll(device, writer.written()) || !writeAll(device, sound.pcm))
+        return false;
+    Writer peaks;
+    peaks.integer(quint32(sound.waveform.size()));
+    for (const WaveformPeak &peak : sound.waveform)
+        peaks.integer(qint16(peak.low)).integer(qint16(peak.high));
+    return writeAll(device, peaks.written());
+}
+
+bool writeNotASound(QIODevice &device)
+{
+    return writeAll(device, Writer().integer(quint8(DecodeAnswer::Kind::NotASound)).written());
+}
+
 std::optional<DecodeAnswer> readAnswer(QIODevice &device, bool *ended)
 {
     Reader reader(device);
@@ -342,6 +426,16 @@ std::optional<DecodeAnswer> readAnswer(QIODevice &device, bool *ended)
         return answer;
     case DecodeAnswer::Kind::Image:
         if (!readTold(reader, answer) || !readPixels(reader, answer.image.image))
+            return std::nullopt;
+        return answer;
+    case DecodeAnswer::Kind::NotASound:
+        return answer;
+    case DecodeAnswer::Kind::RecognisedSound:
+        if (!readSoundTold(reader, answer))
+            return std::nullopt;
+        return answer;
+    case DecodeAnswer::Kind::Sound:
+        if (!readSoundTold(reader, answer) || !readSamples(reader, answer.sound))
             return std::nullopt;
         return answer;
     }

@@ -7,15 +7,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString cannotBeShown(const QString &why)
-{
-    return u"This image cannot be shown: %1"_s.arg(why);
-}
-
 // Why the helper gave no result that can be shown, in the user's words; empty where it did.
-QString whyNotShown(const DecoderAnswers &answers, const DecoderEnd &end,
-                    const DecoderLimits &limits)
+QString whyNone(const DecoderRun &run, const DecoderLimits &limits)
 {
+    const DecoderEnd &end = run.end;
     switch (end.kind) {
     case DecoderEnd::Kind::OutOfMemory:
         return u"decoding it takes more than %1 of memory."_s.arg(QLocale().formattedDataSize(
@@ -31,40 +26,54 @@ QString whyNotShown(const DecoderAnswers &answers, const DecoderEnd &end,
     }
     if (end.number == DecoderUnconfined)
         return u"the decoder cannot put its limits on itself on this system."_s;
-    if (!answers.result || end.number != DecoderAnswered)
+    if (!run.result || end.number != DecoderAnswered)
         return u"the decoder ended without an answer (status %1)."_s.arg(end.number);
     return {};
 }
 
+Failure readFailure(int number, const QString &shownArchive)
+{
+    return systemFailure({number, std::system_category()}, FailedOn::Archive, shownArchive);
+}
+
 } // namespace
 
-std::optional<ImagePreview> decoderOutcome(const DecoderAnswers &answers, const DecoderEnd &end,
-                                           const DecoderLimits &limits,
-                                           const QString &shownArchive)
+std::optional<ImagePreview> imageOutcome(const DecoderRun &run, const DecoderLimits &limits,
+                                         const QString &shownArchive)
 {
-    const std::optional<DecodeAnswer> &result = answers.result;
-    const QString why = whyNotShown(answers, end, limits);
-    if (!why.isEmpty()) {
-        ImagePreview shown = answers.recognised.value_or(ImagePreview());
-        shown.problem = cannotBeShown(why);
+    if (const QString why = whyNone(run, limits); !why.isEmpty()) {
+        ImagePreview shown = run.recognised ? run.recognised->image : ImagePreview();
+        shown.problem = u"This image cannot be shown: %1"_s.arg(why);
         return shown;
     }
-    if (result->kind == DecodeAnswer::Kind::NotAnImage)
+    if (run.result->kind == DecodeAnswer::Kind::NotAnImage)
         return std::nullopt;
-    if (result->readError != 0) {
-        return unreadableImage(result->image,
-                               systemFailure({result->readError, std::system_category()},
-                                             FailedOn::Archive, shownArchive));
+    if (run.result->readError != 0)
+        return unreadableImage(run.result->image, readFailure(run.result->readError, shownArchive));
+    return run.result->image;
+}
+
+std::optional<AudioPreview> soundOutcome(const DecoderRun &run, const DecoderLimits &limits,
+                                         const QString &shownArchive)
+{
+    if (const QString why = whyNone(run, limits); !why.isEmpty()) {
+        AudioPreview shown = run.recognised ? run.recognised->sound : AudioPreview();
+        shown.problem = u"This sound cannot be played: %1"_s.arg(why);
+        return shown;
     }
-    return result->image;
+    if (run.result->kind == DecodeAnswer::Kind::NotASound)
+        return std::nullopt;
+    if (run.result->readError != 0)
+        return unreadableAudio(run.result->sound, readFailure(run.result->readError, shownArchive));
+    return run.result->sound;
 }
 
 ImagePreview decoderNotStarted(const QString &path, std::error_code error)
 {
     ImagePreview shown;
-    shown.problem = cannotBeShown(u"its decoder could not be started."_s);
+    shown.problem = u"This image cannot be shown: its decoder could not be started."_s;
     shown.failure = Failure{error.value(),
-                            u"The decoder \"%1\", which shows images, could not be started. The "
+                            u"The decoder \"%1\" of the previews could not be started. The "
                             u"system says: %2."_s.arg(QDir::toNativeSeparators(path),
                                                       systemText(error))};
     return shown;

@@ -1,7 +1,7 @@
 #include "window/preview/imagereading.h"
 
-#include "decode/decodeprotocol.h"
 #include "window/preview/decoderoutcome.h"
+#include "window/preview/decoderrun.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -41,44 +41,27 @@ void ImageReading::run()
         return;
     }
     const EntryDevice &archive = *std::get<std::unique_ptr<EntryDevice>>(entry);
-    DecoderProcess decoder;
-    if (const std::error_code error =
-                decoder.start(m_decoder.path, archive.archiveFile(), m_decoder.limits)) {
-        emit read(decoderNotStarted(m_decoder.path, error));
-        return;
-    }
-    const std::stop_callback kill(m_stop, [&decoder] { decoder.kill(); });
-    // Where the helper has gone before it took all of the request, its end tells why.
-    decoder.write(encodeRequest({DecodeRequest::Kind::Image, m_place.range, m_entryName, m_subimage}));
-    decoder.closeWriteChannel();
-
-    DecoderAnswers answers;
-    bool ended = false;
-    while (!answers.result) {
-        std::optional<DecodeAnswer> answer = readAnswer(decoder, &ended);
-        if (!answer || (answer->kind == DecodeAnswer::Kind::Recognised && answers.recognised)) {
-            // A helper that has said what is no answer is ended here; one that has said all it
-            // would keeps the end it comes to.
-            if (!ended)
-                decoder.kill();
-            break;
-        }
-        if (answer->kind == DecodeAnswer::Kind::Recognised) {
-            answers.recognised = answer->image;
-            emit recognised(answer->image);
-        } else {
-            answers.result = std::move(answer);
-        }
-    }
     // Pixels are shown as they come; anything else waits for the helper's end, which may tell
     // why there are none.
-    const bool decoded = answers.result && !answers.result->image.image.isNull();
-    if (decoded && !m_stop.stop_requested())
-        emit read(answers.result->image);
-    const DecoderEnd end = decoder.waitForEnd();
+    bool decoded = false;
+    const auto run = runDecoder(
+            m_decoder, archive,
+            {DecodeRequest::Kind::Image, m_place.range, m_entryName, m_subimage}, m_stop,
+            [&](const DecodeAnswer &answer) {
+                if (answer.kind == DecodeAnswer::Kind::Recognised) {
+                    emit recognised(answer.image);
+                } else if (!answer.image.image.isNull() && !m_stop.stop_requested()) {
+                    decoded = true;
+                    emit read(answer.image);
+                }
+            });
+    if (const std::error_code *error = std::get_if<std::error_code>(&run)) {
+        emit read(decoderNotStarted(m_decoder.path, *error));
+        return;
+    }
     if (decoded || m_stop.stop_requested())
         return;
     if (const std::optional<ImagePreview> image =
-                decoderOutcome(answers, end, m_decoder.limits, archive.shownArchive()))
+                imageOutcome(std::get<DecoderRun>(run), m_decoder.limits, archive.shownArchive()))
         emit read(*image);
 }

@@ -416,7 +416,8 @@ void PreviewWindow::chooseSubimage()
 
 void PreviewWindow::startAudioPreview()
 {
-    auto *reading = new AudioReading(m_entry->place(), m_stopAudio.get_token());
+    auto *reading =
+            new AudioReading(m_entry->place(), m_entryName, m_decoder, m_stopAudio.get_token());
     connect(reading, &AudioReading::recognised, this,
             [this](const AudioPreview &sound) { showAudio(sound, false); });
     connect(reading, &AudioReading::read, this,
