@@ -16,6 +16,8 @@
 #include <QByteArray>
 #include <QThread>
 
+#include <csignal>
+
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #endif
@@ -61,8 +63,10 @@ int main()
             ::TerminateProcess(::GetCurrentProcess(), fault->ExceptionRecord->ExceptionCode);
             return EXCEPTION_CONTINUE_SEARCH;
         });
+        ::RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+#else
+        std::raise(SIGSEGV);
 #endif
-        __builtin_trap();
     }
     if (name.startsWith(QStringLiteral("garbage"))) {
         answers.write(QByteArray("\x07 no answer", 11));
