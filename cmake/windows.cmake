@@ -59,7 +59,16 @@ set(VELTRANE_TEST_ENVIRONMENT
 # compiler's runtime, the sample archive, a README and the licences of what it ships, in one
 # folder. Qt looks for its plugins in the program's folder.
 install(TARGETS veltrane veltrane-decoder RUNTIME DESTINATION .)
-install(FILES "${PROJECT_BINARY_DIR}/bin/sample.arc" packaging/windows/README.txt DESTINATION .)
+# The README as every Notepad shows it right: with CRLF line ends and UTF-8's byte order mark.
+set(readme "${PROJECT_SOURCE_DIR}/packaging/windows/README.txt")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${readme}")
+file(READ "${readme}" readme_text)
+string(REPLACE "\r\n" "\n" readme_text "${readme_text}")
+string(REPLACE "\n" "\r\n" readme_text "${readme_text}")
+string(ASCII 239 187 191 byte_order_mark)
+file(WRITE "${PROJECT_BINARY_DIR}/README.txt" "${byte_order_mark}${readme_text}")
+install(FILES "${PROJECT_BINARY_DIR}/bin/sample.arc" "${PROJECT_BINARY_DIR}/README.txt"
+        DESTINATION .)
 install(DIRECTORY packaging/windows/licenses DESTINATION .)
 # Qt Multimedia plays sounds through the system's own sound output (WASAPI) without a plugin of
 # its own; it links Qt Network. libsndfile decodes them.

@@ -9,6 +9,7 @@
 #include "core/archive/indexload.h"
 #include "core/archive/indexproblems.h"
 #include "core/platform/ansitext.h"
+#include "core/text/fieldtext.h"
 #include "core/text/numbertext.h"
 
 #include "memoryarchive.h"
@@ -107,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QModelIndex row = rows.index(k);
         require(row.data(EntryListModel::ColumnRole) == k + 1,
                 "a row's item data is not its column");
-        require(row.data() == column[FileNameField], "a row's text is not its entry's name");
+        require(row.data() == shownText(column[FileNameField]),
+                "a row's text is not its entry's name, control characters as their codes");
 
         // Decoded in one piece, apart from the load's decoding in place.
         const qsizetype nul = record.name.indexOf('\0');

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The portable zip as a Windows user gets it: unpacked into an empty folder, it holds the tool,
-# its README and the licences of what it ships, and its image format plugins; Explorer finds the
-# tool's icon and version in veltrane.exe. The tool is started there under Wine, on Qt's windows
+# its README (with a byte order mark and CRLF line ends) and the licences of what it ships, and
+# its image format plugins; Explorer finds the tool's icon, version and company in veltrane.exe. The tool is started there under Wine, on Qt's windows
 # platform, with no folder on the library search path but its own and the system's. It must
 # come up, stay up, and end with status 0 when its window is closed. With a DLL or the platform
 # plugin taken out of a copy it must not: that shows the check can fail. Started with an archive,
@@ -38,6 +38,17 @@ for file in veltrane.exe veltrane-decoder.exe sample.arc README.txt platforms/qw
         exit 1
     fi
 done
+# Notepad of every Windows shows the README right with UTF-8's byte order mark and CRLF line
+# ends.
+if [[ "$(head -c 3 "$folder/README.txt" | od -An -tx1 | tr -d ' ')" != efbbbf ]]; then
+    echo "The zip's README.txt does not start with UTF-8's byte order mark"
+    exit 1
+fi
+if LC_ALL=C grep -qv $'\r$' "$folder/README.txt"; then
+    echo "The zip's README.txt has lines that do not end with CRLF:"
+    LC_ALL=C grep -nv $'\r$' "$folder/README.txt" | head -n 5
+    exit 1
+fi
 # The preview does not read ICNS: its reader takes whatever memory a header claims.
 if [[ -e "$folder/imageformats/qicns.dll" ]]; then
     echo "The zip holds imageformats/qicns.dll"
@@ -56,6 +67,7 @@ version=${version%%-*}
 # Each name of the version's texts is followed by its value.
 mapfile -t texts < <(wrestool -x --raw --type=version "$folder/veltrane.exe" | strings -el -n 2)
 for expected in "ProductName=Veltrane PC ARC Extractor" \
+        "CompanyName=The Veltrane PC ARC Extractor developers" \
         "FileDescription=Veltrane PC ARC Extractor" "ProductVersion=$version" \
         "FileVersion=$version" "OriginalFilename=veltrane.exe"; do
     found=

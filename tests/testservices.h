@@ -3,6 +3,7 @@
 #include "core/platform/decoderprocess.h"
 #include "window/messagebox.h"
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,13 @@ public:
     {
         QString folder;
         QString preset;
+
+        // The file chosen as the dialog starts, in the system's notation; empty for none.
+        QString presetPath() const
+        {
+            return preset.isEmpty() ? QString()
+                                    : QDir::toNativeSeparators(QDir(folder).filePath(preset));
+        }
     };
 
     std::vector<Shown> shown;

@@ -224,12 +224,13 @@ void tst_Containment::extracts_data()
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/hard.arc"_s};
     QTest::newRow("the running executable under another name")
             << QByteArray("veltrane") << QStringList{u"exe:program/veltrane"_s} << Unchanged
-            << int(OwnFileRefused) << Says::OwnFile
+            << int(OwnFileRefused) << Says::OwnFile + u". The file there was left as it is."_s
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/veltrane"_s};
 #ifndef Q_OS_WIN
     QTest::newRow("a program beside the tool")
             << QByteArray("install-desktop") << QStringList{u"program:program/install-desktop"_s}
-            << Unchanged << int(OwnFileRefused) << Says::ProgramsAndLibraries
+            << Unchanged << int(OwnFileRefused)
+            << Says::ProgramBeside + u", which no entry replaces. The file there was left as it is."_s
             << QStringList{u"game.arc"_s, u"outside/"_s, u"program/"_s, u"program/install-desktop"_s};
     QTest::newRow("a program deeper down is an ordinary file")
             << QByteArray("bin\\tool") << QStringList{u"dir:program/bin"_s, u"program:program/bin/tool"_s}
@@ -368,6 +369,9 @@ void tst_Containment::extracts()
         QVERIFY2(failure, qPrintable(outcomeText(outcome)));
         QCOMPARE(failure->number, error);
         QVERIFY2(failure->description.contains(says), qPrintable(failure->description));
+        // Only a file that is there is said to be left as it is.
+        const QString kept = u"The file there was left as it is."_s;
+        QCOMPARE(failure->description.contains(kept), says.contains(kept));
     } else {
         QCOMPARE(outcomeText(outcome), QString());
         QCOMPARE(fileContents(program + u'/' + QString::fromLatin1(name).replace(u'\\', u'/')),

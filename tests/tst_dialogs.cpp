@@ -2,6 +2,7 @@
 #include "window/choosefolder.h"
 #include "window/messagebox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -36,6 +37,7 @@ private slots:
     void messageBoxesCarryTheWindowsCaption();
     void messageBoxesBreakPathsAfterSeparators_data();
     void messageBoxesBreakPathsAfterSeparators();
+    void screenReadersReadThePlainMessage();
 
 private:
     QTemporaryDir m_dir;
@@ -117,14 +119,13 @@ void tst_Dialogs::openDialogChoosesAnExistingFile()
 
 void tst_Dialogs::openDialogCancelChoosesNothing()
 {
-    const QString preset = m_dir.filePath(u"game.arc"_s);
     QStringList presetSelection;
     whenShown<QFileDialog>([&](QFileDialog *shown) {
         presetSelection = shown->selectedFiles();
         shown->reject();
     });
-    QCOMPARE(chooseArchive(nullptr, m_dir.path(), preset), std::nullopt);
-    QCOMPARE(presetSelection, QStringList{preset});
+    QCOMPARE(chooseArchive(nullptr, m_dir.path(), u"game.arc"_s), std::nullopt);
+    QCOMPARE(presetSelection, QStringList{m_dir.filePath(u"game.arc"_s)});
 }
 
 void tst_Dialogs::folderDialogChoosesAFolder()
@@ -270,6 +271,41 @@ void tst_Dialogs::messageBoxesBreakPathsAfterSeparators()
     QVERIFY2(!brokenAfter.isEmpty(), "the path fits on one line: the test shows nothing");
     for (const QString &before : std::as_const(brokenAfter))
         QVERIFY2(before.endsWith(u'\\') || before.endsWith(u'/'), qPrintable(before));
+}
+
+// The marks that keep a path whole on screen are not read out: every text the box and its
+// parts give a screen reader is free of them, and the message is there as it stands.
+void tst_Dialogs::screenReadersReadThePlainMessage()
+{
+    QWidget window;
+    const QString path = u"C:\\Users\\Modder\\Veltrane Mods\\original game data\\textures-hd\\"_s
+                         u"ui-elements\\button_default-pressed.tga"_s;
+    const Failure failure{20, u"A file is in the way of the folder \""_s + path + u"\"."_s};
+    QStringList read;
+    whenShown<QMessageBox>([&](QMessageBox *box) {
+        QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(box)};
+        while (!pending.isEmpty()) {
+            QAccessibleInterface *part = pending.takeFirst();
+            if (!part)
+                continue;
+            for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description,
+                                                 QAccessible::Value, QAccessible::Help})
+                read << part->text(kind);
+            if (QAccessibleTextInterface *text = part->textInterface())
+                read << text->text(0, text->characterCount());
+            for (int i = 0; i < part->childCount(); ++i)
+                pending << part->child(i);
+        }
+        box->accept();
+    });
+    WindowMessageBox().showFailure(&window, failure);
+
+    QVERIFY(!read.isEmpty());
+    for (const QString &text : std::as_const(read)) {
+        for (const QChar mark : {QChar(0x200B), QChar(0x2060), QChar(0x00A0)})
+            QVERIFY2(!text.contains(mark), qPrintable(text));
+    }
+    QVERIFY2(read.contains(failureMessage(failure)), qPrintable(read.join(u'|')));
 }
 
 QTEST_MAIN(tst_Dialogs)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -322,7 +323,7 @@ void tst_EntryDragData::cancelledCopyGivesNoFiles()
                 return m_gate.holding()
                         && (progress = m_window->findChild<QProgressDialog *>());
             }, 10000)
-            && QTest::qWaitFor([&] { return progress->labelText().endsWith(u" of 3)"_s); },
+            && QTest::qWaitFor([&] { return progress->labelText().contains(u" of 3: "_s); },
                                10000)) {
             shown = progress->labelText();
             progress->findChild<QPushButton *>()->click();
@@ -332,7 +333,8 @@ void tst_EntryDragData::cancelledCopyGivesNoFiles()
     });
 
     QCOMPARE(data->urls(), QList<QUrl>());
-    QVERIFY2(shown.startsWith(u"Extracting \\"_s), qPrintable(shown));
+    QVERIFY2(QRegularExpression(u"^Extracting [1-3] of 3: \\\\"_s).match(shown).hasMatch(),
+             qPrintable(shown));
     QCOMPARE(m_results.size(), std::size_t(1));
     QVERIFY(m_results.front().cancelled);
     QVERIFY(!m_window->findChild<QProgressDialog *>());

@@ -1,5 +1,6 @@
 #include "core/archive/entrylistmodel.h"
 #include "core/archive/indexload.h"
+#include "core/archive/detailfields.h"
 #include "recordcases.h"
 #include "window/entrylist.h"
 
@@ -27,6 +28,7 @@ private slots:
     void rowsAreTheFormerListsRows();
     void screenReaderNamesRowsAsTheFormerList();
     void aLoadReplacesTheRows();
+    void controlCharactersShowAsTheirCodes();
 
 private:
     // Loads the archive of every record case into the model, and fills the former list with
@@ -172,6 +174,21 @@ void tst_EntryList::aLoadReplacesTheRows()
 
     m_model->setEntries(loadIndex(m_dir->filePath(u"missing.arc"_s), m_table).entries);
     QCOMPARE(m_list->count(), 0);
+}
+
+// As messages show them: a tab would look like spaces, others like nothing or a box. The entry
+// keeps its name: the fields show it as it is, and Extract refuses it.
+void tst_EntryList::controlCharactersShowAsTheirCodes()
+{
+    const QString path = m_dir->filePath(u"controls.arc"_s);
+    QVERIFY(ArcWriter().entry("a\tb.txt", "1").entry("c\x01" "d\x7F", "2").writeTo(path));
+    m_model->setEntries(loadIndex(path, m_table).entries);
+    QCOMPARE(m_model->index(0).data().toString(), u"\\a[U+0009]b.txt"_s);
+    QCOMPARE(m_model->index(1).data().toString(), u"\\c[U+0001]d[U+007F]"_s);
+    QCOMPARE(m_table.column(m_list->itemData(0))[FileNameField], u"\\a\tb.txt"_s);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_list);
+    QVERIFY(list && list->tableInterface());
+    QCOMPARE(list->tableInterface()->cellAt(0, 0)->text(QAccessible::Name), u"\\a[U+0009]b.txt"_s);
 }
 
 QTEST_MAIN(tst_EntryList)

@@ -32,6 +32,7 @@ private slots:
     void cancelKeepsFinishedEntriesAndNoPartialOne();
     void cancelAfterAFailureIsReportedWithIt();
     void archiveThatCannotBeOpenedIsReportedOnce();
+    void archiveChangedDuringTheRunStopsTheEntriesAfter_data();
     void archiveChangedDuringTheRunStopsTheEntriesAfter();
     void severalWorkersMakeWhatOneMakes_data();
     void severalWorkersMakeWhatOneMakes();
@@ -254,10 +255,23 @@ void tst_ExtractEntries::archiveThatCannotBeOpenedIsReportedOnce()
 
 // Rewritten in place after the first entry, with its time of last change put back: the change
 // time still tells, and the entries after it are not read at offsets that may be stale.
+void tst_ExtractEntries::archiveChangedDuringTheRunStopsTheEntriesAfter_data()
+{
+    QTest::addColumn<int>("count");  // of entries
+    QTest::addColumn<QString>("notTried");
+    QTest::newRow("two after the change")
+            << 4 << u"the 2 entries not yet extracted were not tried."_s;
+    QTest::newRow("one after the change") << 3 << u"the 1 entry not yet extracted was not tried."_s;
+}
+
 void tst_ExtractEntries::archiveChangedDuringTheRunStopsTheEntriesAfter()
 {
-    const std::vector<EntryTexts> entries = load(
-            ArcWriter().entry("a.txt", "a").entry("b.txt", "b").entry("c.txt", "c").entry("d.txt", "d"));
+    QFETCH(int, count);
+    QFETCH(QString, notTried);
+    ArcWriter writer;
+    for (int i = 0; i < count; ++i)
+        writer.entry(QByteArray(1, char('a' + i)) + ".txt", QByteArray(1, char('a' + i)));
+    const std::vector<EntryTexts> entries = load(writer);
     InputFile listed;
     FileStamp stamp;
     QVERIFY(!listed.open(fileSystemPath(m_archive)) && !listed.stamp(stamp));
@@ -286,15 +300,15 @@ void tst_ExtractEntries::archiveChangedDuringTheRunStopsTheEntriesAfter()
     const ExtractionResult result = extractEntries(listedPlaces, entries, {.sink = &sink}, OneWorker);
     QCOMPARE(result.writtenCount, 1);
     QCOMPARE(result.failures.size(), 1u);
-    QCOMPARE(result.untriedCount, 2);
+    QCOMPARE(result.untriedCount, count - 2);
     QCOMPARE(dirListing(m_program), QStringList{u"a.txt"_s});
 
-    const QStringList lines = extractionFailure(result, 4, m_program)->description.split(u"\r\n"_s);
+    const QStringList lines =
+            extractionFailure(result, count, m_program)->description.split(u"\r\n"_s);
     QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines[0], u"3 of 4 entries could not be extracted:"_s);
+    QCOMPARE(lines[0], u"%1 of %2 entries could not be extracted:"_s.arg(count - 1).arg(count));
     QVERIFY2(lines[1].startsWith(u"\\b.txt: error %1, "_s.arg(int(ArchiveChanged))), qPrintable(lines[1]));
-    QCOMPARE(lines[2], u"A failure above would meet every entry after it: the 2 not yet extracted "
-                       u"were not tried."_s);
+    QCOMPARE(lines[2], u"A failure above would meet every entry after it: "_s + notTried);
     QCOMPARE(lines[3], written(1));
 }
 
@@ -444,6 +458,8 @@ void tst_ExtractEntries::extractedTextSaysHowManyAndWhere_data()
     QTest::newRow("a folder with %1 in its name")
             << 2 << u"/tmp/100%1"_s
             << u"2 entries were extracted to \"%1\"."_s.arg(QDir::toNativeSeparators(u"/tmp/100%1"_s));
+    QTest::newRow("no folder named: a drag's, of the tool's own")
+            << 1 << QString() << u"1 entry was extracted."_s;
 }
 
 void tst_ExtractEntries::extractedTextSaysHowManyAndWhere()

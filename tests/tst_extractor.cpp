@@ -352,6 +352,8 @@ void tst_Extractor::copyInSteps()
                                                    {.stop = stop.get_token(), .sink = &sink});
     const int steps = sink.steps;
     QCOMPARE(outcomeText(result).left(outcome.size()), outcome);
+    if (afterFirstStep == u"shrink"_s)
+        QCOMPARE(std::get<Failure>(result).number, int(RangePastEnd));
     QVERIFY(steps > 1 || !afterFirstStep.isEmpty());
     QCOMPARE(contents(u"big.bin"_s), outcome.isEmpty() ? data : QByteArray("former"));
     QCOMPARE(dirListing(m_program), QStringList{u"big.bin"_s});
@@ -381,8 +383,8 @@ void tst_Extractor::lateWriteErrorLeavesTheFormerFile()
     const ExtractionOptions options{.save = {.namedTemporaryOnly = named, .closeFailsWith = EIO}};
     const QString outcome = outcomeText(extract(u"\\out.bin"_s, 168, 1000, options));
     const QString file = QDir::toNativeSeparators(m_program + u"/out.bin"_s);
-    QCOMPARE(outcome, u"Error %1\r\nThe file \"%2\" could not be written.%3"_s.arg(
-                              QString::number(EIO), file, systemSays(EIO)));
+    QCOMPARE(outcome, u"Error %3\r\nThe file \"%1\" could not be written.%2"_s.arg(
+                              file, systemSays(EIO), QString::number(EIO)));
     QCOMPARE(dirListing(m_program), former ? QStringList{u"out.bin"_s} : QStringList());
     if (former)
         QCOMPARE(contents(u"out.bin"_s), QByteArray("former"));

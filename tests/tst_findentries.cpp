@@ -25,6 +25,7 @@ private slots:
     void typingFiltersTheList();
     void enterMovesToTheFirstEntryFound();
     void escapeShowsEveryEntryAndKeepsTheSelectedOne();
+    void entryHiddenByTheFilterStaysInTheFields();
     void extractAllTakesTheEntriesShown_data();
     void extractAllTakesTheEntriesShown();
     void aLoadClearsTheFilter();
@@ -174,11 +175,64 @@ void tst_FindEntries::escapeShowsEveryEntryAndKeepsTheSelectedOne()
 
     QVERIFY(findBar->isHidden());
     QCOMPARE(findField->text(), QString());
+    // The focus went straight to the list: the name shows from its start.
+    QCOMPARE(f->detailFields[0]->cursorPosition(), 0);
     QCOMPARE(f->entryList->count(), 5);
     QCOMPARE(f->entryList->selectedRow(), 3);
     QCOMPARE(f->entryList->currentRow(), 3);
     QVERIFY(f->entryList->hasFocus());
     QCOMPARE(f->fieldTexts()[0], u"\\maps\\textures.txt"_s);
+}
+
+// The fields keep showing the selected entry that the filter hides, marked; found again, or
+// all shown again by Escape, it is selected again and in view.
+void tst_FindEntries::entryHiddenByTheFilterStaysInTheFields()
+{
+    ArcWriter writer;
+    for (int i = 0; i < 300; ++i)
+        writer.entry("data\\file" + QByteArray::number(i) + ".bin", "x");
+    writer.entry("readme.txt", "read me");
+    QVERIFY(writer.writeTo(f->path(u"game.arc"_s)));
+    f->open(f->path(u"game.arc"_s));
+    auto *mark = f->window->findChild<QLabel *>(u"hiddenMark"_s);
+    QVERIFY(mark);
+    QVERIFY(mark->isHidden());
+    f->setCurrentRow(300);
+    f->entryList->scrollToTop();
+    const QStringList shown = f->fieldTexts();
+    QCOMPARE(shown[0], u"\\readme.txt"_s);
+
+    pressFind();
+    QTest::keyClicks(findField, u"file1"_s);
+    QCOMPARE(f->entryList->selectedRow(), -1);
+    QCOMPARE(f->fieldTexts(), shown);
+    QVERIFY(mark->isVisible());
+    QCOMPARE(mark->text(), u"(hidden by find)"_s);
+    // What the fields hold is what Extract takes, typed into or not.
+    f->detailFields[SizeField]->setFieldText(u"4"_s);
+
+    QTest::keyClick(findField, Qt::Key_Escape);
+    QCOMPARE(f->entryList->count(), 301);
+    QCOMPARE(f->entryList->selectedRow(), 300);
+    QCOMPARE(f->entryList->currentRow(), 300);
+    QVERIFY(f->entryList->viewport()->rect().contains(f->rowRect(300)));
+    QVERIFY(mark->isHidden());
+    QCOMPARE(f->fieldTexts()[SizeField], u"4"_s);
+
+    // Found again while typing.
+    pressFind();
+    QTest::keyClicks(findField, u"data"_s);
+    QVERIFY(mark->isVisible());
+    findField->selectAll();
+    QTest::keyClicks(findField, u"read"_s);
+    QCOMPARE(f->entryList->selectedRow(), 0);
+    QVERIFY(mark->isHidden());
+
+    // A load lists other entries: the mark goes with the rows.
+    QTest::keyClicks(findField, u"x"_s);
+    QVERIFY(mark->isVisible());
+    f->open(f->path(u"game.arc"_s));
+    QVERIFY(mark->isHidden());
 }
 
 void tst_FindEntries::extractAllTakesTheEntriesShown_data()

@@ -660,8 +660,8 @@ void tst_Hostile::extractAllStopsWhereEveryEntryWouldFail()
         QCOMPARE(dirListing(program()), after);
     }
     static const QRegularExpression notTried(
-            u"^A failure above would meet every entry after it: the (\\d+) not yet extracted "
-            u"were not tried\\.$"_s);
+            u"^A failure above would meet every entry after it: the (\\d+) (?:entry not yet "
+            u"extracted was|entries not yet extracted were) not tried\\.$"_s);
     const QStringList stopped = lines.filter(notTried);
     QVERIFY(stops || stopped.isEmpty());
     const int untried = stopped.isEmpty() ? 0 : notTried.match(stopped.first()).captured(1).toInt();

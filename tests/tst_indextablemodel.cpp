@@ -17,6 +17,7 @@ class tst_IndexTableModel final : public QObject
 private slots:
     void headers();
     void rowsHoldTheTextsOfTheDetailFields();
+    void namesShowControlCharactersAsTheirCodes();
     void columnsSortByValue_data();
     void columnsSortByValue();
     void aLoadBringsItsProblemsMapAndSums();
@@ -55,6 +56,14 @@ void tst_IndexTableModel::rowsHoldTheTextsOfTheDetailFields()
         QCOMPARE(text(IndexTableModel::Unk3Column), texts[Unk3Field]);
         QCOMPARE(text(IndexTableModel::ProblemColumn), model.problems().text(row));
     }
+}
+
+void tst_IndexTableModel::namesShowControlCharactersAsTheirCodes()
+{
+    IndexTableModel model;
+    const QByteArray archive = ArcWriter().entry("a\tb.txt", "1").bytes();
+    model.setEntries(EntryRecords(archive.mid(ArcIndex::HeaderSize), 1), archive.size());
+    QCOMPARE(model.index(0, IndexTableModel::NameColumn).data().toString(), u"\\a[U+0009]b.txt"_s);
 }
 
 void tst_IndexTableModel::columnsSortByValue_data()

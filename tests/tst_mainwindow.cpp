@@ -3,12 +3,18 @@
 #include "ondisk.h"
 #include "windowfixture.h"
 #include "window/preview/previewwindow.h"
+#include "window/statusline.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextBrowser>
 #include <QToolTip>
 
 using namespace Qt::StringLiterals;
@@ -34,7 +40,8 @@ private slots:
     void textsThatDoNotFitShowInTooltips();
 
     void openDialogStartsInTheProgramFolder();
-    void secondOpenPresetsThePreviousFile();
+    void secondOpenStartsWhereThePreviousFileIs_data();
+    void secondOpenStartsWhereThePreviousFileIs();
     void extractEnabledEvenAfterACancelledFirstOpen();
     void cancelAfterALoadListsTheSameEntriesAgain();
     void clickShowsTheEntry();
@@ -50,7 +57,12 @@ private slots:
     void contextMenuKeysOpenTheMenu();
     void menuItemsHaveAccelerators_data();
     void menuItemsHaveAccelerators();
+    void keysOpenTheDialog_data();
+    void keysOpenTheDialog();
+    void f1ShowsTheHelp();
+    void windowsOpenClearOfTheFields();
 
+    void extractWritesTheShownEntry_data();
     void extractWritesTheShownEntry();
     void extractUsesTheFieldsAsTheyStand();
     void extractAfterRightClickOnAnotherRowTakesTheSelectedEntry();
@@ -113,19 +125,21 @@ void tst_MainWindow::started()
     QCOMPARE(f->fieldTexts(), QStringList(6, QString()));
     auto *findAction = f->window->findChild<QAction *>(u"findAction"_s);
     auto *indexAction = f->window->findChild<QAction *>(u"indexAction"_s);
+    auto *helpAction = f->window->findChild<QAction *>(u"helpAction"_s);
     const QList<QAction *> items = {f->extractAction, f->extractAllAction, f->extractToAction,
                                     f->extractAllToAction, f->previewAction, findAction,
-                                    indexAction};
+                                    indexAction, helpAction};
     QCOMPARE(f->entryMenu->actions(), items);
     QStringList texts;
     for (const QAction *item : items) {
         texts << item->text();
-        // Finding needs no archive.
-        QVERIFY2(item->isEnabled() == (item == findAction), qPrintable(item->text()));
+        // Finding and the help need no archive.
+        QVERIFY2(item->isEnabled() == (item == findAction || item == helpAction),
+                 qPrintable(item->text()));
     }
     QCOMPARE(texts, (QStringList{u"&Extract"_s, u"Extract &all"_s, u"Extract &to\u2026"_s,
                                  u"Extract all t&o\u2026"_s, u"&Preview"_s, u"&Find\u2026"_s,
-                                 u"&Index\u2026"_s}));
+                                 u"&Index\u2026"_s, u"&Help"_s}));
     QVERIFY(!f->window->findChild<QMenuBar *>());
 }
 
@@ -136,7 +150,8 @@ void tst_MainWindow::layout_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("openButton") << u"openButton"_s << u"Open ARC file"_s << QRect(8, 8, 225, 25);
+    QTest::newRow("openButton, Alt+O pressing it")
+            << u"openButton"_s << u"&Open ARC file"_s << QRect(8, 8, 225, 25);
     QTest::newRow("entryList") << u"entryList"_s << QString() << QRect(8, 40, 225, 420);
     QTest::newRow("infoFrame") << u"infoFrame"_s << u"Info"_s << QRect(240, 8, 225, 41);
     QTest::newRow("filesLabel") << u"filesLabel"_s << u"Files:"_s << QRect(8, 16, 65, 17);
@@ -295,12 +310,34 @@ void tst_MainWindow::openDialogStartsInTheProgramFolder()
     QCOMPARE(f->dialog.shown[0].preset, QString());
 }
 
-void tst_MainWindow::secondOpenPresetsThePreviousFile()
+void tst_MainWindow::secondOpenStartsWhereThePreviousFileIs_data()
 {
-    openSample();
+    QTest::addColumn<QString>("folder");  // below the program folder, where the archive is
+    QTest::addColumn<bool>("removed");    // that folder is gone before the second open
+    QTest::newRow("in the program folder") << QString() << false;
+    QTest::newRow("in another folder, with a space and an ü") << u"other mods ü"_s << false;
+    QTest::newRow("in a folder that is gone: the program folder") << u"gone"_s << true;
+}
+
+// The dialog gets the folder and the name apart: a native dialog shows a preset path's name
+// alone, in the folder it was given.
+void tst_MainWindow::secondOpenStartsWhereThePreviousFileIs()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, removed);
+    const QString archiveFolder = folder.isEmpty() ? f->dir.path() : f->path(folder);
+    QVERIFY(QDir().mkpath(archiveFolder));
+    QVERIFY(ArcWriter().entry("a.txt", "a").writeTo(archiveFolder + u"/game.arc"_s));
+    f->open(QDir::toNativeSeparators(archiveFolder + u"/game.arc"_s));
+    QCOMPARE(f->entryList->count(), 1);
+    if (removed)
+        QVERIFY(QDir(archiveFolder).removeRecursively());
+
     f->open();
     QCOMPARE(f->dialog.shown.size(), 2u);
-    QCOMPARE(f->dialog.shown[1].preset, f->path(u"game.arc"_s));
+    const ScriptedArchiveChooser::Shown &second = f->dialog.shown[1];
+    QCOMPARE(second.folder, removed ? f->dir.path() : QDir::toNativeSeparators(archiveFolder));
+    QCOMPARE(second.preset, removed ? QString() : u"game.arc"_s);
 }
 
 void tst_MainWindow::extractEnabledEvenAfterACancelledFirstOpen()
@@ -491,6 +528,7 @@ void tst_MainWindow::menuItemsHaveAccelerators_data()
     QTest::newRow("Extract to…") << u"extractToAction"_s << int(Qt::Key_T);
     QTest::newRow("Extract all to…") << u"extractAllToAction"_s << int(Qt::Key_O);
     QTest::newRow("Preview") << u"previewAction"_s << int(Qt::Key_P);
+    QTest::newRow("Help") << u"helpAction"_s << int(Qt::Key_H);
 }
 
 void tst_MainWindow::menuItemsHaveAccelerators()
@@ -507,16 +545,155 @@ void tst_MainWindow::menuItemsHaveAccelerators()
     QCOMPARE(triggered, QList<QAction *>{f->window->findChild<QAction *>(action)});
 }
 
-void tst_MainWindow::extractWritesTheShownEntry()
+void tst_MainWindow::keysOpenTheDialog_data()
+{
+    QTest::addColumn<int>("modifier");
+    QTest::newRow("Ctrl+O") << int(Qt::ControlModifier);
+    QTest::newRow("Alt+O, the button's accelerator") << int(Qt::AltModifier);
+}
+
+// Also with the focus in the list, and not while a copy runs.
+void tst_MainWindow::keysOpenTheDialog()
+{
+    QFETCH(int, modifier);
+    openSample();
+    f->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+    QCOMPARE(QApplication::focusWidget(), f->entryList);
+    f->dialog.cancel();
+    QTest::keyClick(f->window->windowHandle(), Qt::Key_O, Qt::KeyboardModifiers(modifier));
+    // An accelerator shows the button pressed for a moment before it clicks it.
+    QTRY_COMPARE(f->dialog.shown.size(), 2u);
+
+    f->clickRow(1);
+    f->copy.holdAt(0, 0);
+    f->extractAction->trigger();
+    QTRY_VERIFY(f->copy.holding());
+    QTest::keyClick(f->window->windowHandle(), Qt::Key_O, Qt::KeyboardModifiers(modifier));
+    f->copy.release();
+    QVERIFY(f->copyEnded());
+    QCOMPARE(f->dialog.shown.size(), 2u);
+}
+
+// What the tool does, where its files go, its keys and version; F1 again brings the same window.
+void tst_MainWindow::f1ShowsTheHelp()
+{
+    f->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+    QTest::keyClick(f->window->windowHandle(), Qt::Key_F1);
+    auto *help = f->window->findChild<QDialog *>(u"helpWindow"_s);
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QVERIFY(!help->isModal());
+    const auto *text = help->findChild<QTextBrowser *>(u"helpText"_s);
+    QVERIFY(text);
+    const QString plain = text->toPlainText();
+    QVERIFY2(plain.contains(QRegularExpression(u"^Veltrane PC ARC Extractor \\d+\\.\\d+"_s)),
+             qPrintable(plain));
+    for (const QString &said :
+         {QDir::toNativeSeparators(f->dir.path()),
+          QDir::toNativeSeparators(f->path(u"data/maps/level1.map"_s)), u"Ctrl+O"_s, u"Ctrl+F"_s,
+          u"Ctrl+I"_s, u"F1"_s})
+        QVERIFY2(plain.contains(said), qPrintable(said));
+
+    help->close();
+    f->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f->window.get()));
+    QTest::keyClick(f->window->windowHandle(), Qt::Key_F1);
+    QCOMPARE(f->window->findChildren<QDialog *>(u"helpWindow"_s).size(), 1);
+    QVERIFY(help->isVisible());
+}
+
+// The preview, the index and the help open within the screen, each lower than the one before,
+// and none over the six fields and their labels, whatever room the screen has beside the window.
+void tst_MainWindow::windowsOpenClearOfTheFields()
 {
     openSample();
+    f->window->move(f->window->screen()->availableGeometry().topLeft() + QPoint(150, 0));
+    f->clickRow(0);
+    for (const QString &action : {u"previewAction"_s, u"indexAction"_s, u"helpAction"_s})
+        f->window->findChild<QAction *>(action)->trigger();
+
+    QRect fields;
+    for (const TextField *field : f->detailFields)
+        fields |= field->geometry();
+    for (const QString &label : {u"fileNameLabel"_s, u"unk3Label"_s})
+        fields |= f->window->findChild<QLabel *>(label)->geometry();
+    const QRect fieldsOnScreen(f->window->mapToGlobal(fields.topLeft()), fields.size());
+    const QRect available = f->window->screen()->availableGeometry();
+    const QList<QWidget *> opened = {f->window->findChild<PreviewWindow *>(),
+                                     f->window->findChild<QWidget *>(u"indexWindow"_s),
+                                     f->window->findChild<QWidget *>(u"helpWindow"_s)};
+    const QRect mainFrame = f->window->frameGeometry();
+    const int roomBeside = std::max(available.right() - mainFrame.right(),
+                                    mainFrame.left() - available.left());
+    const int roomBelow = available.bottom() - fieldsOnScreen.bottom();
+    int top = -1;
+    for (const QWidget *window : opened) {
+        QVERIFY(window);
+        QVERIFY2(window->isVisible(), qPrintable(window->objectName()));
+        const QRect frame = window->frameGeometry();
+        const QString where = u"%1: %2,%3 %4×%5"_s.arg(window->objectName()).arg(frame.x())
+                                      .arg(frame.y()).arg(frame.width()).arg(frame.height());
+        // Only a window that cannot be smaller than the screen's room leaves it where it is.
+        const QSize smallest = window->minimumSizeHint();
+        if (smallest.width() > available.width()
+            || (smallest.width() > roomBeside && smallest.height() > roomBelow)) {
+            qWarning("%s is larger at its smallest than the room this screen has for it",
+                     qPrintable(where));
+            continue;
+        }
+        QVERIFY2(frame.top() > top, qPrintable(where));
+        top = frame.top();
+        QVERIFY2(!frame.intersects(fieldsOnScreen), qPrintable(where));
+        QVERIFY2(available.contains(frame), qPrintable(where));
+    }
+}
+
+void tst_MainWindow::extractWritesTheShownEntry_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("folder");  // chosen, below the program folder; "" for none
+    QTest::newRow("Extract") << u"extractAction"_s << QString();
+    QTest::newRow("Extract to…") << u"extractToAction"_s << u"out"_s;
+}
+
+// No message box: the line under the list says where the file was written, and the list
+// makes room for it.
+void tst_MainWindow::extractWritesTheShownEntry()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, folder);
+    openSample();
+    auto *status = f->window->findChild<StatusLine *>(u"statusLine"_s);
+    QVERIFY(status);
+    QVERIFY(status->isHidden());
+    const int listBottom = f->entryList->geometry().bottom();
+    const QString output = folder.isEmpty() ? f->dir.path() : f->path(folder);
+    QVERIFY(QDir().mkpath(output));
+    f->folders.choose(output);
     f->clickRow(1);
-    QVERIFY(f->run(f->extractAction));
+    QVERIFY(f->run(f->window->findChild<QAction *>(action)));
     QVERIFY(f->messages.failures.empty());
     QVERIFY(f->messages.informations.isEmpty());
-    QFile file(f->path(u"dir/sub/deep/second.bin"_s));
+    QFile file(output + u"/dir/sub/deep/second.bin"_s);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray(3000, 'x') + "tail");
+
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->path(), QDir::toNativeSeparators(file.fileName()));
+    QCOMPARE(status->geometry().bottom(), listBottom);
+    QVERIFY(f->entryList->geometry().bottom() < status->geometry().top());
+    // Under the list and the fields' column both: the path has their width.
+    QCOMPARE(status->geometry().left(), f->entryList->geometry().left());
+    QCOMPARE(status->geometry().right(), f->detailFields[0]->geometry().right());
+
+    // A failure is told in the message box; the line goes.
+    f->detailFields[SizeField]->setFieldText(u"x"_s);
+    QVERIFY(f->run(f->extractAction));
+    QCOMPARE(f->messages.failures.size(), 1u);
+    QVERIFY(status->isHidden());
+    QCOMPARE(f->entryList->geometry().bottom(), listBottom);
 }
 
 void tst_MainWindow::extractUsesTheFieldsAsTheyStand()

@@ -30,6 +30,9 @@ private slots:
     void walk();
     void keepsTheFoldersWalkedOpen();
     void outputFolderThatCannotBeOpenedIsNamed();
+    void pathsAreShownWithOneSeparatorBetweenNames_data();
+    void pathsAreShownWithOneSeparatorBetweenNames();
+    void folderShownAsAnotherNamesFilesByTheirEntries();
 };
 
 void tst_OutputFolders::walk_data()
@@ -154,6 +157,57 @@ void tst_OutputFolders::outputFolderThatCannotBeOpenedIsNamed()
              qPrintable(failure->description));
     QVERIFY2(failure->description.endsWith(systemSays(SystemError::NoSuchFile)),
              qPrintable(failure->description));
+}
+
+void tst_OutputFolders::pathsAreShownWithOneSeparatorBetweenNames_data()
+{
+    QTest::addColumn<QString>("outputFolder");
+    QTest::addColumn<QString>("shown");  // of data\x.bin below it
+    // Folders that are not there: only the names matter.
+#ifdef Q_OS_WIN
+    QTest::newRow("a drive's root") << u"Q:\\"_s << u"Q:\\data\\x.bin"_s;
+    QTest::newRow("a folder") << u"Q:\\mods"_s << u"Q:\\mods\\data\\x.bin"_s;
+    QTest::newRow("a folder given with its separator") << u"Q:\\mods\\"_s
+                                                       << u"Q:\\mods\\data\\x.bin"_s;
+#else
+    QTest::newRow("a folder") << u"/nonexistent/mods"_s << u"/nonexistent/mods/data/x.bin"_s;
+    QTest::newRow("a folder given with its separator, as the root is")
+            << u"/nonexistent/mods/"_s << u"/nonexistent/mods/data/x.bin"_s;
+#endif
+}
+
+// Messages name what is below the output folder as the system would, with one separator
+// after a drive's root.
+void tst_OutputFolders::pathsAreShownWithOneSeparatorBetweenNames()
+{
+    QFETCH(QString, outputFolder);
+    QFETCH(QString, shown);
+    OutputFolders output;
+    output.open(outputFolder);
+    QCOMPARE(output.shownFile(nameOf({u"data"_s})), shown);
+}
+
+// A drag's folder, of the tool's own, is no place the user knows: messages name the folder it
+// is shown as, and what is below it by the entry's name.
+void tst_OutputFolders::folderShownAsAnotherNamesFilesByTheirEntries()
+{
+    QTemporaryDir dir;
+    const QString shownAs = QDir::toNativeSeparators(QDir::tempPath());
+    OutputFolders output;
+    QVERIFY(!output.open(dir.path(), shownAs));
+    QCOMPARE(output.shownFile(nameOf({u"data"_s, u"maps"_s})), u"\\data\\maps\\x.bin"_s);
+    QCOMPARE(output.shownPath({u"data"_s, u"maps"_s, u"x.bin"_s}, 1), u"\\data"_s);
+    QVERIFY(QFile(dir.filePath(u"data"_s)).open(QIODevice::WriteOnly));
+    const auto walked = output.enter(nameOf({u"data"_s}), OwnFiles(dir.path()));
+    QVERIFY(std::holds_alternative<Failure>(walked));
+    const QString told = std::get<Failure>(walked).description;
+    QVERIFY2(told.contains(u"\"\\data\""_s) && !told.contains(QDir::toNativeSeparators(dir.path())),
+             qPrintable(told));
+
+    const std::optional<Failure> missing = output.open(dir.filePath(u"missing"_s), shownAs);
+    QVERIFY(missing);
+    QVERIFY2(missing->description.startsWith(u"The folder \""_s + shownAs + u"\" "_s),
+             qPrintable(missing->description));
 }
 
 QTEST_GUILESS_MAIN(tst_OutputFolders)

@@ -554,7 +554,7 @@ void tst_WindowExtract::dropOfOneFileOpensIt()
     QVERIFY(f->extractAction->isEnabled() && f->extractAllAction->isEnabled());
 
     f->open();
-    QCOMPARE(f->dialog.shown.back().preset, QDir::toNativeSeparators(f->path(u"dropped.arc"_s)));
+    QCOMPARE(f->dialog.shown.back().presetPath(), QDir::toNativeSeparators(f->path(u"dropped.arc"_s)));
 }
 
 void tst_WindowExtract::refusedDrops_data()
@@ -583,7 +583,7 @@ void tst_WindowExtract::refusedDrops()
     QCOMPARE(f->rowTexts(), QStringList{u"\\kept.txt"_s});
     QCOMPARE(f->itemData(), QList<int>{1});
     f->open();
-    QCOMPARE(f->dialog.shown.back().preset, f->path(u"game.arc"_s));
+    QCOMPARE(f->dialog.shown.back().presetPath(), QDir::toNativeSeparators(f->path(u"game.arc"_s)));
 }
 
 void tst_WindowExtract::argumentOpensTheArchive()
@@ -601,24 +601,28 @@ void tst_WindowExtract::argumentOpensTheArchive()
 
     // Taken as the whole path, as if chosen in the open dialog.
     f->open();
-    QCOMPARE(f->dialog.shown.back().preset, QDir::toNativeSeparators(f->path(u"named.arc"_s)));
+    QCOMPARE(f->dialog.shown.back().presetPath(), QDir::toNativeSeparators(f->path(u"named.arc"_s)));
 }
 
 void tst_WindowExtract::argumentsThatOpenNothing_data()
 {
     QTest::addColumn<QStringList>("arguments");  // names in the test folder
-    QTest::addColumn<bool>("said");
-    QTest::newRow("none") << QStringList() << false;
-    QTest::newRow("a missing file") << QStringList{u"missing.arc"_s} << true;
-    QTest::newRow("a folder") << QStringList{u"folder"_s} << true;
-    QTest::newRow("two archives") << QStringList{u"one.arc"_s, u"two.arc"_s} << true;
-    QTest::newRow("an archive and an option") << QStringList{u"one.arc"_s, u"--verbose"_s} << true;
+    QTest::addColumn<QString>("says");             // empty for nothing said
+    QTest::newRow("none") << QStringList() << QString();
+    QTest::newRow("a missing file")
+            << QStringList{u"missing.arc"_s} << u"but there is no file of that name"_s;
+    QTest::newRow("a folder") << QStringList{u"folder"_s} << u"which is a folder, not an archive"_s;
+    QTest::newRow("two archives") << QStringList{u"one.arc"_s, u"two.arc"_s}
+                                  << u"The tool opens one archive, but was started with 2"_s;
+    QTest::newRow("an archive and an option") << QStringList{u"one.arc"_s, u"--verbose"_s}
+                                              << u"The tool opens one archive"_s;
 }
 
 void tst_WindowExtract::argumentsThatOpenNothing()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(bool, said);
+    QFETCH(QString, says);
+    const bool said = !says.isEmpty();
     QVERIFY(ArcWriter().entry("one", "1").writeTo(f->path(u"one.arc"_s)));
     QVERIFY(ArcWriter().entry("two", "2").writeTo(f->path(u"two.arc"_s)));
     QVERIFY(QDir(f->dir.path()).mkdir(u"folder"_s));
@@ -636,6 +640,7 @@ void tst_WindowExtract::argumentsThatOpenNothing()
         QCOMPARE(failure.number, int(CommandLineRefused));
         for (const QString &path : paths)
             QVERIFY2(failure.description.contains(u'"' + path + u'"'), qPrintable(failure.description));
+        QVERIFY2(failure.description.contains(says), qPrintable(failure.description));
     }
     f->open();
     QCOMPARE(f->dialog.shown.back().preset, QString());

@@ -1,6 +1,7 @@
 #include "core/platform/paths.h"
 #include "window/choosearchive.h"
 #include "window/choosefolder.h"
+#include "window/colorscheme.h"
 #include "window/mainwindow.h"
 #include "window/messagebox.h"
 #ifdef Q_OS_WIN
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
 #ifndef Q_OS_WIN
     avoidStartingSessionBus();
 #endif
+    askForTheSystemColorScheme();
     QApplication app(argc, argv);
     // Making the application object, Qt adds the program folder to the plugin search and looks
     // there for the platform, its theme and the style, folders that extraction refuses there.
@@ -28,6 +30,8 @@ int main(int argc, char *argv[])
     // says: Qt's own, or the program folder, where the Windows zip and the Linux folder put
     // them.
     QCoreApplication::setLibraryPaths({pluginFolder()});
+
+    followColorScheme(app, desktopColorScheme());
 
     WindowMessageBox messageBox;
 #ifdef Q_OS_WIN

@@ -38,11 +38,11 @@ QString toldInUserTerms(SystemErrorKind kind, FailedOn on, const QString &path)
         break;
     case SystemErrorKind::NoPermission:
         if (on == FailedOn::Archive)
-            told = u"There is no permission to read the archive \"%1\"."_s;
+            told = u"You are not allowed to read the archive \"%1\"."_s;
         else if (on == FailedOn::Folder)
-            told = u"There is no permission to make or open the folder \"%1\"."_s;
+            told = u"You are not allowed to make or open the folder \"%1\"."_s;
         else
-            told = u"There is no permission to write the file \"%1\" in its folder."_s;
+            told = u"You are not allowed to write the file \"%1\"."_s;
         break;
     case SystemErrorKind::ReadOnlyFile:
         told = u"The file \"%1\" is read-only, so it is not replaced."_s;

@@ -4,7 +4,8 @@
 
 #include <system_error>
 
-// A failed step as the user is told of it: "Error ", the number, CR LF, the description.
+// A failed step as the user is told of it: "Error ", the number, CR LF, the description, which
+// says what happened.
 // Operating-system failures carry the system's own number; the tool's own refusals carry one of
 // the numbers below.
 struct Failure

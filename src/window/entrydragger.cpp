@@ -36,12 +36,15 @@ void EntryDragger::drag(QWidget *source, const QPixmap &picture, const Extractio
         return;
     ExtractionPlaces dragPlaces = places;
     dragPlaces.outputFolder = *folder;
+    // The folder is the tool's own, no place the user knows: messages name the system's
+    // temporary folder, and the entries by their names.
+    dragPlaces.shownOutputFolder = QDir::toNativeSeparators(QDir::tempPath());
     const int total = int(entries.size());
     // The message waits until the drop target has its answer, which it may ask for in the
     // middle of the drag.
-    auto report = [window = QPointer<QWidget>(m_window), &messageBox = m_messageBox, total,
-                   shown = QDir::toNativeSeparators(*folder)](const ExtractionResult &result) {
-        const std::optional<Failure> failure = extractionFailure(result, total, shown);
+    auto report = [window = QPointer<QWidget>(m_window), &messageBox = m_messageBox,
+                   total](const ExtractionResult &result) {
+        const std::optional<Failure> failure = extractionFailure(result, total, QString());
         if (!failure || !window)
             return;
         QMetaObject::invokeMethod(
@@ -83,8 +86,8 @@ std::optional<QString> EntryDragger::newDragFolder()
     if (!std::filesystem::create_directory(fileSystemPath(folder), error) && !error)
         error = std::make_error_code(std::errc::file_exists);
     if (error) {
-        m_messageBox.showFailure(
-                m_window, systemFailure(error, FailedOn::Folder, QDir::toNativeSeparators(folder)));
+        m_messageBox.showFailure(m_window, systemFailure(error, FailedOn::Folder,
+                                                         QDir::toNativeSeparators(QDir::tempPath())));
         return std::nullopt;
     }
     return folder;

@@ -30,7 +30,7 @@ std::unique_ptr<ExtractionProgress> ExtractionProgress::forEntries(QWidget *pare
 {
     std::unique_ptr<ExtractionProgress> progress(
             new ExtractionProgress(parent, Counting::Entries, entryCount, delay));
-    progress->m_dialog.setLabelText(u"Extracting entry 1 of %1"_s.arg(entryCount));
+    progress->m_dialog.setLabelText(u"Extracting 1 of %1"_s.arg(entryCount));
     return progress;
 }
 
@@ -68,8 +68,8 @@ void ExtractionProgress::update(int done, const QString &name, qint64 copied, qi
 {
     if (m_counting == Counting::Entries) {
         // In one pass: a name may itself hold "%2".
-        m_dialog.setLabelText(u"Extracting %1 (%2 of %3)"_s.arg(
-                shownText(name), QString::number(done + 1), QString::number(m_entryCount)));
+        m_dialog.setLabelText(u"Extracting %1 of %2: %3"_s.arg(
+                QString::number(done + 1), QString::number(m_entryCount), shownText(name)));
         const qint64 step = size > 0 ? copied * StepsPerEntry / size : 0;
         m_bar->setValue(done * StepsPerEntry + int(step));
     } else {

@@ -3,7 +3,9 @@
 #include "core/archive/entrylistmodel.h"
 #include "core/archive/indexload.h"
 #include "core/archive/indextablemodel.h"
+#include "core/extract/entryname.h"
 #include "core/extract/extractionreport.h"
+#include "core/extract/outputfolders.h"
 #include "core/failure.h"
 #include "core/platform/folder.h"
 #include "core/platform/paths.h"
@@ -11,14 +13,17 @@
 #include "window/extractionprogress.h"
 #include "window/entrylist.h"
 #include "window/findbar.h"
+#include "window/helpwindow.h"
 #include "window/indexwindow.h"
 #include "window/messagebox.h"
 #include "window/namefiltermodel.h"
+#include "window/statusline.h"
 #include "core/preview/entrydevice.h"
-#include "window/preview/previewplacement.h"
 #include "window/preview/previewwindow.h"
 #include "window/textfield.h"
+#include "window/windowplacement.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QDir>
@@ -68,9 +73,13 @@ QString droppedArchive(const QDropEvent *event)
 Failure refusedArguments(const QStringList &arguments)
 {
     if (arguments.size() == 1) {
+        const QFileInfo named(arguments.front());
+        const QString what = !named.exists() ? u"but there is no file of that name"_s
+                : named.isDir()              ? u"which is a folder, not an archive"_s
+                                             : u"which is not a file"_s;
         return {CommandLineRefused,
-                u"The tool was started with \"%1\", which is not a file. Nothing was opened."_s
-                        .arg(shownText(arguments.front()))};
+                u"The tool was started with \"%1\", %2. Nothing was opened."_s.arg(
+                        shownText(arguments.front()), what)};
     }
     QStringList quoted;
     for (const QString &argument : arguments)
@@ -112,9 +121,11 @@ MainWindow::MainWindow(WindowServices services, QWidget *parent)
     connect(m_entryList, &EntryList::rowDragged, this, &MainWindow::dragSelectedEntry);
     connect(m_findAction, &QAction::triggered, this, &MainWindow::showFindBar);
     connect(m_indexAction, &QAction::triggered, this, &MainWindow::showIndexWindow);
+    connect(m_helpAction, &QAction::triggered, this, &MainWindow::showHelp);
     connect(m_findBar, &FindBar::textChanged, this, &MainWindow::filterEntries);
     connect(m_findBar, &FindBar::enterPressed, this, &MainWindow::moveToList);
     connect(m_findBar, &FindBar::escapePressed, this, &MainWindow::closeFindBar);
+    connect(m_statusLine, &StatusLine::hidden, this, &MainWindow::placeControls);
     setAcceptDrops(true);
 
     // Until the first open, nothing can be extracted.
@@ -129,8 +140,15 @@ MainWindow::~MainWindow()
 
 void MainWindow::createControls()
 {
-    m_openButton = new QPushButton(u"Open ARC file"_s, this);
+    // Alt+O presses it; Ctrl+O too.
+    m_openButton = new QPushButton(u"&Open ARC file"_s, this);
     m_openButton->setObjectName(u"openButton"_s);
+    auto *openAction = new QAction(this);
+    openAction->setObjectName(u"openAction"_s);
+    openAction->setShortcut(QKeySequence::Open);
+    // Does nothing while the button is disabled.
+    connect(openAction, &QAction::triggered, m_openButton, &QPushButton::click);
+    addAction(openAction);
     m_entryList = new EntryList(this);
     m_entryList->setObjectName(u"entryList"_s);
     // Made after the list, so that it goes after it: the list never sees it go.
@@ -160,6 +178,11 @@ void MainWindow::createControls()
         // An archive dropped anywhere on the window opens it, the fields included.
         m_detailFields[i]->setAcceptDrops(false);
     }
+    m_statusLine = new StatusLine(std::chrono::seconds(5), this);
+    m_statusLine->setObjectName(u"statusLine"_s);
+    m_hiddenMark = new QLabel(u"(hidden by find)"_s, this);
+    m_hiddenMark->setObjectName(u"hiddenMark"_s);
+    m_hiddenMark->hide();
     for (QLabel *label : {m_filesLabel, m_fileCount})
         label->setTextFormat(Qt::PlainText);
     for (QLabel *label : m_fieldLabels)
@@ -196,8 +219,11 @@ void MainWindow::createControls()
     m_indexAction = m_entryMenu->addAction(u"&Index…"_s);
     m_indexAction->setObjectName(u"indexAction"_s);
     m_indexAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    m_helpAction = m_entryMenu->addAction(u"&Help"_s);
+    m_helpAction->setObjectName(u"helpAction"_s);
+    m_helpAction->setShortcut(QKeySequence::HelpContents);
     // Their keys work without the menu.
-    addActions({m_findAction, m_indexAction});
+    addActions({m_findAction, m_indexAction, m_helpAction});
 }
 
 void MainWindow::placeControls()
@@ -211,10 +237,16 @@ void MainWindow::placeControls()
 
     m_openButton->setGeometry(twipsRect(120, 120, 3375, 375).adjusted(0, 0, listExtra, 0));
     QRect list = twipsRect(120, 600, 3375, 6300).adjusted(0, 0, listExtra, extraHeight);
-    if (!m_findBar->isHidden()) {
-        const int barHeight = m_findBar->sizeHint().height();
-        m_findBar->setGeometry(list.left(), list.bottom() + 1 - barHeight, list.width(), barHeight);
-        list.setBottom(list.bottom() - barHeight - twips(60));
+    // While they show, the status line and the find field above it take the list's foot; the
+    // status line as wide as the window's columns, for the path it names.
+    const int columnsRight = twips(6975) + extraWidth;
+    for (QWidget *below : std::initializer_list<QWidget *>{m_statusLine, m_findBar}) {
+        if (below->isHidden())
+            continue;
+        const int height = below->sizeHint().height();
+        const int width = below == m_statusLine ? columnsRight - list.left() : list.width();
+        below->setGeometry(list.left(), list.bottom() + 1 - height, width, height);
+        list.setBottom(list.bottom() - height - twips(60));
     }
     m_entryList->setGeometry(list);
     m_infoFrame->setGeometry(twipsRect(3600, 120, 3375, 615)
@@ -239,6 +271,8 @@ void MainWindow::placeControls()
         label.setHeight(field.height());
         m_fieldLabels[i]->setGeometry(label);
     }
+    m_hiddenMark->setGeometry(twipsRect(4560, 3000, 2415, 255).translated(listExtra, 0)
+                                      .adjusted(0, 0, fieldsExtra, 0));
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -259,9 +293,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::askForArchive()
 {
+    // The dialog starts where the last archive is, with it chosen; the first time, and when
+    // that folder is gone, in the program folder.
+    const QFileInfo last(m_archivePath);
+    const bool inLastFolder = !m_archivePath.isEmpty() && last.absoluteDir().exists();
+    const QString folder = inLastFolder ? QDir::toNativeSeparators(last.absolutePath())
+                                        : m_services.programDirectory;
     // A cancel is passed over: the same archive is loaded again.
     const std::optional<QString> chosen =
-            m_services.chooseArchive(this, m_services.programDirectory, m_archivePath);
+            m_services.chooseArchive(this, folder, inLastFolder ? last.fileName() : QString());
     openArchive(chosen.value_or(m_archivePath));
 }
 
@@ -288,8 +328,15 @@ void MainWindow::openArchive(const QString &path)
 void MainWindow::showSelectedEntry()
 {
     const int row = m_entryList->selectedRow();
-    if (row >= 0)
-        showColumn(m_entryList->itemData(row));
+    if (row < 0)
+        return;
+    const int entry = m_entryFilter->mapToSource(m_entryFilter->index(row, 0)).row();
+    // The entry the fields show, selected again: the fields keep what they hold.
+    if (entry == m_shownEntry)
+        return;
+    m_shownEntry = entry;
+    showColumn(m_entryList->itemData(row));
+    markHiddenEntry();
 }
 
 void MainWindow::handleListPress(Qt::MouseButton button, const QPoint &globalPos)
@@ -395,13 +442,18 @@ void MainWindow::extractShownEntryInto(const QString &folder, EntryTexts entry)
 {
     auto progress =
             ExtractionProgress::forEntry(this, entry.fileNameText, m_services.progressDelay);
+    // Where the file goes, as the line under the list names it once it is written.
+    const std::variant<EntryName, Failure> named = EntryName::parse(entry.fileNameText);
+    const EntryName *name = std::get_if<EntryName>(&named);
+    const QString written = name ? shownPathBelow(folder, name->parts()) : QString();
     startCopy(folder, {std::move(entry)}, std::move(progress),
-              [this](const ExtractionResult &result) {
-                  // A success shows nothing.
+              [this, written](const ExtractionResult &result) {
                   if (!result.failures.empty())
                       m_services.messageBox.showFailure(this, result.failures.front().failure);
                   else if (result.setupFailure)
                       m_services.messageBox.showFailure(this, *result.setupFailure);
+                  else if (result.writtenCount == 1)
+                      showWritten(written);
               });
 }
 
@@ -492,6 +544,8 @@ void MainWindow::startCopy(const QString &folder, std::vector<EntryTexts> entrie
                          std::unique_ptr<ExtractionProgress> progress,
                          std::function<void(const ExtractionResult &)> report)
 {
+    // What it said of the copy before goes: this one's result takes its place.
+    m_statusLine->dismiss();
     setBusy(true);
     m_progress = std::move(progress);
     m_job = std::make_unique<ExtractionJob>(extractionPlaces(folder), std::move(entries),
@@ -510,6 +564,12 @@ void MainWindow::startCopy(const QString &folder, std::vector<EntryTexts> entrie
                 report(result);
             });
     m_job->start();
+}
+
+void MainWindow::showWritten(const QString &path)
+{
+    m_statusLine->showWritten(path);
+    placeControls();
 }
 
 // The entry the fields describe, in a window of its own; the checks and messages of Extract
@@ -539,9 +599,7 @@ void MainWindow::previewShownEntry()
     }
     auto *preview = new PreviewWindow(std::move(device), name, m_services.decoder,
                                       m_services.messageBox, this);
-    const auto shown = std::count_if(open.begin(), open.end(),
-                                     [](const QWidget *window) { return window->isVisible(); });
-    placePreview(*preview, *this, int(shown));
+    placeBeside(*preview);
     preview->show();
 }
 
@@ -617,6 +675,9 @@ void MainWindow::loadArchive()
     if (m_indexWindow)
         m_indexWindow->setArchiveName(QFileInfo(m_archivePath).fileName());
     showFindCount();
+    // The entry the fields show was one of the rows that went.
+    m_shownEntry = -1;
+    markHiddenEntry();
     if (result.entries.count() > 0) {
         for (TextField *field : m_detailFields)
             field->setFieldText(QString());
@@ -656,10 +717,28 @@ void MainWindow::showFindBar()
     m_findBar->focusField();
 }
 
+// The entry the fields show stays selected while the filter shows it, and is selected again
+// once it shows it again; no other is selected in its place.
 void MainWindow::filterEntries(const QString &text)
 {
+    // Left to itself, a list that loses its selected row selects the next one.
+    m_entryList->selectionModel()->clear();
     m_entryFilter->setPattern(text);
     showFindCount();
+    if (const QModelIndex shown = shownEntryRow(); shown.isValid())
+        m_entryList->setCurrentIndex(shown);
+    markHiddenEntry();
+}
+
+QModelIndex MainWindow::shownEntryRow() const
+{
+    return m_shownEntry < 0 ? QModelIndex()
+                            : m_entryFilter->mapFromSource(m_entryModel->index(m_shownEntry));
+}
+
+void MainWindow::markHiddenEntry()
+{
+    m_hiddenMark->setVisible(m_shownEntry >= 0 && !shownEntryRow().isValid());
 }
 
 void MainWindow::showFindCount()
@@ -675,13 +754,16 @@ void MainWindow::moveToList()
         m_entryList->setCurrentIndex(m_entryFilter->index(0, 0));
 }
 
-// The selected entry stays selected, in view among all the others.
+// The entry the fields show is selected, also where the filter hid it, and in view among all
+// the others.
 void MainWindow::closeFindBar()
 {
+    // Before the field hides: the focus would pass on to the "Filename:" field, which would
+    // select its text and scroll to its end.
+    m_entryList->setFocus(Qt::OtherFocusReason);
     m_findBar->clear();
     m_findBar->hide();
     placeControls();
-    m_entryList->setFocus(Qt::OtherFocusReason);
     const int row = m_entryList->selectedRow();
     if (row >= 0)
         m_entryList->scrollTo(m_entryFilter->index(row, 0));
@@ -702,10 +784,41 @@ void MainWindow::showIndexWindow()
         connect(m_indexWindow, &IndexWindow::extractToRequested, this,
                 &MainWindow::extractSelectedEntriesTo);
         connect(m_indexWindow, &IndexWindow::dragRequested, this, &MainWindow::dragIndexEntries);
+        placeBeside(*m_indexWindow);
     }
     m_indexWindow->show();
     m_indexWindow->raise();
     m_indexWindow->activateWindow();
+}
+
+void MainWindow::placeBeside(QWidget &window) const
+{
+    QRect fields;
+    for (int i = 0; i < DetailFieldCount; ++i)
+        fields |= m_fieldLabels[i]->geometry() | m_detailFields[i]->geometry();
+    const QRect onScreen(mapToGlobal(fields.topLeft()), fields.size());
+    // Each of those open already is a step of the cascade.
+    const QList<QWidget *> children = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    const auto open = std::count_if(children.begin(), children.end(), [](const QWidget *child) {
+        return child->isVisible()
+                && (qobject_cast<const PreviewWindow *>(child)
+                    || qobject_cast<const IndexWindow *>(child)
+                    || qobject_cast<const HelpWindow *>(child));
+    });
+    placeWindow(window, *this, onScreen, int(open));
+}
+
+// One window, made the first time, beside the main window; shown again after.
+void MainWindow::showHelp()
+{
+    if (!m_helpWindow) {
+        m_helpWindow = new HelpWindow(m_services.programDirectory, this);
+        m_helpWindow->setObjectName(u"helpWindow"_s);
+        placeBeside(*m_helpWindow);
+    }
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
 }
 
 // Selected in the list where the filter shows it; its fields are shown in any case.
@@ -718,7 +831,9 @@ void MainWindow::showIndexEntry(int entry)
         return;
     }
     m_entryList->clearSelection();
+    m_shownEntry = entry;
     showColumn(m_indexModel->entries().column(entry));
+    markHiddenEntry();
 }
 
 void MainWindow::extractSelectedEntries(const QList<int> &entries)

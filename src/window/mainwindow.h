@@ -6,6 +6,7 @@
 #include "core/platform/decoderprocess.h"
 #include "window/entrydragger.h"
 
+#include <QModelIndex>
 #include <QWidget>
 
 #include <array>
@@ -18,6 +19,7 @@ class ExtractionProgress;
 class EntryList;
 class EntryListModel;
 class FindBar;
+class HelpWindow;
 class IndexTableModel;
 class IndexWindow;
 class MessageBox;
@@ -31,13 +33,14 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class StatusLine;
 class TextField;
 
 // What the window calls on beyond its own controls; tests hand in stand-ins.
 struct WindowServices
 {
-    // The open dialog: the archive chosen, starting in folder with preset chosen; none when
-    // the user cancels.
+    // The open dialog: the archive chosen, starting in folder with preset, the name of a file
+    // there, chosen; none when the user cancels.
     std::function<std::optional<QString>(QWidget *parent, const QString &folder,
                                          const QString &preset)>
             chooseArchive;
@@ -103,10 +106,18 @@ private:
     void dragIndexEntries(QWidget *table, const QPixmap &picture, const QList<int> &entries);
     void showFindBar();
     void showIndexWindow();
+    void showHelp();
+    // Places window, a preview, the index or the help, not shown yet, beside this one, clear of
+    // the detail fields, a step down from those open.
+    void placeBeside(QWidget &window) const;
 
     // The find field: the list shows the entries it finds; Enter moves to the list, Escape
     // closes it and shows every entry again.
     void filterEntries(const QString &text);
+    // The row of the entry the fields show, where the filter shows it.
+    QModelIndex shownEntryRow() const;
+    // "(hidden by find)" under the fields while the filter hides the entry they show.
+    void markHiddenEntry();
     void showFindCount();
     void moveToList();
     void closeFindBar();
@@ -127,6 +138,8 @@ private:
     // The texts Extract works from: of the entry the detail fields show; of the entry table's
     // columns.
     EntryTexts shownEntry() const;
+    // Once Extract has written its file, the line under the list says where.
+    void showWritten(const QString &path);
     std::vector<EntryTexts> entryTexts(const std::vector<int> &columns) const;
     // The entry table's columns: of the list's rows, in list order (with a filter set, those
     // it shows); of the index window's entries (counted from 0 in the load).
@@ -185,6 +198,9 @@ private:
     QLabel *m_fileCount = nullptr;
     std::array<QLabel *, DetailFieldCount> m_fieldLabels{};  // "Filename:" to "UNK3:"
     std::array<TextField *, DetailFieldCount> m_detailFields{};
+    // The entry of the last load that the fields show, counted from 0; -1 for none.
+    int m_shownEntry = -1;
+    QLabel *m_hiddenMark = nullptr;
     QMenu *m_entryMenu = nullptr;
     QAction *m_extractAction = nullptr;
     QAction *m_extractAllAction = nullptr;
@@ -193,13 +209,18 @@ private:
     QAction *m_previewAction = nullptr;
     QAction *m_findAction = nullptr;
     QAction *m_indexAction = nullptr;
+    QAction *m_helpAction = nullptr;
     // Below the list, hidden until "Find…"; while it shows, the list is shorter by its height.
     FindBar *m_findBar = nullptr;
+    // Below the list and the find field, as wide as both columns, for a while after Extract
+    // has written a file.
+    StatusLine *m_statusLine = nullptr;
     NameFilterModel *m_entryFilter = nullptr;  // between m_entryModel and m_entryList
     // The last load's entries as the index window shows them, made with their problems at
     // the load; the window itself once it has been opened.
     IndexTableModel *m_indexModel = nullptr;
     IndexWindow *m_indexWindow = nullptr;
+    HelpWindow *m_helpWindow = nullptr;  // once F1 has been pressed
 
     // While a copy runs. The job comes last: it is the first to go, and stops its copy.
     std::unique_ptr<ExtractionProgress> m_progress;

@@ -1,8 +1,10 @@
 #include "window/messagebox.h"
 
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextBoundaryFinder>
@@ -64,20 +66,29 @@ QString laidOut(const QString &text)
 }
 
 // A message box whose Ctrl+C copies the message as it stands, without the marks that keep its
-// paths whole on screen, unless text of the details is selected.
+// paths whole on screen, unless text of the details is selected; a screen reader reads it so
+// too.
 class Box final : public QMessageBox
 {
+    Q_OBJECT
+
 public:
     Box(QMessageBox::Icon icon, const QString &title, const QString &text, const QString &details,
         QWidget *parent)
         : QMessageBox(icon, title, laidOut(text), QMessageBox::Ok, parent)
+        , m_text(text)
         , m_copied(details.isEmpty() ? text : text + u"\n\n"_s + details)
     {
         // Texts quote names from archives: never read them as markup.
         setTextFormat(Qt::PlainText);
         if (!details.isEmpty())
             setDetailedText(details);
+        if (auto *label = findChild<QLabel *>(u"qt_msgbox_label"_s))
+            label->setAccessibleName(text);
     }
+
+    // The message without the marks.
+    const QString &plainText() const { return m_text; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
@@ -94,8 +105,48 @@ protected:
     }
 
 private:
+    const QString m_text;
     const QString m_copied;
 };
+
+// What a screen reader gets of a box: as of any message box, but its message plain.
+class AccessibleBox final : public QAccessibleWidget
+{
+public:
+    explicit AccessibleBox(Box *box)
+        : QAccessibleWidget(box, QAccessible::AlertMessage)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString plain = static_cast<const Box *>(widget())->plainText();
+        switch (kind) {
+        case QAccessible::Name: {
+            // A box without a title is named by its message.
+            const QString title = QAccessibleWidget::text(kind);
+            return title.isEmpty() ? plain : title;
+        }
+        case QAccessible::Value:
+            return plain;
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+};
+
+QAccessibleInterface *accessibleBox(const QString &, QObject *object)
+{
+    auto *box = qobject_cast<Box *>(object);
+    return box ? new AccessibleBox(box) : nullptr;
+}
+
+// Before the first box is made: a screen reader that asks for it then gets the plain message.
+void useAccessibleBoxes()
+{
+    static const bool installed = (QAccessible::installFactory(accessibleBox), true);
+    Q_UNUSED(installed);
+}
 
 QString titleFor(QWidget *parent)
 {
@@ -105,6 +156,7 @@ QString titleFor(QWidget *parent)
 void show(QWidget *parent, QMessageBox::Icon icon, const QString &text,
           const QString &details = QString())
 {
+    useAccessibleBoxes();
     Box box(icon, titleFor(parent), text, details, parent);
     box.exec();
 }
@@ -130,6 +182,7 @@ void WindowMessageBox::showInformation(QWidget *parent, const QString &text)
 bool WindowMessageBox::askToExtractAnyway(QWidget *parent, const QString &text,
                                           const QString &details)
 {
+    useAccessibleBoxes();
     Box box(QMessageBox::Warning, titleFor(parent), text, details, parent);
     box.setStandardButtons(QMessageBox::NoButton);
     QPushButton *extract = box.addButton(u"Extract anyway"_s, QMessageBox::AcceptRole);
@@ -142,6 +195,7 @@ bool WindowMessageBox::askToExtractAnyway(QWidget *parent, const QString &text,
 
 bool WindowMessageBox::offerInstead(QWidget *parent, const Failure &failure, const QString &offer)
 {
+    useAccessibleBoxes();
     Box box(QMessageBox::Critical, titleFor(parent), failureMessage(failure), QString(), parent);
     box.setStandardButtons(QMessageBox::Cancel);
     QPushButton *instead = box.addButton(offer, QMessageBox::AcceptRole);
@@ -149,3 +203,5 @@ bool WindowMessageBox::offerInstead(QWidget *parent, const Failure &failure, con
     box.exec();
     return box.clickedButton() == instead;
 }
+
+#include "messagebox.moc"

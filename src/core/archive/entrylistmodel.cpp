@@ -1,5 +1,7 @@
 #include "core/archive/entrylistmodel.h"
 
+#include "core/text/fieldtext.h"
+
 EntryListModel::EntryListModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -29,7 +31,7 @@ QVariant EntryListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return m_entries.rowText(index.row());
+        return shownText(m_entries.rowText(index.row()));
     case ColumnRole:
         return m_entries.column(index.row());
     default:

@@ -5,7 +5,8 @@
 #include <QAbstractListModel>
 
 // The rows of the entry list: row k is entry k of one load. Its text (Qt::DisplayRole, which
-// is also what a screen reader announces) is the entry's captured "Filename:" text; its item
+// is also what a screen reader announces) is the entry's captured "Filename:" text, with a
+// control character written as its code, as messages write it (shownText()); its item
 // data (ColumnRole) is the entry's column in the entry table. Texts are made when a view asks
 // for them, so a view shows thousands of rows for the cost of the few on screen.
 class EntryListModel final : public QAbstractListModel

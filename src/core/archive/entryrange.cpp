@@ -65,6 +65,6 @@ std::optional<Failure> rangePastEnd(const EntryRange &range, qint64 archiveSize)
         return std::nullopt;
     return Failure{RangePastEnd,
                    u"The entry's bytes run past the end of the archive: offset %1 and size %2 "
-                   u"end at byte %3, but the archive holds %4 bytes. Nothing was written."_s
+                   u"end at byte %3, but the archive holds %4 bytes."_s
                            .arg(range.offset).arg(range.size).arg(end).arg(archiveSize)};
 }

@@ -1,5 +1,6 @@
 #include "core/archive/indextablemodel.h"
 
+#include "core/text/fieldtext.h"
 #include "core/text/numbertext.h"
 
 using namespace Qt::StringLiterals;
@@ -61,7 +62,7 @@ QString IndexTableModel::text(int entry, int column) const
     case NumberColumn:
         return QString::number(entry + 1);
     case NameColumn:
-        return m_entries.rowText(entry);
+        return shownText(m_entries.rowText(entry));
     case OffsetColumn:
         return decimalText(record.offset);
     case SizeColumn:

@@ -11,8 +11,8 @@
 #include <vector>
 
 // The rows of the index window: row k is entry k of one load, with its number counted from 1,
-// its "Filename:" text, offset, size, end (offset + size), UNK1, UNK2 and UNK3 in the texts of
-// the detail fields, and its problems. SortRole gives what a column sorts by: numbers as
+// its "Filename:" text (control characters written as their codes), offset, size, end (offset
+// + size), UNK1, UNK2 and UNK3 in the texts of the detail fields, and its problems. SortRole gives what a column sorts by: numbers as
 // numbers, the name as its text. What the window shows beside the rows, the sums and the map,
 // is found with the problems, once per load.
 class IndexTableModel final : public QAbstractTableModel

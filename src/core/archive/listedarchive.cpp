@@ -11,8 +11,8 @@ namespace {
 Failure archiveChanged(const QString &shownArchive)
 {
     return {.number = ArchiveChanged,
-            .description = u"The archive \"%1\" has changed since it was listed: open it again to "
-                           u"extract from it. Nothing was written."_s.arg(shownArchive),
+            .description = u"The archive \"%1\" has changed since it was listed: open it "
+                           u"again."_s.arg(shownArchive),
             .meetsEveryEntry = true};
 }
 

@@ -35,9 +35,12 @@ std::optional<Failure> extractionFailure(const ExtractionResult &result, int tot
     const int more = failed - int(ReportedFailures);
     if (more > 0)
         description += u"\r\n... and %1 more, listed in the details."_s.arg(more);
-    if (result.untriedCount > 0) {
-        description += u"\r\nA failure above would meet every entry after it: the %1 not yet "
-                       u"extracted were not tried."_s.arg(result.untriedCount);
+    if (result.untriedCount == 1) {
+        description += u"\r\nA failure above would meet every entry after it: the 1 entry not "
+                       u"yet extracted was not tried."_s;
+    } else if (result.untriedCount > 1) {
+        description += u"\r\nA failure above would meet every entry after it: the %1 entries "
+                       u"not yet extracted were not tried."_s.arg(result.untriedCount);
     }
     description += u"\r\n"_s
             + (result.cancelled ? cancelledText(result.writtenCount, total, outputFolder)
@@ -53,22 +56,33 @@ QString failureList(const ExtractionResult &result)
     return lines.join(u'\n');
 }
 
+namespace {
+
+// " to" the folder, quoted; nothing for none.
+QString toFolder(const QString &outputFolder)
+{
+    return outputFolder.isEmpty()
+            ? QString()
+            : u" to \""_s + QDir::toNativeSeparators(outputFolder) + u'"';
+}
+
+} // namespace
+
 QString extractedText(int writtenCount, const QString &outputFolder, std::optional<int> listedCount)
 {
-    const QString folder = QDir::toNativeSeparators(outputFolder);
+    const QString to = toFolder(outputFolder);
     if (listedCount) {
-        return u"%1 of %2 entries were extracted to \"%3\"."_s.arg(
-                QString::number(writtenCount), QString::number(*listedCount), folder);
+        return u"%1 of %2 entries were extracted%3."_s.arg(
+                QString::number(writtenCount), QString::number(*listedCount), to);
     }
     if (writtenCount == 1)
-        return u"1 entry was extracted to \"%1\"."_s.arg(folder);
-    return u"%1 entries were extracted to \"%2\"."_s.arg(QString::number(writtenCount), folder);
+        return u"1 entry was extracted%1."_s.arg(to);
+    return u"%1 entries were extracted%2."_s.arg(QString::number(writtenCount), to);
 }
 
 QString cancelledText(int writtenCount, int total, const QString &outputFolder)
 {
     const QString verb = writtenCount == 1 ? u"was"_s : u"were"_s;
-    return u"Cancelled: %1 of %2 entries %3 extracted to \"%4\"."_s.arg(
-            QString::number(writtenCount), QString::number(total), verb,
-            QDir::toNativeSeparators(outputFolder));
+    return u"Cancelled: %1 of %2 entries %3 extracted%4."_s.arg(
+            QString::number(writtenCount), QString::number(total), verb, toFolder(outputFolder));
 }

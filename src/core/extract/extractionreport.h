@@ -16,9 +16,10 @@ std::optional<Failure> extractionFailure(const ExtractionResult &result, int tot
 // message.
 QString failureList(const ExtractionResult &result);
 
-// How many entries were extracted, and below which folder, in the system's notation: all that
-// the end of an "Extract all" says when every entry was written. When the entries were some of
-// the listedCount entries listed (those a filter shows, those selected), of how many.
+// How many entries were extracted, and below which folder, in the system's notation (none
+// where it is empty): all that the end of an "Extract all" says when every entry was written.
+// When the entries were some of the listedCount entries listed (those a filter shows, those
+// selected), of how many.
 QString extractedText(int writtenCount, const QString &outputFolder,
                       std::optional<int> listedCount = std::nullopt);
 

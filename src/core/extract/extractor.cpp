@@ -22,7 +22,7 @@ Extractor::Extractor(const ExtractionPlaces &places, const ExtractionOptions &op
     m_setupFailure = openListedArchive(places.archivePath, places.listedArchive, m_archive,
                                        m_archiveStamp);
     if (!m_setupFailure)
-        m_setupFailure = m_folders.open(places.outputFolder);
+        m_setupFailure = m_folders.open(places.outputFolder, places.shownOutputFolder);
 }
 
 std::variant<CheckedEntry, Failure> Extractor::check(const EntryTexts &entry) const
@@ -70,14 +70,17 @@ ExtractOutcome Extractor::extract(const CheckedEntry &entry, const CopyControl &
                        u"The archive was left as it is."_s.arg(m_folders.shownFile(path))};
     }
     if (const std::optional<QString> why = m_own.refusesFile(folder.stamp, path.file(), file.former())) {
-        return Failure{OwnFileRefused, u"The file \"%1\" is refused: %2. It was left as it is."_s
-                                               .arg(m_folders.shownFile(path), *why)};
+        const QString kept = file.former() ? u" The file there was left as it is."_s : QString();
+        return Failure{OwnFileRefused, u"The file \"%1\" is not written: %2.%3"_s.arg(
+                                               m_folders.shownFile(path), *why, kept)};
     }
     if (openError) {
         Failure failure = systemFailure(openError, FailedOn::File, m_folders.shownFile(path));
         // Where no file may be made in the output folder itself, none of the entries can be
-        // written there, nor can their folders be made.
-        if (path.parts().size() == 1 && systemErrorKind(openError) == SystemErrorKind::NoPermission)
+        // written there, nor can their folders be made. A file there that this user may not
+        // replace is that file's own refusal.
+        if (path.parts().size() == 1 && !file.former()
+            && systemErrorKind(openError) == SystemErrorKind::NoPermission)
             failure.meetsEveryEntry = true;
         return failure;
     }

@@ -22,6 +22,10 @@ struct ExtractionPlaces
     std::optional<FileStamp> listedArchive = std::nullopt;  // as listed: it must still be that
     QString outputFolder;   // where the entries go: the program folder, or another
     QString programFolder;  // where the tool's own files are
+    // How messages name the output folder where it is no place the user knows (a drag's, of
+    // the tool's own); they then name the files below it by their entries' names. Empty: by
+    // its path.
+    QString shownOutputFolder = QString();
 };
 
 // The detail-field texts of one entry that its extraction works from.

@@ -14,15 +14,18 @@ constexpr std::size_t MostOpened = 256;
 
 } // namespace
 
-std::optional<Failure> OutputFolders::open(const QString &outputFolder)
+std::optional<Failure> OutputFolders::open(const QString &outputFolder, const QString &shownAs)
 {
     m_outputFolder = outputFolder;
+    m_shownAs = shownAs;
     m_opened.clear();
     std::error_code error = m_root.folder.open(fileSystemPath(outputFolder));
     if (!error)
         error = m_root.folder.stamp(m_root.stamp);
-    if (error)
-        return systemFailure(error, FailedOn::Folder, QDir::toNativeSeparators(outputFolder));
+    if (error) {
+        return systemFailure(error, FailedOn::Folder,
+                             QDir::toNativeSeparators(shownAs.isEmpty() ? outputFolder : shownAs));
+    }
     clean(m_root);
     return std::nullopt;
 }
@@ -93,8 +96,19 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const Entry
 
 QString OutputFolders::shownPath(const QStringList &parts, qsizetype depth) const
 {
-    QString shown = m_outputFolder;
-    for (qsizetype i = 0; i < depth; ++i)
-        shown += u'/' + parts[i];
+    const QStringList names = parts.first(depth);
+    return m_shownAs.isEmpty() ? shownPathBelow(m_outputFolder, names)
+                               : u'\\' + names.join(u'\\');
+}
+
+QString shownPathBelow(const QString &folder, const QStringList &names)
+{
+    QString shown = QDir::fromNativeSeparators(folder);
+    for (const QString &name : names) {
+        // A drive's or the file system's root ends with its separator already.
+        if (!shown.endsWith(u'/'))
+            shown += u'/';
+        shown += name;
+    }
     return QDir::toNativeSeparators(shown);
 }

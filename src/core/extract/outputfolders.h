@@ -13,6 +13,10 @@
 #include <utility>
 #include <variant>
 
+// The path of names, one below the other, below folder, in the system's notation, for
+// messages: one separator between names, also after a drive's root.
+QString shownPathBelow(const QString &folder, const QStringList &names);
+
 // The folder that entries are extracted to and the folders below it that their names call
 // for. Each is opened from the one it stands in, without following links, and held open, so
 // that a link, there before or swapped in during the walk, cannot lead out. The folders walked
@@ -21,8 +25,10 @@ class OutputFolders
 {
 public:
     // Opens the output folder itself, which may be reached through links: it is where the
-    // user chose to extract to.
-    std::optional<Failure> open(const QString &outputFolder);
+    // user chose to extract to. shownAs, when not empty, is how messages name it, where it is
+    // no place the user knows; they then name what is below it as entries are named
+    // ("\data\x.bin").
+    std::optional<Failure> open(const QString &outputFolder, const QString &shownAs = QString());
 
     struct Innermost
     {
@@ -39,7 +45,7 @@ public:
     std::variant<Innermost, Failure> enter(const EntryName &name, const OwnFiles &own);
 
     // The path of the first depth parts of name below the output folder, in the system's
-    // notation, for messages.
+    // notation, for messages; below a folder shown as another, as entries are named.
     QString shownPath(const QStringList &parts, qsizetype depth) const;
     QString shownFile(const EntryName &name) const
     {
@@ -57,6 +63,7 @@ private:
     void clean(const Opened &folder);
 
     QString m_outputFolder;
+    QString m_shownAs;
     Opened m_root;
     std::map<QStringList, Opened> m_opened;  // by their folders below the output folder
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_cleaned;

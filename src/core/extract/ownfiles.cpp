@@ -154,13 +154,14 @@ std::optional<QString> OwnFiles::refusesFile(const FileStamp &folder, const QStr
     // printer drivers (winspool.drv) among them.
     for (const QStringView extension : {u".exe", u".dll", u".drv"}) {
         if (name.endsWith(extension, Qt::CaseInsensitive))
-            return u"the tool's own folder holds the programs and libraries it runs"_s;
+            return u"the tool writes no file that Windows could load as code (.exe, .dll, "
+                   u".drv) into its own folder"_s;
     }
 #else
     // The programs that come with the tool beside it (install-desktop, ...), which the user
     // runs; an entry's file is never made executable.
     if (former && isExecutableInProgramFolder(name))
-        return u"the tool's own folder holds the programs and libraries it runs"_s;
+        return u"it is a program in the tool's own folder, which no entry replaces"_s;
 #endif
     return std::nullopt;
 }

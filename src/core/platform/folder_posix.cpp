@@ -164,11 +164,14 @@ std::error_code Folder::lookUp(const std::filesystem::path &name, std::optional<
     } else if (S_ISLNK(status.st_mode)) {
         found.kind = Entry::Kind::Link;
     } else if (::faccessat(m_fd, name.c_str(), W_OK, 0) != 0) {
-        // The file's own mode or attributes refuse it; a read-only file system or a running
-        // program say so with numbers of their own.
-        found.writeRefused = errno == EACCES || errno == EPERM
-                ? withKind(lastError(), SystemErrorKind::ReadOnlyFile)
-                : lastError();
+        // Read-only where no one may write the file: its mode lets no one, or an attribute
+        // (immutable) stops even root. Where its owner may, this user is not allowed to. A
+        // read-only file system or a running program say so with numbers of their own.
+        const std::error_code refused = lastError();
+        const bool noOneMayWrite = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+        const bool readOnly = refused.value() == EPERM
+                || (refused.value() == EACCES && noOneMayWrite);
+        found.writeRefused = readOnly ? withKind(refused, SystemErrorKind::ReadOnlyFile) : refused;
     }
     entry = found;
     return {};
