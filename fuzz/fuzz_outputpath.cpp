@@ -13,13 +13,13 @@
 // program directory, in any case. The sandbox lies on tmpfs where there is one.
 #include "core/archive/arcindex.h"
 #include "core/archive/detailfields.h"
+#include "core/extract/entryname.h"
 #include "core/extract/extractor.h"
 #include "core/platform/ansitext.h"
 #include "core/text/fieldtext.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -155,26 +155,25 @@ bool isOwnPlace(const fs::path &relative, bool folder)
 {
     if (std::distance(relative.begin(), relative.end()) != 1)
         return false;
-    QString name = QFile::decodeName(relative.c_str()).toLower();
-    while (name.endsWith(u'.') || name.endsWith(u' '))
-        name.chop(1);
+    const QString name = EntryName::partKey(QFile::decodeName(relative.c_str()));
     static const QStringList plugins = {u"platforms"_s, u"imageformats"_s, u"styles"_s,
                                         u"platformthemes"_s, u"iconengines"_s};
     static const QStringList settings = {u"qt.conf"_s, u"qt6.conf"_s};
     return (folder ? plugins : settings).contains(name);
 }
 
-// The name's folders and file below the program directory, as the file system spells them.
+// The name's folders and file below the program directory, as the file system spells them;
+// none for a name that extraction refuses.
 std::vector<fs::path> namedPlaces(const QString &name)
 {
-    static const QRegularExpression Separator(u"[\\\\/]"_s);
     std::vector<fs::path> places;
-    fs::path place;
-    for (const QString &part : name.split(Separator)) {
-        if (part.isEmpty() || part == u"."_s)
-            continue;
-        place /= QFile::encodeName(part).toStdString();
-        places.push_back(place);
+    const std::variant<EntryName, Failure> parsed = EntryName::parse(name);
+    if (const EntryName *named = std::get_if<EntryName>(&parsed)) {
+        fs::path place;
+        for (const QString &part : named->parts()) {
+            place /= QFile::encodeName(part).toStdString();
+            places.push_back(place);
+        }
     }
     return places;
 }

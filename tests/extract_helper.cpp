@@ -1,7 +1,9 @@
-// Runs one extraction in a process of its own, for tests that kill it mid-copy and for
-// measuring its peak memory:
-//   extract_helper <archive> <"Filename:" text> <"Offset:" text> <"Size:" text> <program dir>
+// Runs one extraction in a process of its own, as the tool runs it from the folder the helper
+// is in, for tests that pause it or kill it mid-copy, that run it from a file system of their
+// own, and for measuring its peak memory:
+//   extract_helper <archive> <"Filename:" text> <"Offset:" text> <"Size:" text> <output folder>
 //                  [--pause-mid-copy | --pause-before-rename] [--named-temporary]
+// The archive is taken as listed when the helper opens it.
 // A pause prints "paused" once the extraction has reached that point (the first bytes copied,
 // or the new file named with its temporary name and about to be renamed over the former one)
 // and waits until its standard input ends: a test can kill it there, at no race.
@@ -44,7 +46,7 @@ int main(int argc, char *argv[])
     options.save.namedTemporaryOnly = args.removeAll(QStringLiteral("--named-temporary")) > 0;
     if (args.size() != 6) {
         QTextStream(stderr) << "usage: extract_helper <archive> <name> <offset> <size> "
-                               "<program dir> [--pause-mid-copy | --pause-before-rename] "
+                               "<output folder> [--pause-mid-copy | --pause-before-rename] "
                                "[--named-temporary]\n";
         return 2;
     }
@@ -61,7 +63,9 @@ int main(int argc, char *argv[])
         }
     } pause;
     const ExtractOutcome outcome =
-            Extractor({.archivePath = args[1], .outputFolder = args[5], .programFolder = args[5]},
+            Extractor({.archivePath = args[1],
+                       .outputFolder = args[5],
+                       .programFolder = QCoreApplication::applicationDirPath()},
                       options)
                     .extract({args[2], args[3], args[4]}, {.sink = pauseMidCopy ? &pause : nullptr});
     if (const Failure *failure = std::get_if<Failure>(&outcome)) {

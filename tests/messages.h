@@ -24,6 +24,8 @@ inline const QString ProgramsAndLibraries = u"no file that Windows could load as
 inline const QString ProgramBeside = u"it is a program in the tool's own folder"_s;
 inline const QString DecoderHelper = u"from its own folder to decode images"_s;
 inline const QString ChangedSinceListed = u"has changed since it was listed: open it again"_s;
+inline const QString ChangedWhileRead =
+        u"changed while the entry was read from it: open it again to extract from it."_s;
 inline const QString PastTheEnd = u"run past the end of the archive"_s;
 inline const QString NotANumber = u"field does not hold a number"_s;
 inline const QString Negative = u"field is negative"_s;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include "core/platform/filestamp.h"
+
 #include <cstdint>
 
 // What a test finds on disk afterwards.
@@ -39,3 +41,8 @@ inline QByteArray fileContents(const QString &path)
 // Sets the time of the last change of the bytes of the file at path to modified, in the unit of
 // FileStamp::modified, as "touch -r" puts a time back; false when it cannot.
 bool setModified(const QString &path, std::int64_t modified);
+
+// Fills in stamp with the file at path as it is now, once a change made from now on would give
+// it a later change time: where the system keeps that time coarsely, a rewrite at once could
+// keep it. false when that does not come within 10 seconds.
+bool waitForChangeTimeToPass(const QString &path, FileStamp &stamp);

@@ -60,7 +60,7 @@ private slots:
     void linksMadeBeforeAreRefused();
     void longestNameIsReplacedTwice();
     void deepOutputFolder();
-    void staleTemporariesGoAndNothingElse();
+    void plantedTemporariesStay();
 
 private:
     QString root(const QString &relative) const { return m_root->filePath(relative); }
@@ -362,7 +362,7 @@ void tst_Containment::extracts()
                                                .listedArchive = load.archive,
                                                .outputFolder = program,
                                                .programFolder = program},
-                                              {texts[FileNameField], texts[OffsetField], texts[SizeField]});
+                                              EntryTexts::of(texts));
 
     if (error) {
         const Failure *failure = std::get_if<Failure>(&outcome);
@@ -464,7 +464,7 @@ void tst_Containment::existingPluginFolderUnderAnyName()
     const QString program = root(u"program"_s);
     QVERIFY(QDir(program).mkpath(u"imageformats"_s) && QDir(program).mkpath(u"data"_s)
             && QDir(program).mkpath(u"lib"_s));
-    const OwnFiles own(program);
+    const OwnFiles own(program, QString(), FileStamp());
     const auto stampOf = [](const QString &path) {
         Folder folder;
         FileStamp stamp;
@@ -529,38 +529,39 @@ void tst_Containment::deepOutputFolder()
     QCOMPARE(fileContents(program + u"/deeper/still/x.bin"_s), EntryBytes);
 }
 
-void tst_Containment::staleTemporariesGoAndNothingElse()
+// Files named as the tool names its new files while they are written, old ones too, are not
+// the tool's own for their names: an archive may have put them there, or a user, or they may be
+// hard links to the user's files. Nothing the tool did not make is removed.
+void tst_Containment::plantedTemporariesStay()
 {
     const QString program = root(u"program"_s);
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
-    const QString own = QString::fromStdString(temporaryName());
-    const QStringList stale = {own, u"data/"_s + QString::fromStdString(temporaryName())};
-    // A user's files that look like the tool's own, but for the check value.
-    QStringList kept = {u".veltrane-user01.tmp"_s, u".veltrane-abcdefghij123456.tmp"_s,
-                        own + u".keep"_s, own.mid(1), u"other/"_s + own, u"data/notes.txt"_s};
-#ifndef Q_OS_WIN
-    // Another name only where case tells names apart.
-    kept << own.toUpper();
-#endif
-    QVERIFY(QDir(program).mkpath(u"data"_s) && QDir(program).mkpath(u"other"_s));
-    for (const QString &name : stale + kept) {
+    QVERIFY(QDir(program).mkpath(u"data"_s));
+    const QDateTime before = QDateTime::currentDateTime().addDays(-1);
+    const QString notes = program + u"/data/notes.txt"_s;
+    QStringList planted = {QString::fromStdString(temporaryName()),
+                           u"data/"_s + QString::fromStdString(temporaryName()), u"data/notes.txt"_s};
+    for (const QString &name : planted) {
         QFile file(program + u'/' + name);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(FormerBytes) == FormerBytes.size());
         QVERIFY(file.flush());
         QVERIFY(file.setFileTime(before, QFileDevice::FileModificationTime));
     }
-    // One of this run's own, as a copy going on beside would have.
-    const QString fresh = u"data/"_s + QString::fromStdString(temporaryName());
-    QFile freshFile(program + u'/' + fresh);
-    QVERIFY(freshFile.open(QIODevice::WriteOnly));
-    freshFile.close();
+    // A second name of the user's notes.
+    const QString linked = u"data/"_s + QString::fromStdString(temporaryName());
+    std::error_code error;
+    std::filesystem::create_hard_link(fileSystemPath(notes), fileSystemPath(program + u'/' + linked),
+                                      error);
+    if (!error)
+        planted << linked;
 
     QCOMPARE(outcomeText(extractOnly(program, u"\\data\\e.bin"_s)), QString());
+    QCOMPARE(outcomeText(extractOnly(program, u"\\top.bin"_s)), QString());
 
-    // The folders the extraction went through lose their stale ones; "other" it never entered.
-    QStringList expected = kept + QStringList{u"data/"_s, u"other/"_s, u"data/e.bin"_s, fresh};
+    QStringList expected = planted + QStringList{u"data/"_s, u"data/e.bin"_s, u"top.bin"_s};
     expected.sort();
     QCOMPARE(dirListing(program), expected);
+    for (const QString &name : std::as_const(planted))
+        QCOMPARE(fileContents(program + u'/' + name), FormerBytes);
 }
 
 QTEST_GUILESS_MAIN(tst_Containment)

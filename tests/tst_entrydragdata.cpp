@@ -103,11 +103,7 @@ std::unique_ptr<EntryDragData> tst_EntryDragData::dragOf(const ArcWriter &writer
     m_output = folder.isEmpty() ? path(u"drag"_s) : folder;
     EntryTable table;
     const LoadResult load = loadIndex(path(u"game.arc"_s), table);
-    std::vector<EntryTexts> entries;
-    for (int entry = 0; entry < load.entries.count(); ++entry) {
-        const DetailTexts texts = load.entries.texts(entry);
-        entries.push_back({texts[FileNameField], texts[OffsetField], texts[SizeField]});
-    }
+    std::vector<EntryTexts> entries = entryTextsOf(load.entries);
     return std::make_unique<EntryDragData>(
             ExtractionPlaces{.archivePath = path(u"game.arc"_s),
                              .listedArchive = load.archive,
@@ -316,14 +312,14 @@ void tst_EntryDragData::cancelledCopyGivesNoFiles()
     QTimer::singleShot(0, this, [&] {
         // The copy ends either way: cancelled at the last entry, or let go for the checks
         // below to fail. The progress dialog comes with the copy's first report, and the
-        // copy's place with a later one: the place of whichever entry reported last, as the
-        // entries are copied at once.
+        // copy's place with a later one: the first entry still being copied, once the two
+        // before it are done.
         QProgressDialog *progress = nullptr;
         if (QTest::qWaitFor([&] {
                 return m_gate.holding()
                         && (progress = m_window->findChild<QProgressDialog *>());
             }, 10000)
-            && QTest::qWaitFor([&] { return progress->labelText().contains(u" of 3: "_s); },
+            && QTest::qWaitFor([&] { return progress->labelText().startsWith(u"Extracting 3 of 3: "_s); },
                                10000)) {
             shown = progress->labelText();
             progress->findChild<QPushButton *>()->click();
@@ -333,8 +329,7 @@ void tst_EntryDragData::cancelledCopyGivesNoFiles()
     });
 
     QCOMPARE(data->urls(), QList<QUrl>());
-    QVERIFY2(QRegularExpression(u"^Extracting [1-3] of 3: \\\\"_s).match(shown).hasMatch(),
-             qPrintable(shown));
+    QCOMPARE(shown, u"Extracting 3 of 3: \\data\\sounds\\boom.wav"_s);
     QCOMPARE(m_results.size(), std::size_t(1));
     QVERIFY(m_results.front().cancelled);
     QVERIFY(!m_window->findChild<QProgressDialog *>());

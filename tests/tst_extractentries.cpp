@@ -1,4 +1,5 @@
 #include "arcwriter.h"
+#include "messages.h"
 #include "ondisk.h"
 #include "systemerrors.h"
 #include "core/archive/indexload.h"
@@ -34,6 +35,7 @@ private slots:
     void archiveThatCannotBeOpenedIsReportedOnce();
     void archiveChangedDuringTheRunStopsTheEntriesAfter_data();
     void archiveChangedDuringTheRunStopsTheEntriesAfter();
+    void outputFolderRemovedStopsTheRun();
     void severalWorkersMakeWhatOneMakes_data();
     void severalWorkersMakeWhatOneMakes();
     void cancelStopsEveryWorkerAndLeavesNoPartialFile();
@@ -80,13 +82,7 @@ std::vector<EntryTexts> tst_ExtractEntries::load(const QByteArray &archive)
         qFatal("cannot write the test archive");
     file.close();
     EntryTable table;
-    std::vector<EntryTexts> entries;
-    const EntryRecords listed = loadIndex(m_archive, table).entries;
-    for (int entry = 0; entry < listed.count(); ++entry) {
-        const DetailTexts texts = listed.texts(entry);
-        entries.push_back({texts[FileNameField], texts[OffsetField], texts[SizeField]});
-    }
-    return entries;
+    return entryTextsOf(loadIndex(m_archive, table).entries);
 }
 
 ExtractionPlaces tst_ExtractEntries::places() const
@@ -110,7 +106,9 @@ void tst_ExtractEntries::writesEveryEntry()
     QCOMPARE(result.writtenCount, 4);
     QCOMPARE(result.failures.size(), 0u);
     QVERIFY(!result.cancelled);
-    QVERIFY(!extractionFailure(result, 4, m_program));
+    const ExtractionSummary summary = extractionSummary(result, m_program);
+    QVERIFY(!summary.failure);
+    QCOMPARE(summary.information, written(4));
     QCOMPARE(dirListing(m_program),
              (QStringList{u"a/"_s, u"a/b/"_s, u"a/b/c/"_s, u"a/b/c/deep.bin"_s, u"a/empty.dat"_s,
                           u"a/slash.txt"_s, u"top.txt"_s}));
@@ -125,7 +123,7 @@ void tst_ExtractEntries::listOfNoEntriesWritesNothing()
     const ExtractionResult result = extractEntries(places(), {});
     QCOMPARE(result.writtenCount, 0);
     QVERIFY(result.failures.empty() && !result.cancelled && !result.setupFailure);
-    QVERIFY(!extractionFailure(result, 0, m_program));
+    QCOMPARE(extractionSummary(result, m_program).information, written(0));
     QCOMPARE(dirListing(m_program), QStringList());
 }
 
@@ -135,23 +133,40 @@ void tst_ExtractEntries::failingEntriesDoNotStopTheOthers()
                                                   .entry("first.txt", "first")
                                                   .entry("..\\escape.txt", "evil")
                                                   .record({"past.bin", 0, 1000, 0, 0, 100})
+                                                  .entry("x0", "a file")
+                                                  .entry("x0\\y.txt", "below the file")
+                                                  .entry("..\\again.txt", "evil")
                                                   .entry("last.txt", "last"));
     const ExtractionResult result = extractEntries(places(), entries);
-    QCOMPARE(result.writtenCount, 2);
-    QCOMPARE(result.failures.size(), 2u);
-    QCOMPARE(dirListing(m_program), (QStringList{u"first.txt"_s, u"last.txt"_s}));
-    QCOMPARE(dirListing(m_dir->path()), (QStringList{u"game.arc"_s, u"program/"_s,
-                                                     u"program/first.txt"_s, u"program/last.txt"_s}));
+    QCOMPARE(result.writtenCount, 3);
+    QCOMPARE(result.failures.size(), 4u);
+    QCOMPARE(dirListing(m_dir->path()),
+             (QStringList{u"game.arc"_s, u"program/"_s, u"program/first.txt"_s,
+                          u"program/last.txt"_s, u"program/x0"_s}));
 
-    const std::optional<Failure> report = extractionFailure(result, 4, m_program);
-    QVERIFY(report);
-    QCOMPARE(report->number, int(EntriesNotExtracted));
-    const QStringList lines = report->description.split(u"\r\n"_s);
-    QCOMPARE(lines.size(), 4);
-    QCOMPARE(lines[0], u"2 of 4 entries could not be extracted:"_s);
-    QVERIFY2(lines[1].startsWith(u"\\..\\escape.txt: error %1, "_s.arg(int(NameRefused))), qPrintable(lines[1]));
-    QVERIFY2(lines[2].startsWith(u"\\past.bin: error %1, "_s.arg(int(RangePastEnd))), qPrintable(lines[2]));
-    QCOMPARE(lines[3], written(2));
+    // By reason, in the order each first failed; each reason's entries in list order.
+    const ExtractionSummary summary = extractionSummary(result, m_program);
+    QVERIFY(summary.failure);
+    QCOMPARE(summary.failure->number, int(EntriesNotExtracted));
+    QVERIFY(summary.information.isEmpty());
+    const QStringList lines = summary.failure->description.split(u"\r\n"_s);
+    QCOMPARE(lines.size(), 9);
+    QCOMPARE(lines[0], u"4 of 7 entries could not be extracted:"_s);
+    QCOMPARE(lines[1], u"Error %1 (a name that is refused), 2 entries:"_s.arg(int(NameRefused)));
+    QCOMPARE(lines[2], u"    \\..\\escape.txt: The name \"\\..\\escape.txt\" is refused: its \"..\" "_s
+                               + Says::LeadsOut + u'.');
+    QVERIFY2(lines[3].startsWith(u"    \\..\\again.txt: The name "_s), qPrintable(lines[3]));
+    QCOMPARE(lines[4], u"Error %1 (bytes past the end of the archive), 1 entry:"_s.arg(int(RangePastEnd)));
+    QVERIFY2(lines[5].startsWith(u"    \\past.bin: "_s) && lines[5].contains(Says::PastTheEnd),
+             qPrintable(lines[5]));
+    QCOMPARE(lines[6], u"Error %1 (a file or folder of an earlier entry in the way), 1 entry:"_s.arg(
+                               int(InTheWay)));
+    QCOMPARE(lines[7], u"    \\x0\\y.txt: "_s + Says::FileInTheWay + u"\"%1\": the entry \"\\x0\" "
+                               u"before it makes a file there. Nothing was written."_s.arg(
+                                       QDir::toNativeSeparators(m_program + u"/x0"_s)));
+    QCOMPARE(lines[8], written(3));
+    // The details: the same groups, every entry.
+    QCOMPARE(summary.details.split(u'\n'), lines.mid(1, 7));
 }
 
 void tst_ExtractEntries::reportNamesTheFirstFewAndCountsTheRest()
@@ -160,21 +175,26 @@ void tst_ExtractEntries::reportNamesTheFirstFewAndCountsTheRest()
     // Names with "%" in them stay as they are in the report.
     for (int i = 0; i < 8; ++i)
         writer.record({"%2bad" + QByteArray::number(i), 0, 1, 0, 0, 1 << 20});
+    writer.entry("..\\out", "evil");
     const std::vector<EntryTexts> entries = load(writer);
     const ExtractionResult result = extractEntries(places(), entries);
-    QCOMPARE(result.failures.size(), 8u);
-    const QStringList lines = extractionFailure(result, 8, m_program)->description.split(u"\r\n"_s);
-    QCOMPARE(lines.size(), 1 + 5 + 1 + 1);
-    QVERIFY2(lines[1].startsWith(u"\\%2bad0: error %1, "_s.arg(int(RangePastEnd))), qPrintable(lines[1]));
-    QCOMPARE(lines[6], u"... and 3 more, listed in the details."_s);
-    QCOMPARE(lines[7], written(0));
+    QCOMPARE(result.failures.size(), 9u);
+    const ExtractionSummary summary = extractionSummary(result, m_program);
+    const QStringList lines = summary.failure->description.split(u"\r\n"_s);
+    QCOMPARE(lines.size(), 1 + 1 + 3 + 1 + 1 + 1 + 1);
+    QCOMPARE(lines[0], u"9 of 9 entries could not be extracted:"_s);
+    QVERIFY2(lines[2].startsWith(u"    \\%2bad0: The entry's bytes"_s), qPrintable(lines[2]));
+    QVERIFY2(lines[4].startsWith(u"    \\%2bad2: "_s), qPrintable(lines[4]));
+    QCOMPARE(lines[5], u"    ... and 5 entries more, listed in the details."_s);
+    QVERIFY2(lines[6].startsWith(u"Error %1 "_s.arg(int(NameRefused))), qPrintable(lines[6]));
+    QCOMPARE(lines[8], written(0));
 
-    // The details hold every failure, the five in the message first.
-    const QStringList details = failureList(result).split(u'\n');
-    QCOMPARE(details.size(), 8);
-    QCOMPARE(details.first(5), lines.mid(1, 5));
-    QVERIFY2(details[7].startsWith(u"\\%2bad7: error %1, "_s.arg(int(RangePastEnd))),
-             qPrintable(details[7]));
+    // The details hold every failure, the first three in the message first.
+    const QStringList details = summary.details.split(u'\n');
+    QCOMPARE(details.size(), 1 + 8 + 1 + 1);
+    QCOMPARE(details.first(4), lines.mid(1, 4));
+    QVERIFY2(details[8].startsWith(u"    \\%2bad7: "_s), qPrintable(details[8]));
+    QCOMPARE(details.last(2), lines.mid(6, 2));
 }
 
 void tst_ExtractEntries::cancelKeepsFinishedEntriesAndNoPartialOne()
@@ -202,10 +222,10 @@ void tst_ExtractEntries::cancelKeepsFinishedEntriesAndNoPartialOne()
                                                    OneWorker);
     QVERIFY(result.cancelled);
     QCOMPARE(result.failures.size(), 0u);
-    QVERIFY(!extractionFailure(result, 4, m_program));
-    QCOMPARE(cancelledText(result.writtenCount, 4, m_program),
-             u"Cancelled: 2 of 4 entries were extracted to \"%1\"."_s.arg(
-                     QDir::toNativeSeparators(m_program)));
+    const ExtractionSummary summary = extractionSummary(result, m_program);
+    QVERIFY(!summary.failure);
+    QCOMPARE(summary.information, u"Cancelled: 2 of 4 entries were extracted to \"%1\"."_s.arg(
+                                          QDir::toNativeSeparators(m_program)));
     QCOMPARE(dirListing(m_program), (QStringList{u"e0.bin"_s, u"e1.bin"_s, u"e2.bin"_s}));
     QCOMPARE(contents(u"e1.bin"_s), QByteArray(3 << 20, '1'));
     QCOMPARE(contents(u"e2.bin"_s), QByteArray("former"));
@@ -232,12 +252,12 @@ void tst_ExtractEntries::cancelAfterAFailureIsReportedWithIt()
                                                    {.stop = sink.stop.get_token(), .sink = &sink},
                                                    OneWorker);
     QVERIFY(result.cancelled);
-    const std::optional<Failure> report = extractionFailure(result, 4, m_program);
+    const std::optional<Failure> report = extractionSummary(result, m_program).failure;
     QVERIFY(report);
     const QStringList lines = report->description.split(u"\r\n"_s);
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], u"1 of 4 entries could not be extracted:"_s);
-    QCOMPARE(lines[2], cancelledText(1, 4, m_program));
+    QCOMPARE(lines[3], cancelledText(1, 4, m_program));
     QCOMPARE(dirListing(m_program), QStringList{u"good.bin"_s});
 }
 
@@ -247,14 +267,15 @@ void tst_ExtractEntries::archiveThatCannotBeOpenedIsReportedOnce()
     QVERIFY(QFile::remove(m_archive));
     const ExtractionResult result = extractEntries(places(), entries);
     QCOMPARE(result.writtenCount, 0);
-    const std::optional<Failure> report = extractionFailure(result, 2, m_program);
+    const std::optional<Failure> report = extractionSummary(result, m_program).failure;
     QVERIFY(report);
     QCOMPARE(report->number, SystemError::NoSuchFile);
     QCOMPARE(dirListing(m_program), QStringList());
 }
 
-// Rewritten in place after the first entry, with its time of last change put back: the change
-// time still tells, and the entries after it are not read at offsets that may be stale.
+// Rewritten in place while the second entry is copied, with its time of last change put back:
+// the change time still tells, that entry is not written, and the entries after it are not read
+// at offsets that may be stale.
 void tst_ExtractEntries::archiveChangedDuringTheRunStopsTheEntriesAfter_data()
 {
     QTest::addColumn<int>("count");  // of entries
@@ -272,20 +293,18 @@ void tst_ExtractEntries::archiveChangedDuringTheRunStopsTheEntriesAfter()
     for (int i = 0; i < count; ++i)
         writer.entry(QByteArray(1, char('a' + i)) + ".txt", QByteArray(1, char('a' + i)));
     const std::vector<EntryTexts> entries = load(writer);
-    InputFile listed;
     FileStamp stamp;
-    QVERIFY(!listed.open(fileSystemPath(m_archive)) && !listed.stamp(stamp));
+    QVERIFY(waitForChangeTimeToPass(m_archive, stamp));
     ExtractionPlaces listedPlaces = places();
     listedPlaces.listedArchive = stamp;
 
-    struct RewriteAfterFirst final : CopySink
+    struct RewriteInSecond final : CopySink
     {
         QString archive;
         std::int64_t modified = 0;
-        bool rewritten = false;
         void reached(const CopyPosition &position, const std::stop_token &) override
         {
-            if (position.entry != 0 || position.copied < position.size || std::exchange(rewritten, true))
+            if (position.entry != 1 || position.copied != 0)
                 return;
             QFile file(archive);
             if (!file.open(QIODevice::ReadWrite) || !file.seek(file.size() - 1) || file.write("D") != 1)
@@ -303,19 +322,83 @@ void tst_ExtractEntries::archiveChangedDuringTheRunStopsTheEntriesAfter()
     QCOMPARE(result.untriedCount, count - 2);
     QCOMPARE(dirListing(m_program), QStringList{u"a.txt"_s});
 
-    const QStringList lines =
-            extractionFailure(result, count, m_program)->description.split(u"\r\n"_s);
-    QCOMPARE(lines.size(), 4);
+    const QStringList lines = extractionSummary(result, m_program).failure->description.split(u"\r\n"_s);
+    QCOMPARE(lines.size(), 5);
     QCOMPARE(lines[0], u"%1 of %2 entries could not be extracted:"_s.arg(count - 1).arg(count));
-    QVERIFY2(lines[1].startsWith(u"\\b.txt: error %1, "_s.arg(int(ArchiveChanged))), qPrintable(lines[1]));
-    QCOMPARE(lines[2], u"A failure above would meet every entry after it: "_s + notTried);
-    QCOMPARE(lines[3], written(1));
+    QCOMPARE(lines[1], u"Error %1 (the archive has changed), 1 entry:"_s.arg(int(ArchiveChanged)));
+    QCOMPARE(lines[2], u"    \\b.txt: The archive \"%1\" "_s.arg(QDir::toNativeSeparators(m_archive))
+                               + Says::ChangedWhileRead + u" Nothing was written."_s);
+    QCOMPARE(lines[3], u"A failure above stopped the extraction: "_s + notTried);
+    QCOMPARE(lines[4], written(1));
+}
+
+// The output folder removed while the second entry is copied: nothing can be written any more,
+// and the entries after it are not tried.
+void tst_ExtractEntries::outputFolderRemovedStopsTheRun()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows does not let a folder that is held open be removed");
+#endif
+    const std::vector<EntryTexts> entries = load(
+            ArcWriter().entry("a.txt", "a").entry("b.txt", "b").entry("c.txt", "c").entry("d.txt", "d"));
+    struct RemoveInSecond final : CopySink
+    {
+        QString output;
+        void reached(const CopyPosition &position, const std::stop_token &) override
+        {
+            if (position.entry == 1 && position.copied == 0 && !QDir(output).removeRecursively())
+                qFatal("cannot remove the output folder");
+        }
+    } sink;
+    sink.output = m_program;
+    const ExtractionResult result = extractEntries(places(), entries, {.sink = &sink}, OneWorker);
+    QCOMPARE(result.writtenCount, 1);
+    QCOMPARE(result.failures.size(), 1u);
+    QCOMPARE(result.untriedCount, 2);
+    const Failure &failure = result.failures.front().failure;
+    QVERIFY(failure.meetsEveryEntry);
+    QVERIFY2(failure.description.startsWith(u"The folder \"%1\" "_s.arg(
+                                                    QDir::toNativeSeparators(m_program))
+                                            + Says::NotThereAnyMore),
+             qPrintable(failure.description));
 }
 
 void tst_ExtractEntries::severalWorkersMakeWhatOneMakes_data()
 {
     QTest::addColumn<QByteArray>("archive");
     QTest::addColumn<QStringList>("before");  // folders ("d:"), files ("f:"), links ("l:")
+    QTest::addColumn<QStringList>("made");    // some of what one worker makes, in list order
+
+    // Each shape many times over, so that the workers race for it.
+    const auto shapes = [](std::initializer_list<QByteArray> names) {
+        ArcWriter writer;
+        for (int i = 0; i < 40; ++i) {
+            for (const QByteArray &name : names) {
+                QByteArray numbered = name;
+                writer.entry(numbered.replace('#', QByteArray::number(i)), name + ' ' + QByteArray::number(i));
+            }
+        }
+        return writer.bytes();
+    };
+    QTest::newRow("a file, then a name below a folder of its name")
+            << shapes({"x#", "x#\\y.txt"}) << QStringList()
+            << QStringList{u"x0 x# 0"_s, u"x39 x# 39"_s};
+    QTest::newRow("a name below a folder, then a file of the folder's name")
+            << shapes({"x#\\y.txt", "x#"}) << QStringList()
+            << QStringList{u"x0/"_s, u"x0/y.txt x#\\y.txt 0"_s};
+    QTest::newRow("both, deeper down, in either order")
+            << shapes({"a\\b#\\c", "a\\b#\\c\\d", "e\\f#\\g", "e\\f#"}) << QStringList()
+            << QStringList{u"a/b0/c a\\b#\\c 0"_s, u"e/f0/g e\\f#\\g 0"_s};
+    QTest::newRow("folders and files that differ in case")
+            << shapes({"Data\\A#.bin", "data\\b#.bin", "DATA\\a#.BIN", "data"}) << QStringList()
+            << QStringList{u"Data/"_s, u"Data/A0.bin DATA\\a#.BIN 0"_s, u"Data/b0.bin data\\b#.bin 0"_s};
+#ifndef Q_OS_WIN
+    QTest::newRow("folders and files that differ in trailing dots and spaces")
+            << shapes({"d.\\f#", "d\\f#.", "d \\f# "}) << QStringList()
+            << QStringList{u"d./"_s, u"d./f0 d \\f#  0"_s};
+#endif
+    QTest::newRow("one name many times") << shapes({"dup\\n#.bin", "/dup/n#.bin", "dup\\.\\n#.bin"})
+                                         << QStringList() << QStringList{u"dup/n0.bin dup\\.\\n#.bin 0"_s};
 
     ArcWriter small;
     for (int i = 0; i < 600; ++i) {
@@ -323,16 +406,8 @@ void tst_ExtractEntries::severalWorkersMakeWhatOneMakes_data()
                             + "\\f" + QByteArray::number(i) + ".bin",
                     QByteArray(100 + i, char('a' + i % 26)));
     }
-    QTest::newRow("many small entries in a few folders") << small.bytes() << QStringList();
-
-    ArcWriter same;
-    for (int i = 0; i < 40; ++i) {
-        // Each name four times, in spellings that make one file; the last one wins.
-        same.entry("dup\\n" + QByteArray::number(i % 10) + ".bin", "first " + QByteArray::number(i))
-                .entry("/dup/n" + QByteArray::number(i % 10) + ".bin", "second " + QByteArray::number(i))
-                .entry("dup\\.\\n" + QByteArray::number(i % 10) + ".bin", "third " + QByteArray::number(i));
-    }
-    QTest::newRow("entries of the same name") << same.bytes() << QStringList();
+    QTest::newRow("many small entries in a few folders") << small.bytes() << QStringList()
+                                                         << QStringList{u"data/d0/s0/f0.bin"_s};
 
     ArcWriter failing;
     for (int i = 0; i < 60; ++i) {
@@ -344,28 +419,32 @@ void tst_ExtractEntries::severalWorkersMakeWhatOneMakes_data()
         if (i % 13 == 0)
             failing.entry("taken\\x" + QByteArray::number(i) + ".bin", "x");
     }
-    QTest::newRow("failures among them") << failing.bytes() << QStringList{u"f:taken"_s};
+    QTest::newRow("failures among them") << failing.bytes() << QStringList{u"f:taken"_s}
+                                         << QStringList{u"ok/1.bin"_s};
 #ifndef Q_OS_WIN
     QTest::newRow("links planted")
-            << failing.bytes() << QStringList{u"l:ok"_s, u"d:taken"_s};
+            << failing.bytes() << QStringList{u"l:ok"_s, u"d:taken"_s} << QStringList{u"taken/x0.bin"_s};
 #endif
 }
 
-// The same tree, the same bytes and the same result, in list order, whether one entry is copied
-// at a time or several at once.
+// The same tree, the same bytes and the same closing message, that of extracting in list order
+// on one thread, whether one entry is copied at a time or several at once.
 void tst_ExtractEntries::severalWorkersMakeWhatOneMakes()
 {
     QFETCH(QByteArray, archive);
     QFETCH(QStringList, before);
+    QFETCH(QStringList, made);
     const std::vector<EntryTexts> entries = load(archive);
 
     struct Run
     {
-        QStringList tree;
-        QStringList result;
+        QStringList tree;  // each file with what it holds
+        QString summary;
+        QString details;
     };
+    const QString output = m_dir->filePath(u"out"_s);
     const auto run = [&](int workers) {
-        const QString output = m_dir->filePath(u"out%1"_s.arg(workers));
+        QDir(output).removeRecursively();
         QDir().mkpath(output + u"/elsewhere"_s);
         for (const QString &step : before) {
             const QString path = output + u'/' + step.mid(2);
@@ -379,21 +458,28 @@ void tst_ExtractEntries::severalWorkersMakeWhatOneMakes()
         const ExtractionResult result = extractEntries(
                 {.archivePath = m_archive, .outputFolder = output, .programFolder = output},
                 entries, {}, ExtractionOptions{.workers = workers});
-        Run made;
-        for (const QString &entry : dirListing(output))
-            made.tree << entry + u' ' + QString::fromLatin1(fileContents(output + u'/' + entry).toHex());
-        made.result << QString::number(result.writtenCount) << QString::number(result.untriedCount);
-        for (const EntryFailure &failure : result.failures) {
-            made.result << u"%1 %2 %3"_s.arg(QString::number(failure.entry), failure.name,
-                                              QString::number(failure.failure.number));
+        Run done;
+        for (const QString &entry : dirListing(output)) {
+            const QByteArray bytes = fileContents(output + u'/' + entry);
+            done.tree << (entry.endsWith(u'/') ? entry : entry + u' ' + QString::fromLatin1(bytes));
         }
-        return made;
+        const ExtractionSummary summary = extractionSummary(result, output);
+        done.summary = summary.failure ? failureMessage(*summary.failure) : summary.information;
+        done.details = summary.details;
+        return done;
     };
     const Run one = run(1);
-    const Run eight = run(8);
-    QCOMPARE(eight.result, one.result);
-    QCOMPARE(eight.tree, one.tree);
-    QVERIFY(!one.tree.isEmpty());
+    for (const QString &expected : made) {
+        QVERIFY2(std::any_of(one.tree.cbegin(), one.tree.cend(),
+                             [&](const QString &entry) { return entry.startsWith(expected); }),
+                 qPrintable(expected));
+    }
+    for (const int workers : {2, 8, 8, 8}) {
+        const Run several = run(workers);
+        QCOMPARE(several.tree, one.tree);
+        QCOMPARE(several.summary, one.summary);
+        QCOMPARE(several.details, one.details);
+    }
 }
 
 // Every worker, held in the middle of its entry, stops at the cancel within that step: what is

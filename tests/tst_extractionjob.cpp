@@ -51,12 +51,7 @@ void tst_ExtractionJob::init()
         writer.entry("part" + QByteArray::number(i) + ".bin", QByteArray(EntrySize, char('a' + i)));
     QVERIFY(writer.writeTo(m_dir->filePath(u"game.arc"_s)));
     EntryTable table;
-    m_entries.clear();
-    const EntryRecords listed = loadIndex(m_dir->filePath(u"game.arc"_s), table).entries;
-    for (int entry = 0; entry < listed.count(); ++entry) {
-        const DetailTexts texts = listed.texts(entry);
-        m_entries.push_back({texts[FileNameField], texts[OffsetField], texts[SizeField]});
-    }
+    m_entries = entryTextsOf(loadIndex(m_dir->filePath(u"game.arc"_s), table).entries);
     QFile former(program(u"part1.bin"_s));
     QVERIFY(former.open(QIODevice::WriteOnly) && former.write(Former) == Former.size());
     m_gate = std::make_unique<CopyGate>();

@@ -35,6 +35,8 @@ private slots:
     void rows_data();
     void rows();
     void headingStandsOverItsColumns();
+    void copiedBytesBreakWhereRowsEnd_data();
+    void copiedBytesBreakWhereRowsEnd();
 
 private:
     QString archive(qint64 size) const;
@@ -144,6 +146,27 @@ void tst_HexRow::headingStandsOverItsColumns()
     QCOMPARE(heading.indexOf(u"0F"_s), hexDigitsColumn(15));
     QCOMPARE(heading.indexOf(u"Windows-1252"_s), hexCharColumn(0));
     QCOMPARE(hexCharColumn(15) + 1, HexRowWidth);
+}
+
+void tst_HexRow::copiedBytesBreakWhereRowsEnd_data()
+{
+    QTest::addColumn<qint64>("entryOffset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << qint64(0) << QByteArray() << QString();
+    QTest::newRow("within a row") << qint64(3) << QByteArray("Hello") << u"48 65 6C 6C 6F"_s;
+    QTest::newRow("across the end of a row") << qint64(14) << QByteArrayLiteral("\x00\xFF\x0A\x7F")
+                                             << u"00 FF\n0A 7F"_s;
+    QTest::newRow("a whole row, from its start") << qint64(32) << QByteArray(16, '\xAB')
+                                                 << QStringList(16, u"AB"_s).join(u' ');
+}
+
+void tst_HexRow::copiedBytesBreakWhereRowsEnd()
+{
+    QFETCH(qint64, entryOffset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(hexBytesText(entryOffset, bytes), text);
 }
 
 QTEST_GUILESS_MAIN(tst_HexRow)

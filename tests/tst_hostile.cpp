@@ -2,6 +2,7 @@
 #include "ondisk.h"
 #include "messages.h"
 #include "systemerrors.h"
+#include "core/archive/indexload.h"
 #include "core/extract/extractionreport.h"
 #include "core/text/fieldtext.h"
 #include "windowfixture.h"
@@ -68,8 +69,8 @@ private slots:
     void extracts();
     void systemMessagesInTheUsersTerms_data();
     void systemMessagesInTheUsersTerms();
-    void extractAllStopsWhereEveryEntryWouldFail_data();
-    void extractAllStopsWhereEveryEntryWouldFail();
+    void extractAllGoesOnPastFailuresOfOneEntry_data();
+    void extractAllGoesOnPastFailuresOfOneEntry();
     void controlCharactersTypedIntoTheName_data();
     void controlCharactersTypedIntoTheName();
     void readOnlyProgramFolderOffersExtractTo_data();
@@ -570,10 +571,11 @@ void tst_Hostile::systemMessagesInTheUsersTerms()
     const QString named =
             QDir::toNativeSeparators(names.isEmpty() ? path : m_root->filePath(names));
     const QString description =
-            summary ? failure.description.section(u"\r\n"_s, 1, 1) : failure.description;
+            summary ? failure.description.section(u"\r\n"_s, 2, 2) : failure.description;
     if (summary) {
-        QVERIFY2(description.startsWith(u"\\dir\\out.bin: error %1, "_s.arg(error)),
-                 qPrintable(description));
+        const QString heading = failure.description.section(u"\r\n"_s, 1, 1);
+        QVERIFY2(heading.startsWith(u"Error %1 ("_s.arg(error)), qPrintable(heading));
+        QVERIFY2(description.startsWith(u"    \\dir\\out.bin: "_s), qPrintable(description));
     }
     QVERIFY2(description.contains(says), qPrintable(description));
     QVERIFY2(description.contains(u'"' + named + u'"'), qPrintable(description));
@@ -582,47 +584,57 @@ void tst_Hostile::systemMessagesInTheUsersTerms()
         QCOMPARE(contents(former), FormerBytes);
 }
 
-void tst_Hostile::extractAllStopsWhereEveryEntryWouldFail_data()
+void tst_Hostile::extractAllGoesOnPastFailuresOfOneEntry_data()
 {
     QTest::addColumn<Setup>("setup");
-    QTest::addColumn<QString>("readOnly");   // for ReadOnlyFolder, below the root
+    QTest::addColumn<QString>("readOnly");    // for ReadOnlyFolder, below the root
     QTest::addColumn<QByteArray>("archive");
-    QTest::addColumn<bool>("stops");          // a failure meets every later entry
-    QTest::addColumn<QStringList>("failed");  // when it does not stop: the details, in order
-    QTest::addColumn<QStringList>("after");   // likewise: in the program folder afterwards
+    QTest::addColumn<int>("error");           // what each entry that fails fails with
+    QTest::addColumn<QStringList>("failed");  // in list order; empty: any, at least one
+    QTest::addColumn<QStringList>("after");   // the files in the program folder afterwards
 
     const QByteArray large(400 << 10, 'l');
-    // The disk takes two of the large entries; an empty one would still fit after the third.
+    // The disk takes two of the large entries: one that does not fit is left out whole, and
+    // the others go on. Which ones fit depends on which are copied at once; an empty one always
+    // does.
     QTest::newRow("a full disk")
             << FullDisk << QString()
             << ArcWriter().entry("a.bin", large).entry("b.bin", large).entry("c.bin", large)
                        .entry("empty.bin", QByteArray()).entry("sub\\d.bin", "d").bytes()
-            << true << QStringList() << QStringList();
+            << int(ENOSPC) << QStringList() << QStringList{u"empty.bin"_s};
     const QByteArray mixed = ArcWriter()
                                      .entry("a.bin", "a")
                                      .entry("sub\\b.bin", "b")
                                      .entry("c.bin", "c")
                                      .entry("sub\\d.bin", "d")
                                      .bytes();
-    QTest::newRow("an output folder that may not be written")
-            << ReadOnlyFolder << u"program"_s << mixed << true << QStringList() << QStringList();
-    QTest::newRow("a folder below it that may not be written: the others go on")
-            << ReadOnlyFolder << u"program/sub/"_s << mixed << false
-            << QStringList{u"\\sub\\b.bin"_s, u"\\sub\\d.bin"_s}
-            << QStringList{u"a.bin"_s, u"c.bin"_s, u"sub/"_s};
+#ifdef Q_OS_LINUX
+    const int refused = ::geteuid() == 0 ? EPERM : EACCES;
+#else
+    // Made on Linux only: the rows skip elsewhere.
+    const int refused = EACCES;
+#endif
+    QTest::newRow("an output folder that may not be written, a folder in it that may")
+            << ReadOnlyFolder << u"program"_s << mixed << refused
+            << QStringList{u"\\a.bin"_s, u"\\c.bin"_s} << QStringList{u"sub/b.bin"_s, u"sub/d.bin"_s};
+    QTest::newRow("a folder below it that may not be written")
+            << ReadOnlyFolder << u"program/sub/"_s << mixed << refused
+            << QStringList{u"\\sub\\b.bin"_s, u"\\sub\\d.bin"_s} << QStringList{u"a.bin"_s, u"c.bin"_s};
     QTest::newRow("a read-only file system")
-            << ReadOnlyDisk << QString() << mixed << true << QStringList() << QStringList();
+            << ReadOnlyDisk << QString() << mixed << int(EROFS)
+            << QStringList{u"\\a.bin"_s, u"\\sub\\b.bin"_s, u"\\c.bin"_s, u"\\sub\\d.bin"_s}
+            << QStringList();
 }
 
-// A failure that every later entry would meet ends "Extract all": the message says so, with
-// how many were written, and the details list every failure. Entries copied beside the one that
-// failed may be written or not tried; every entry is one of written, failed or not tried.
-void tst_Hostile::extractAllStopsWhereEveryEntryWouldFail()
+// A failure that concerns one entry (no permission, no room for its file, a read-only disk)
+// skips that entry and "Extract all" goes on: the message names each failed entry under its
+// reason, nothing is left untried, and every entry written is whole.
+void tst_Hostile::extractAllGoesOnPastFailuresOfOneEntry()
 {
     QFETCH(Setup, setup);
     QFETCH(QString, readOnly);
     QFETCH(QByteArray, archive);
-    QFETCH(bool, stops);
+    QFETCH(int, error);
     QFETCH(QStringList, failed);
     QFETCH(QStringList, after);
 
@@ -630,9 +642,9 @@ void tst_Hostile::extractAllStopsWhereEveryEntryWouldFail()
         if (const QString cannot = mountSmallDisk(setup == ReadOnlyDisk); !cannot.isEmpty())
             QSKIP(qPrintable(cannot));
     }
+    // A folder that is there before the output folder is made read-only.
+    QVERIFY(QDir().mkpath(program() + u"/sub"_s) || setup == ReadOnlyDisk);
     if (setup == ReadOnlyFolder) {
-        if (readOnly.endsWith(u'/'))
-            QVERIFY(QDir().mkpath(m_root->filePath(readOnly)));
         if (const QString cannot = makeReadOnly(readOnly); !cannot.isEmpty())
             QSKIP(qPrintable(cannot));
     }
@@ -652,25 +664,35 @@ void tst_Hostile::extractAllStopsWhereEveryEntryWouldFail()
     QCOMPARE(f->messages.failures.size(), 1u);
     const QStringList lines = f->messages.failures[0].description.split(u"\r\n"_s);
     const QStringList details = f->messages.details[0].split(u'\n');
+    // One reason, then each entry with why.
+    QCOMPARE(details.first(), lines[1]);
+    QVERIFY2(details.first().startsWith(u"Error %1 ("_s.arg(error)), qPrintable(details.first()));
+    const QStringList named = details.mid(1);
+    if (failed.isEmpty())
+        QVERIFY(!named.isEmpty());
+    else
+        QCOMPARE(named.size(), failed.size());
+    for (int i = 0; i < failed.size(); ++i)
+        QVERIFY2(named[i].startsWith(u"    "_s + failed[i] + u": "_s), qPrintable(named[i]));
     const QStringList written = dirListing(program()).filter(QRegularExpression(u"[^/]$"_s));
-    if (!stops) {
-        QCOMPARE(details.size(), failed.size());
-        for (int i = 0; i < failed.size(); ++i)
-            QVERIFY2(details[i].startsWith(failed[i] + u": error "_s), qPrintable(details[i]));
-        QCOMPARE(dirListing(program()), after);
-    }
-    static const QRegularExpression notTried(
-            u"^A failure above would meet every entry after it: the (\\d+) (?:entry not yet "
-            u"extracted was|entries not yet extracted were) not tried\\.$"_s);
-    const QStringList stopped = lines.filter(notTried);
-    QVERIFY(stops || stopped.isEmpty());
-    const int untried = stopped.isEmpty() ? 0 : notTried.match(stopped.first()).captured(1).toInt();
+    for (const QString &name : after)
+        QVERIFY2(written.contains(name), qPrintable(written.join(u' ')));
     QCOMPARE(lines.first(), u"%1 of %2 entries could not be extracted:"_s.arg(
-                                    QString::number(details.size() + untried), QString::number(total)));
-    QCOMPARE(int(written.size() + details.size()) + untried, total);
+                                    QString::number(named.size()), QString::number(total)));
+    QCOMPARE(int(written.size() + named.size()), total);
+    QVERIFY(lines.filter(u"not tried"_s).isEmpty());
     QCOMPARE(lines.last(), extractedText(int(written.size()), program()));
-    for (const QString &name : written)
-        QVERIFY2(!contents(u"program/"_s + name).isEmpty() || name == u"empty.bin"_s, qPrintable(name));
+    // Every file written holds its entry's bytes in full.
+    EntryTable table;
+    const EntryRecords listed = loadIndex(path, table).entries;
+    for (int entry = 0; entry < listed.count(); ++entry) {
+        const DetailTexts texts = listed.texts(entry);
+        const QString name = texts[FileNameField].mid(1).replace(u'\\', u'/');
+        if (written.contains(name)) {
+            QCOMPARE(contents(u"program/"_s + name),
+                     archive.mid(texts[OffsetField].toInt(), texts[SizeField].toInt()));
+        }
+    }
 }
 
 void tst_Hostile::readOnlyProgramFolderOffersExtractTo_data()

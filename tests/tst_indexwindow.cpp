@@ -314,7 +314,7 @@ void tst_IndexWindow::extractSelectedTakesThemInArchiveOrder()
     QCOMPARE(f->messages.failures.size(), 1u);
     const QStringList lines = f->messages.failures[0].description.split(u"\r\n"_s);
     QCOMPARE(lines.first(), u"1 of 3 entries could not be extracted:"_s);
-    QVERIFY2(lines[1].startsWith(u"\\..\\escape.txt: "_s), qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith(u"    \\..\\escape.txt: "_s), qPrintable(lines[2]));
     QCOMPARE(lines.last(), extractedText(2, folder, 6));
     QCOMPARE(lines.last(),
              u"2 of 6 entries were extracted to \"%1\"."_s.arg(QDir::toNativeSeparators(folder)));

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 
 using namespace Qt::StringLiterals;
@@ -260,9 +261,11 @@ void tst_MainWindow::textsThatDoNotFitShowInTooltips_data()
     QTest::addColumn<bool>("wide");  // the window at 1200 x 900
     QTest::addColumn<int>("row");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("long name") << false << 1 << true;
-    QTest::newRow("short name") << false << 0 << false;
-    QTest::newRow("long name in a wide window") << true << 1 << false;
+    QTest::addColumn<bool>("markup");  // the long name looks like markup
+    QTest::newRow("long name") << false << 1 << true << false;
+    QTest::newRow("short name") << false << 0 << false << false;
+    QTest::newRow("long name in a wide window") << true << 1 << false << false;
+    QTest::newRow("long name that looks like markup, as it stands") << false << 1 << true << true;
 }
 
 // A list row and a field whose text is cut off show all of it when the pointer rests on them.
@@ -271,11 +274,12 @@ void tst_MainWindow::textsThatDoNotFitShowInTooltips()
     QFETCH(bool, wide);
     QFETCH(int, row);
     QFETCH(bool, shown);
+    QFETCH(bool, markup);
     // A name of about 350 pixels: wider than the list and the field at first, narrower than
     // either at 1200 x 900.
-    QByteArray name = "dir\\.bin";
+    QByteArray name = markup ? "<b>dir\\.bin</b>" : "dir\\.bin";
     while (f->entryList->fontMetrics().horizontalAdvance(QString::fromLatin1(name)) < 350)
-        name.insert(4, 'x');
+        name.insert(markup ? 7 : 4, 'x');
     QVERIFY(name.size() <= 64);
     QVERIFY(ArcWriter().entry("short.txt", "s").entry(name, "l").writeTo(f->path(u"game.arc"_s)));
     f->open(f->path(u"game.arc"_s));
@@ -299,7 +303,9 @@ QString tst_MainWindow::tooltipAt(QWidget *widget, const QPoint &pos)
     }
     QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
     QCoreApplication::sendEvent(widget, &event);
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
+    // What the tooltip shows, its markup read.
+    return QToolTip::isVisible() ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText()
+                                 : QString();
 }
 
 void tst_MainWindow::openDialogStartsInTheProgramFolder()

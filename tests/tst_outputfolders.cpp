@@ -87,10 +87,10 @@ void tst_OutputFolders::walk()
         }
     }
 
+    const OwnFiles own(dir.path(), QString(), FileStamp());
     OutputFolders output;
-    QVERIFY(!output.open(dir.path()));
-    const OwnFiles own(dir.path());
-    const auto walked = output.enter(nameOf(folders), own);
+    QVERIFY(!output.open(dir.path(), own));
+    const auto walked = output.enter(nameOf(folders));
     const Failure *failure = std::get_if<Failure>(&walked);
     QCOMPARE(failure ? failure->number : 0, error);
     if (failure) {
@@ -107,10 +107,10 @@ void tst_OutputFolders::keepsTheFoldersWalkedOpen()
 {
     QTemporaryDir dir;
     QTemporaryDir outside;
+    const OwnFiles own(dir.path(), QString(), FileStamp());
     OutputFolders output;
-    QVERIFY(!output.open(dir.path()));
-    const OwnFiles own(dir.path());
-    const auto first = output.enter(nameOf({u"a"_s, u"b"_s}), own);
+    QVERIFY(!output.open(dir.path(), own));
+    const auto first = output.enter(nameOf({u"a"_s, u"b"_s}));
     QVERIFY(std::holds_alternative<OutputFolders::Innermost>(first));
     const FileStamp walked = std::get<OutputFolders::Innermost>(first).stamp;
 
@@ -123,13 +123,13 @@ void tst_OutputFolders::keepsTheFoldersWalkedOpen()
 #endif
     QVERIFY(QDir(dir.path()).rename(u"a"_s, u"moved"_s));
     QVERIFY(QFile::link(outside.path(), dir.filePath(u"a"_s)));
-    const auto second = output.enter(nameOf({u"a"_s, u"b"_s}), own);
+    const auto second = output.enter(nameOf({u"a"_s, u"b"_s}));
     QVERIFY(std::holds_alternative<OutputFolders::Innermost>(second));
     QVERIFY(std::get<OutputFolders::Innermost>(second).stamp.isSameFile(walked));
     QCOMPARE(dirListing(outside.path()), QStringList());
 
     // A path that shares the first folder goes on from the held one.
-    QVERIFY(std::holds_alternative<OutputFolders::Innermost>(output.enter(nameOf({u"a"_s, u"c"_s}), own)));
+    QVERIFY(std::holds_alternative<OutputFolders::Innermost>(output.enter(nameOf({u"a"_s, u"c"_s}))));
     QCOMPARE(dirListing(outside.path()), QStringList());
     QCOMPARE(dirListing(dir.path()),
              (QStringList{u"a@"_s, u"moved/"_s, u"moved/b/"_s, u"moved/c/"_s}));
@@ -137,8 +137,8 @@ void tst_OutputFolders::keepsTheFoldersWalkedOpen()
 
     // The next extraction walks afresh: the link is met and refused.
     OutputFolders next;
-    QVERIFY(!next.open(dir.path()));
-    const auto fresh = next.enter(nameOf({u"a"_s, u"d"_s}), own);
+    QVERIFY(!next.open(dir.path(), own));
+    const auto fresh = next.enter(nameOf({u"a"_s, u"d"_s}));
     QVERIFY(std::holds_alternative<Failure>(fresh));
     QCOMPARE(std::get<Failure>(fresh).number, int(LinkRefused));
     QCOMPARE(dirListing(outside.path()), QStringList());
@@ -148,8 +148,9 @@ void tst_OutputFolders::outputFolderThatCannotBeOpenedIsNamed()
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath(u"missing"_s);
+    const OwnFiles own(dir.path(), QString(), FileStamp());
     OutputFolders output;
-    const std::optional<Failure> failure = output.open(missing);
+    const std::optional<Failure> failure = output.open(missing, own);
     QVERIFY(failure);
     QCOMPARE(failure->number, SystemError::NoSuchFile);
     QVERIFY2(failure->description.startsWith(u"The folder \""_s + QDir::toNativeSeparators(missing)
@@ -182,8 +183,9 @@ void tst_OutputFolders::pathsAreShownWithOneSeparatorBetweenNames()
 {
     QFETCH(QString, outputFolder);
     QFETCH(QString, shown);
+    const OwnFiles own{QString(), QString(), FileStamp()};
     OutputFolders output;
-    output.open(outputFolder);
+    output.open(outputFolder, own);
     QCOMPARE(output.shownFile(nameOf({u"data"_s})), shown);
 }
 
@@ -193,18 +195,19 @@ void tst_OutputFolders::folderShownAsAnotherNamesFilesByTheirEntries()
 {
     QTemporaryDir dir;
     const QString shownAs = QDir::toNativeSeparators(QDir::tempPath());
+    const OwnFiles own(dir.path(), QString(), FileStamp());
     OutputFolders output;
-    QVERIFY(!output.open(dir.path(), shownAs));
+    QVERIFY(!output.open(dir.path(), own, shownAs));
     QCOMPARE(output.shownFile(nameOf({u"data"_s, u"maps"_s})), u"\\data\\maps\\x.bin"_s);
     QCOMPARE(output.shownPath({u"data"_s, u"maps"_s, u"x.bin"_s}, 1), u"\\data"_s);
     QVERIFY(QFile(dir.filePath(u"data"_s)).open(QIODevice::WriteOnly));
-    const auto walked = output.enter(nameOf({u"data"_s}), OwnFiles(dir.path()));
+    const auto walked = output.enter(nameOf({u"data"_s}));
     QVERIFY(std::holds_alternative<Failure>(walked));
     const QString told = std::get<Failure>(walked).description;
     QVERIFY2(told.contains(u"\"\\data\""_s) && !told.contains(QDir::toNativeSeparators(dir.path())),
              qPrintable(told));
 
-    const std::optional<Failure> missing = output.open(dir.filePath(u"missing"_s), shownAs);
+    const std::optional<Failure> missing = output.open(dir.filePath(u"missing"_s), own, shownAs);
     QVERIFY(missing);
     QVERIFY2(missing->description.startsWith(u"The folder \""_s + shownAs + u"\" "_s),
              qPrintable(missing->description));

@@ -111,12 +111,14 @@ QList<Lookup> tracedLookups(const QString &log, const QString &startFolder)
 
 // Why an extraction into programFolder may not make what the lookup named; empty when it may.
 // Only the first name below the folder decides: deeper down, nothing is refused.
-std::optional<QString> refusal(const OwnFiles &own, const FileStamp &programFolder,
-                               const QStringList &names, bool asFolder)
+std::optional<QString> refusal(const OwnFiles &own, const QString &folder,
+                               const FileStamp &programFolder, const QStringList &names,
+                               bool asFolder)
 {
+    const OwnFiles::InFolder in = own.inFolder(programFolder, OwnFiles::pathKey(folder));
     if (names.size() > 1 || asFolder)
-        return own.refusesFolder(programFolder, names.first());
-    return own.refusesFile(programFolder, names.first(), std::nullopt);
+        return own.refusesFolder(programFolder, in, names.first());
+    return own.refusesFile(in, names.first(), std::nullopt);
 }
 
 // What the tool gets at its start, as on a machine with no desktop session: the tests' X
@@ -195,7 +197,7 @@ void tst_StartupFiles::startLooksOnlyWhereExtractionRefuses()
     if (QTest::currentTestFailed())
         return;
 
-    const OwnFiles own(folder);
+    const OwnFiles own(folder, QString(), FileStamp());
     Folder opened;
     FileStamp programFolder;
     QVERIFY(!opened.open(fileSystemPath(folder)) && !opened.stamp(programFolder));
@@ -218,7 +220,7 @@ void tst_StartupFiles::startLooksOnlyWhereExtractionRefuses()
         if (lookedUp.contains(shown))
             continue;
         lookedUp.append(shown);
-        if (!refusal(own, programFolder, inFolder.split(u'/'), asFolder))
+        if (!refusal(own, folder, programFolder, inFolder.split(u'/'), asFolder))
             notRefused.append(shown);
     }
     qInfo("The start looked up in its folder: %s", qPrintable(lookedUp.join(u", "_s)));

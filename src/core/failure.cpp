@@ -72,12 +72,8 @@ QString toldInUserTerms(SystemErrorKind kind, FailedOn on, const QString &path)
 Failure systemFailure(std::error_code error, FailedOn on, const QString &path)
 {
     const SystemErrorKind kind = systemErrorKind(error);
-    Failure failure{error.value(), toldInUserTerms(kind, on, path) + u" The system says: "_s
-                                           + systemText(error) + u'.'};
-    failure.meetsEveryEntry = kind == SystemErrorKind::DiskFull
-            || kind == SystemErrorKind::QuotaExceeded
-            || kind == SystemErrorKind::ReadOnlyFileSystem;
-    return failure;
+    return {error.value(), toldInUserTerms(kind, on, path) + u" The system says: "_s
+                                   + systemText(error) + u'.'};
 }
 
 QString systemText(std::error_code error)

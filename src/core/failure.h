@@ -12,8 +12,8 @@ struct Failure
 {
     int number = 0;
     QString description;
-    // It would meet every entry after it in the same run (a full disk, an archive that has
-    // changed): "Extract all" stops there.
+    // It is a failure of the archive (it cannot be read, it has changed) or of the output
+    // folder (it has gone), which every entry after it would meet: "Extract all" stops there.
     bool meetsEveryEntry = false;
 };
 
@@ -43,8 +43,7 @@ enum class FailedOn { Archive, Folder, File };
 // The system's failure error at path (in the system's notation): told in the user's terms where
 // the tool knows its kind (a file in the way of a folder, a folder in the way of a file, a file
 // in use by another program, a read-only file, an archive that is gone, a full disk, ...), the
-// system's own words after that, and the system's number. Set to meet every entry where it
-// would: a full disk, a used-up quota, a read-only disk or file system.
+// system's own words after that, and the system's number.
 Failure systemFailure(std::error_code error, FailedOn on, const QString &path);
 
 // The system's own description of error, without its closing full stop.

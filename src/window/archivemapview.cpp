@@ -7,7 +7,6 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -130,10 +129,7 @@ bool ArchiveMapView::event(QEvent *event)
         return QWidget::event(event);
     const auto *help = static_cast<QHelpEvent *>(event);
     const ArchiveMap::Segment pixel = pixelAt(help->pos().x());
-    if (pixel.begin < pixel.end)
-        QToolTip::showText(help->globalPos(), toolTipText(describe(pixel)), this);
-    else
-        QToolTip::hideText();
+    showTextToolTip(*help, this, rect(), pixel.begin < pixel.end ? describe(pixel) : QString());
     return true;
 }
 

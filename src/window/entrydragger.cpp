@@ -39,12 +39,11 @@ void EntryDragger::drag(QWidget *source, const QPixmap &picture, const Extractio
     // The folder is the tool's own, no place the user knows: messages name the system's
     // temporary folder, and the entries by their names.
     dragPlaces.shownOutputFolder = QDir::toNativeSeparators(QDir::tempPath());
-    const int total = int(entries.size());
     // The message waits until the drop target has its answer, which it may ask for in the
     // middle of the drag.
-    auto report = [window = QPointer<QWidget>(m_window), &messageBox = m_messageBox,
-                   total](const ExtractionResult &result) {
-        const std::optional<Failure> failure = extractionFailure(result, total, QString());
+    auto report = [window = QPointer<QWidget>(m_window), &messageBox = m_messageBox](
+                          const ExtractionResult &result) {
+        const std::optional<Failure> failure = extractionSummary(result, QString()).failure;
         if (!failure || !window)
             return;
         QMetaObject::invokeMethod(

@@ -1,12 +1,12 @@
 #include "window/entrylist.h"
 
 #include "core/archive/entrylistmodel.h"
+#include "window/tooltiptext.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QToolTip>
 
 EntryList::EntryList(QWidget *parent)
     : QListView(parent)
@@ -162,11 +162,8 @@ bool EntryList::viewportEvent(QEvent *event)
         return QListView::viewportEvent(event);
     const auto *help = static_cast<QHelpEvent *>(event);
     const QModelIndex index = indexAt(help->pos());
-    if (index.isValid() && !rowFits(index))
-        QToolTip::showText(help->globalPos(), index.data().toString(), viewport(),
-                           visualRect(index));
-    else
-        QToolTip::hideText();
+    showTextToolTip(*help, viewport(), visualRect(index),
+                    index.isValid() && !rowFits(index) ? index.data().toString() : QString());
     return true;
 }
 

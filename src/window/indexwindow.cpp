@@ -20,7 +20,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,11 +51,7 @@ protected:
                                                  || index.column() == IndexTableModel::ProblemColumn)
                 ? index.data().toString()
                 : QString();
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), toolTipText(text), m_table->viewport(),
-                               m_table->visualRect(index));
+        showTextToolTip(*help, m_table->viewport(), m_table->visualRect(index), text);
         return true;
     }
 

@@ -4,7 +4,6 @@
 #include "core/archive/indexload.h"
 #include "core/archive/indextablemodel.h"
 #include "core/extract/entryname.h"
-#include "core/extract/extractionreport.h"
 #include "core/extract/outputfolders.h"
 #include "core/failure.h"
 #include "core/platform/folder.h"
@@ -199,9 +198,8 @@ void MainWindow::createControls()
     for (int i = 1; i < DetailFieldCount; ++i)
         QWidget::setTabOrder(m_detailFields[i - 1], m_detailFields[i]);
 
-    // The only top-level menu; there is no menu bar, it serves as the list's context menu, and
-    // its caption is never shown.
-    m_entryMenu = new QMenu(u"mnuMyPopUp"_s, this);
+    // The list's context menu, the only menu: there is no menu bar, and it needs no title.
+    m_entryMenu = new QMenu(this);
     m_entryMenu->setObjectName(u"entryMenu"_s);
     m_extractAction = m_entryMenu->addAction(u"&Extract"_s);
     m_extractAction->setObjectName(u"extractAction"_s);
@@ -448,10 +446,9 @@ void MainWindow::extractShownEntryInto(const QString &folder, EntryTexts entry)
     const QString written = name ? shownPathBelow(folder, name->parts()) : QString();
     startCopy(folder, {std::move(entry)}, std::move(progress),
               [this, written](const ExtractionResult &result) {
-                  if (!result.failures.empty())
-                      m_services.messageBox.showFailure(this, result.failures.front().failure);
-                  else if (result.setupFailure)
-                      m_services.messageBox.showFailure(this, *result.setupFailure);
+                  const ExtractionSummary summary = entrySummary(result);
+                  if (summary.failure)
+                      showSummary(this, summary);
                   else if (result.writtenCount == 1)
                       showWritten(written);
               });
@@ -478,8 +475,7 @@ std::vector<EntryTexts> MainWindow::entryTexts(const std::vector<int> &columns) 
     std::vector<EntryTexts> entries;
     entries.reserve(columns.size());
     for (const int column : columns) {
-        const DetailTexts texts = m_entryTable.column(column);
-        entries.push_back({texts[FileNameField], texts[OffsetField], texts[SizeField]});
+        entries.push_back(EntryTexts::of(m_entryTable.column(column)));
     }
     return entries;
 }
@@ -499,19 +495,19 @@ void MainWindow::extractEntriesInto(QWidget *over, const QString &folder,
     const int total = int(entries.size());
     startCopy(folder, std::move(entries),
               ExtractionProgress::forEntries(over, total, m_services.progressDelay),
-              [this, over, folder, total, listedCount](const ExtractionResult &result) {
-                  const std::optional<Failure> failure =
-                          extractionFailure(result, total, folder, listedCount);
-                  if (failure)
-                      m_services.messageBox.showFailureWithDetails(over, *failure,
-                                                                   failureList(result));
-                  else if (result.cancelled)
-                      m_services.messageBox.showInformation(
-                              over, cancelledText(result.writtenCount, total, folder));
-                  else
-                      m_services.messageBox.showInformation(
-                              over, extractedText(result.writtenCount, folder, listedCount));
+              [this, over, folder, listedCount](const ExtractionResult &result) {
+                  showSummary(over, extractionSummary(result, folder, listedCount));
               });
+}
+
+void MainWindow::showSummary(QWidget *over, const ExtractionSummary &summary)
+{
+    if (summary.failure && !summary.details.isEmpty())
+        m_services.messageBox.showFailureWithDetails(over, *summary.failure, summary.details);
+    else if (summary.failure)
+        m_services.messageBox.showFailure(over, *summary.failure);
+    else if (!summary.information.isEmpty())
+        m_services.messageBox.showInformation(over, summary.information);
 }
 
 bool MainWindow::mayExtractInto(QWidget *over, const QString &folder,

@@ -2,6 +2,7 @@
 
 #include "core/archive/entrytable.h"
 #include "core/extract/extractionjob.h"
+#include "core/extract/extractionreport.h"
 #include "core/extract/settingsfolders.h"
 #include "core/platform/decoderprocess.h"
 #include "window/entrydragger.h"
@@ -162,6 +163,9 @@ private:
     void startCopy(const QString &folder, std::vector<EntryTexts> entries,
                    std::unique_ptr<ExtractionProgress> progress,
                    std::function<void(const ExtractionResult &)> report);
+    // The end of a copy over the window over: its failure, with details where it has them, or
+    // what it says when none failed.
+    void showSummary(QWidget *over, const ExtractionSummary &summary);
     // The folder dialog of "Extract to…", over parent, titled title, starting in the folder
     // chosen last.
     std::optional<QString> chooseOutputFolder(QWidget *parent, const QString &title);

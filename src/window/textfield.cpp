@@ -1,11 +1,11 @@
 #include "window/textfield.h"
 
 #include "core/text/fieldtext.h"
+#include "window/tooltiptext.h"
 
 #include <QHelpEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QToolTip>
 
 TextField::TextField(QWidget *parent)
     : QLineEdit(parent)
@@ -28,10 +28,7 @@ bool TextField::event(QEvent *event)
 {
     if (event->type() != QEvent::ToolTip)
         return QLineEdit::event(event);
-    if (textFits())
-        QToolTip::hideText();
-    else
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+    showTextToolTip(*static_cast<QHelpEvent *>(event), this, rect(), textFits() ? QString() : text());
     return true;
 }
 

@@ -1,8 +1,15 @@
 #include "window/tooltiptext.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 using namespace Qt::StringLiterals;
 
-QString toolTipText(const QString &text)
+void showTextToolTip(const QHelpEvent &help, QWidget *widget, const QRect &area, const QString &text)
 {
-    return u"<p style='white-space:pre'>"_s + text.toHtmlEscaped() + u"</p>"_s;
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help.globalPos(), u"<p style='white-space:pre'>"_s + text.toHtmlEscaped() + u"</p>"_s,
+                           widget, area);
 }

@@ -7,23 +7,11 @@
 
 ArchiveMap::ArchiveMap(const EntryRecords &entries, qint64 archiveSize)
     : m_archiveSize(std::max<qint64>(archiveSize, 0))
+    , m_sorted(entries, m_archiveSize)
     , m_rangeOfEntry(std::size_t(entries.count()), -1)
 {
-    for (int entry = 0; entry < entries.count(); ++entry) {
-        const ArcIndex::Record record = entries.record(entry);
-        if (record.offset < 0 || record.size <= 0 || record.offset >= m_archiveSize)
-            continue;
-        m_ranges.push_back({record.offset,
-                            std::min(qint64(record.offset) + record.size, m_archiveSize), entry});
-    }
-    std::sort(m_ranges.begin(), m_ranges.end(), [](const Range &a, const Range &b) {
-        return a.begin != b.begin ? a.begin < b.begin : a.entry < b.entry;
-    });
-    m_furthestEnd.reserve(m_ranges.size());
-    for (std::size_t i = 0; i < m_ranges.size(); ++i) {
-        m_rangeOfEntry[std::size_t(m_ranges[i].entry)] = int(i);
-        m_furthestEnd.push_back(std::max(m_ranges[i].end, i > 0 ? m_furthestEnd[i - 1] : 0));
-    }
+    for (std::size_t i = 0; i < m_sorted.ranges().size(); ++i)
+        m_rangeOfEntry[std::size_t(m_sorted.ranges()[i].entry)] = int(i);
     layOut(ArcIndex::recordOffset(entries.count()));
 }
 
@@ -31,17 +19,18 @@ ArchiveMap::ArchiveMap(const EntryRecords &entries, qint64 archiveSize)
 // their ends.
 void ArchiveMap::layOut(qint64 indexEnd)
 {
+    const std::vector<SortedRanges::Range> &ranges = m_sorted.ranges();
     std::set<std::pair<qint64, int>> covering;
     std::size_t next = 0;
     qint64 at = 0;
     while (at < m_archiveSize) {
-        for (; next < m_ranges.size() && m_ranges[next].begin <= at; ++next)
-            covering.insert({m_ranges[next].end, m_ranges[next].entry});
+        for (; next < ranges.size() && ranges[next].begin <= at; ++next)
+            covering.insert({ranges[next].end, ranges[next].entry});
         while (!covering.empty() && covering.begin()->first <= at)
             covering.erase(covering.begin());
         qint64 stop = m_archiveSize;
-        if (next < m_ranges.size())
-            stop = std::min(stop, m_ranges[next].begin);
+        if (next < ranges.size())
+            stop = std::min(stop, ranges[next].begin);
         if (!covering.empty())
             stop = std::min(stop, covering.begin()->first);
         if (at < indexEnd)
@@ -117,7 +106,7 @@ std::optional<std::pair<int, int>> ArchiveMap::entryPixels(int entry, int width)
     const int index = m_rangeOfEntry[std::size_t(entry)];
     if (index < 0)
         return std::nullopt;
-    const Range &range = m_ranges[std::size_t(index)];
+    const SortedRanges::Range &range = m_sorted.ranges()[std::size_t(index)];
     // The first pixel whose bytes reach past the range's begin, and the one before the first
     // whose bytes begin at its end or later; pixels' bytes grow with x.
     const auto firstPixel = [width](auto holds) {
@@ -147,11 +136,14 @@ std::vector<int> ArchiveMap::entriesIn(qint64 begin, qint64 end) const
 {
     std::vector<int> found;
     // The ranges that begin before end, from the last back while any of them reaches begin.
-    auto i = std::lower_bound(m_ranges.cbegin(), m_ranges.cend(), end,
-                              [](const Range &range, qint64 byte) { return range.begin < byte; });
-    while (i != m_ranges.cbegin()) {
+    const std::vector<SortedRanges::Range> &ranges = m_sorted.ranges();
+    auto i = std::lower_bound(ranges.cbegin(), ranges.cend(), end,
+                              [](const SortedRanges::Range &range, qint64 byte) {
+                                  return range.begin < byte;
+                              });
+    while (i != ranges.cbegin()) {
         --i;
-        if (m_furthestEnd[std::size_t(i - m_ranges.cbegin())] <= begin)
+        if (m_sorted.furthestUpTo(std::size_t(i - ranges.cbegin())).end <= begin)
             break;
         if (i->end > begin)
             found.push_back(i->entry);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/archive/entryrecords.h"
+#include "core/archive/sortedranges.h"
 
 #include <optional>
 #include <utility>
@@ -51,20 +52,12 @@ public:
     std::vector<int> entriesIn(qint64 begin, qint64 end) const;
 
 private:
-    struct Range
-    {
-        qint64 begin;
-        qint64 end;
-        int entry;
-    };
-
     void layOut(qint64 indexEnd);
     // The bytes pixel x of a strip width pixels wide shows, for a non-empty archive.
     std::pair<qint64, qint64> pixelBytes(int x, int width) const;
 
     qint64 m_archiveSize = 0;
-    std::vector<Range> m_ranges;       // by begin
-    std::vector<qint64> m_furthestEnd; // of m_ranges up to each
-    std::vector<int> m_rangeOfEntry;   // into m_ranges, -1 for an entry that covers nothing
+    SortedRanges m_sorted;
+    std::vector<int> m_rangeOfEntry;  // into m_sorted's, -1 for an entry that covers nothing
     std::vector<Segment> m_segments;
 };

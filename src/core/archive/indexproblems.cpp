@@ -1,5 +1,6 @@
 #include "core/archive/indexproblems.h"
 
+#include "core/archive/sortedranges.h"
 #include "core/extract/entryname.h"
 #include "core/extract/entrytree.h"
 #include "core/platform/ansitext.h"
@@ -34,32 +35,16 @@ IndexProblems::IndexProblems(const EntryRecords &entries, qint64 archiveSize)
 // bytes with the range of that end; and every range that shares bytes with another is met so.
 void IndexProblems::findOverlaps()
 {
-    struct Range
-    {
-        qint64 begin;
-        qint64 end;
-        int entry;
-    };
-    std::vector<Range> ranges;
-    ranges.reserve(m_found.size());
-    for (int entry = 0; entry < m_entries.count(); ++entry) {
-        const ArcIndex::Record record = m_entries.record(entry);
-        if (record.offset >= 0 && record.size > 0)
-            ranges.push_back({record.offset, qint64(record.offset) + record.size, entry});
-    }
-    std::sort(ranges.begin(), ranges.end(), [](const Range &a, const Range &b) {
-        return a.begin != b.begin ? a.begin < b.begin : a.entry < b.entry;
-    });
-    const Range *furthest = nullptr;
-    for (const Range &range : ranges) {
-        if (furthest && range.begin < furthest->end) {
-            m_found[std::size_t(range.entry)].overlapping = furthest->entry;
-            int &other = m_found[std::size_t(furthest->entry)].overlapping;
-            if (other < 0)
-                other = range.entry;
-        }
-        if (!furthest || range.end > furthest->end)
-            furthest = &range;
+    const SortedRanges sorted(m_entries);
+    const std::vector<SortedRanges::Range> &ranges = sorted.ranges();
+    for (std::size_t i = 1; i < ranges.size(); ++i) {
+        const SortedRanges::Range &furthest = sorted.furthestUpTo(i - 1);
+        if (ranges[i].begin >= furthest.end)
+            continue;
+        m_found[std::size_t(ranges[i].entry)].overlapping = furthest.entry;
+        int &other = m_found[std::size_t(furthest.entry)].overlapping;
+        if (other < 0)
+            other = ranges[i].entry;
     }
 }
 

@@ -33,16 +33,22 @@ std::optional<Failure> openListedArchive(const QString &archivePath,
     return std::nullopt;
 }
 
-std::optional<Failure> checkStillListed(const InputFile &archive,
-                                        const std::optional<FileStamp> &listed,
-                                        const QString &shownArchive)
+std::optional<Failure> checkStillListed(const InputFile &archive, const FileStamp &listed,
+                                        const QString &shownArchive, Reading reading)
 {
-    if (!listed)
-        return std::nullopt;
     FileStamp now;
-    if (const std::error_code error = archive.stamp(now))
-        return systemFailure(error, FailedOn::Archive, shownArchive);
-    if (now != *listed)
+    if (const std::error_code error = archive.stamp(now)) {
+        Failure failure = systemFailure(error, FailedOn::Archive, shownArchive);
+        failure.meetsEveryEntry = true;
+        return failure;
+    }
+    if (now == listed)
+        return std::nullopt;
+    if (reading == Reading::NotYet)
         return archiveChanged(shownArchive);
-    return std::nullopt;
+    return Failure{.number = ArchiveChanged,
+                   .description = u"The archive \"%1\" changed while the entry was read from it: "
+                                  u"open it again to extract from it. Nothing was written."_s.arg(
+                                          shownArchive),
+                   .meetsEveryEntry = true};
 }

@@ -15,8 +15,13 @@ std::optional<Failure> openListedArchive(const QString &archivePath,
                                          const std::optional<FileStamp> &listed,
                                          InputFile &archive, FileStamp &stamp);
 
+// When an archive is read, before and after: whether it is still the file that was listed.
+enum class Reading { NotYet, Done };
+
 // Refuses archive, opened by openListedArchive(), once the file has changed since it was
-// listed; shownArchive is its path for the message.
-std::optional<Failure> checkStillListed(const InputFile &archive,
-                                        const std::optional<FileStamp> &listed,
-                                        const QString &shownArchive);
+// listed (size, times, the open file's identity) or cannot be looked at; shownArchive is its
+// path for the message. Once reading is done, the message says that it changed while it was
+// read. Each failure concerns the archive: every later entry would meet it.
+std::optional<Failure> checkStillListed(const InputFile &archive, const FileStamp &listed,
+                                        const QString &shownArchive,
+                                        Reading reading = Reading::NotYet);

@@ -70,6 +70,9 @@ std::variant<EntryName, Failure> EntryName::parse(const QString &fileNameText)
                        u"file name may hold"_s.arg(characterCode(*control)));
     }
     QStringList parts;
+    parts.reserve(1 + std::count_if(fileNameText.cbegin(), fileNameText.cend(), [](QChar c) {
+                          return c == u'\\' || c == u'/';
+                      }));
     qsizetype start = 0;
     for (qsizetype i = 0; i <= fileNameText.size(); ++i) {
         if (i < fileNameText.size() && fileNameText[i] != u'\\' && fileNameText[i] != u'/')
@@ -99,11 +102,18 @@ std::variant<EntryName, Failure> EntryName::parse(const QString &fileNameText)
     return EntryName(std::move(parts));
 }
 
-QString EntryName::partKey(QStringView part)
+QString EntryName::partKey(const QString &part)
 {
-    while (part.endsWith(u'.') || part.endsWith(u' '))
-        part.chop(1);
-    return part.toString().toCaseFolded();
+    qsizetype end = part.size();
+    while (end > 0 && (part[end - 1] == u'.' || part[end - 1] == u' '))
+        --end;
+    // Most parts are their own key already: shared, not made again.
+    const bool folded = std::all_of(part.cbegin(), part.cbegin() + end, [](QChar c) {
+        return c.unicode() < 0x80 && (c.unicode() < u'A' || c.unicode() > u'Z');
+    });
+    if (folded)
+        return end == part.size() ? part : part.left(end);
+    return part.left(end).toCaseFolded();
 }
 
 QString EntryName::key() const

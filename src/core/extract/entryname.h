@@ -28,7 +28,8 @@ public:
     static std::variant<EntryName, Failure> parse(const QString &fileNameText);
 
     // The comparison key of one part: case-folded, without the dots and spaces at its end.
-    static QString partKey(QStringView part);
+    static QString partKey(const QString &part);
+    static QString partKey(QStringView part) { return partKey(part.toString()); }
 
     // Never empty.
     const QStringList &parts() const { return m_parts; }

@@ -1,48 +1,47 @@
 #include "core/extract/entrytree.h"
 
+#include <QVarLengthArray>
+
 std::variant<EntryTree::Placed, EntryTree::InTheWay> EntryTree::add(int entry, const EntryName &name)
 {
     const QStringList &parts = name.parts();
-    std::vector<int> path;  // the nodes met, below the folder extracted to
-    path.reserve(std::size_t(parts.size()));
-    QStringList keys;
-    keys.reserve(parts.size());
+    QVarLengthArray<int, 16> path;  // the nodes met, below the folder extracted to
     // Nothing is added until the whole name is known to fit: a refused name makes nothing.
     int node = 0;
     qsizetype depth = 0;
+    bool asGiven = true;  // every part met spelt as this name spells it
+    QString key;
     for (; depth < parts.size(); ++depth) {
-        keys << EntryName::partKey(parts[depth]);
-        const auto child = m_nodes[std::size_t(node)].children.constFind(keys.back());
+        key = EntryName::partKey(parts[depth]);
+        const auto child = m_nodes[std::size_t(node)].children.constFind(key);
         if (child == m_nodes[std::size_t(node)].children.constEnd())
             break;
         node = *child;
-        path.push_back(node);
-        const bool last = depth == parts.size() - 1;
-        const bool isFile = m_nodes[std::size_t(node)].file >= 0;
-        if (isFile != last)
-            return InTheWay{m_nodes[std::size_t(node)].entry, spelled(path), isFile};
+        path.append(node);
+        const Node &met = m_nodes[std::size_t(node)];
+        const bool isFile = met.file >= 0;
+        if (isFile != (depth == parts.size() - 1))
+            return InTheWay{met.entry, spelled(path), isFile};
+        asGiven = asGiven && met.spelling == parts[depth];
     }
-    if (depth == parts.size()) {
-        const Node &file = m_nodes[std::size_t(node)];
-        return Placed{file.file, EntryName(spelled(path))};
-    }
-    for (; depth < parts.size(); ++depth) {
-        if (keys.size() == depth)
-            keys << EntryName::partKey(parts[depth]);
+    for (qsizetype added = depth; added < parts.size(); ++added) {
+        if (added > depth)
+            key = EntryName::partKey(parts[added]);
         const int child = int(m_nodes.size());
-        const bool last = depth == parts.size() - 1;
-        m_nodes.push_back({parts[depth], entry, last ? m_files++ : -1, {}});
-        m_nodes[std::size_t(node)].children.insert(keys[depth], child);
+        const bool last = added == parts.size() - 1;
+        m_nodes.push_back({parts[added], entry, last ? m_files++ : -1, {}});
+        m_nodes[std::size_t(node)].children.insert(key, child);
         node = child;
-        path.push_back(node);
+        path.append(node);
     }
-    return Placed{m_nodes[std::size_t(node)].file, EntryName(spelled(path))};
+    const int file = m_nodes[std::size_t(node)].file;
+    return Placed{file, asGiven ? name : EntryName(spelled(path))};
 }
 
-QStringList EntryTree::spelled(const std::vector<int> &path) const
+QStringList EntryTree::spelled(const QVarLengthArray<int, 16> &path) const
 {
     QStringList parts;
-    parts.reserve(qsizetype(path.size()));
+    parts.reserve(path.size());
     for (const int node : path)
         parts << m_nodes[std::size_t(node)].spelling;
     return parts;

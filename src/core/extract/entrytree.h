@@ -3,6 +3,7 @@
 #include "core/extract/entryname.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <variant>
 #include <vector>
@@ -46,7 +47,7 @@ private:
         QHash<QString, int> children;  // a folder's, by their keys
     };
 
-    QStringList spelled(const std::vector<int> &path) const;
+    QStringList spelled(const QVarLengthArray<int, 16> &path) const;
 
     std::vector<Node> m_nodes{Node{}};  // the folder extracted to comes first
     int m_files = 0;

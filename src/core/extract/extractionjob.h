@@ -6,7 +6,8 @@
 #include <QObject>
 #include <QTimer>
 
-#include <mutex>
+#include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -45,6 +46,7 @@ private:
     // On the copying threads: only notes where the copy is. The timer, on this job's thread,
     // reads that and reports it: the copy never waits for the window, and no reports pile up.
     void reached(const CopyPosition &position, const std::stop_token &stop) override;
+    void entryDone(const CopyPosition &position) override;
     void reportPosition();
 
     const ExtractionPlaces m_places;
@@ -52,9 +54,30 @@ private:
     CopySink *const m_watch;
     const ExtractionOptions m_options;
 
-    std::mutex m_positionMutex;
-    CopyPosition m_position;  // guarded by m_positionMutex
-    CopyPosition m_reported;
+    // Where one worker is, written by it alone and read by the timer, neither waiting for the
+    // other: a read that meets a write in progress reads again.
+    class WorkerPlace
+    {
+    public:
+        void set(const CopyPosition &position);
+        CopyPosition get() const;
+
+    private:
+        std::atomic<unsigned> m_sequence = 0;  // odd while written
+        std::atomic<int> m_entry = -1;         // -1 while it copies none
+        std::atomic<qint64> m_copied = 0;
+        std::atomic<qint64> m_size = 0;
+    };
+    std::unique_ptr<WorkerPlace[]> m_workerPlaces;  // by worker
+    int m_workers = 0;
+    std::atomic<int> m_done = 0;
+    struct Reported
+    {
+        int done = 0;
+        CopyPosition position;
+        friend bool operator==(const Reported &, const Reported &) = default;
+    };
+    Reported m_reported;
     QTimer m_reportTimer;
 
     std::jthread m_thread;

@@ -4,25 +4,36 @@
 #include "core/archive/listedarchive.h"
 #include "core/extract/entryname.h"
 #include "core/platform/paths.h"
-#include "core/platform/systemerror.h"
 
 #include <QDir>
 
 #include <algorithm>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
+std::vector<EntryTexts> entryTextsOf(const EntryRecords &entries)
+{
+    std::vector<EntryTexts> texts;
+    texts.reserve(std::size_t(entries.count()));
+    for (int entry = 0; entry < entries.count(); ++entry)
+        texts.push_back(EntryTexts::of(entries.texts(entry)));
+    return texts;
+}
+
 Extractor::Extractor(const ExtractionPlaces &places, const ExtractionOptions &options)
     : m_options(options)
-    , m_listedArchive(places.listedArchive)
     , m_shownArchive(QDir::toNativeSeparators(places.archivePath))
-    , m_own(places.programFolder)
     , m_copier(options.copy)
 {
     m_setupFailure = openListedArchive(places.archivePath, places.listedArchive, m_archive,
                                        m_archiveStamp);
-    if (!m_setupFailure)
-        m_setupFailure = m_folders.open(places.outputFolder, places.shownOutputFolder);
+    if (m_setupFailure)
+        return;
+    // Unlisted, it must stay as it was opened.
+    m_listedArchive = places.listedArchive.value_or(m_archiveStamp);
+    m_own.emplace(places.programFolder, places.archivePath, m_archiveStamp);
+    m_setupFailure = m_folders.open(places.outputFolder, *m_own, places.shownOutputFolder);
 }
 
 std::variant<CheckedEntry, Failure> Extractor::check(const EntryTexts &entry) const
@@ -53,44 +64,56 @@ ExtractOutcome Extractor::extract(const CheckedEntry &entry, const CopyControl &
     if (m_setupFailure)
         return *m_setupFailure;
     // Before every entry: a change written while "Extract all" runs moves the entries after it.
-    if (auto failure = checkStillListed(m_archive, m_listedArchive, m_shownArchive))
-        return *failure;
+    // Where the archive was looked at after the last entry's copy, a moment ago, the look after
+    // this one's copy covers the time since.
+    if (!std::exchange(m_checkedJustNow, false)) {
+        if (auto failure = checkStillListed(m_archive, m_listedArchive, m_shownArchive))
+            return *failure;
+    }
 
-    const EntryName &path = entry.name;
-    const auto innermost = m_folders.enter(path, m_own);
+    const EntryName &name = entry.name;
+    const auto innermost = m_folders.enter(name);
     if (const Failure *failure = std::get_if<Failure>(&innermost))
-        return *failure;
+        return withOutputFolderGone(*failure);
     const OutputFolders::Innermost &folder = std::get<OutputFolders::Innermost>(innermost);
 
     SaveFile file(m_options.save);
-    const std::error_code openError = file.open(folder.folder, fileSystemName(path.file()));
-    if (file.former() && file.former()->isSameFile(m_archiveStamp)) {
+    const std::error_code openError = file.open(folder.folder, fileSystemName(name.file()));
+    if (m_own->isArchive(folder.own, name.file(), file.former())) {
         return Failure{OutputIsArchive,
                        u"The entry would be written over the archive it is read from, \"%1\". "
-                       u"The archive was left as it is."_s.arg(m_folders.shownFile(path))};
+                       u"The archive was left as it is."_s.arg(m_folders.shownFile(name))};
     }
-    if (const std::optional<QString> why = m_own.refusesFile(folder.stamp, path.file(), file.former())) {
+    if (const std::optional<QString> why = m_own->refusesFile(folder.own, name.file(), file.former())) {
         const QString kept = file.former() ? u" The file there was left as it is."_s : QString();
         return Failure{OwnFileRefused, u"The file \"%1\" is not written: %2.%3"_s.arg(
-                                               m_folders.shownFile(path), *why, kept)};
+                                               m_folders.shownFile(name), *why, kept)};
     }
-    if (openError) {
-        Failure failure = systemFailure(openError, FailedOn::File, m_folders.shownFile(path));
-        // Where no file may be made in the output folder itself, none of the entries can be
-        // written there, nor can their folders be made. A file there that this user may not
-        // replace is that file's own refusal.
-        if (path.parts().size() == 1 && !file.former()
-            && systemErrorKind(openError) == SystemErrorKind::NoPermission)
-            failure.meetsEveryEntry = true;
-        return failure;
-    }
+    if (openError)
+        return withOutputFolderGone(systemFailure(openError, FailedOn::File, m_folders.shownFile(name)));
 
-    ExtractOutcome outcome = copyRange(entry.range, file, path, control);
+    ExtractOutcome outcome = copyRange(entry.range, file, name, control);
     if (!std::holds_alternative<Extracted>(outcome))
         return outcome;
+    // The bytes copied are those listed only if the archive is still the file it was when its
+    // index was read: a rewrite during the copy leaves the target as it was.
+    if (auto failure = checkStillListed(m_archive, m_listedArchive, m_shownArchive, Reading::Done))
+        return *failure;
+    m_checkedJustNow = true;
     if (std::error_code error = file.commit())
-        return systemFailure(error, FailedOn::File, m_folders.shownFile(path));
+        return withOutputFolderGone(systemFailure(error, FailedOn::File, m_folders.shownFile(name)));
     return Extracted{};
+}
+
+Failure Extractor::withOutputFolderGone(Failure failure) const
+{
+    // Removed, the output folder takes nothing any more: no later entry can be written.
+    if (m_folders.outputFolderGone()) {
+        failure = systemFailure({ENOENT, std::system_category()}, FailedOn::Folder,
+                                m_folders.shownPath({}, 0));
+        failure.meetsEveryEntry = true;
+    }
+    return failure;
 }
 
 ExtractOutcome Extractor::copyRange(const EntryRange &range, SaveFile &file, const EntryName &path,
@@ -98,7 +121,7 @@ ExtractOutcome Extractor::copyRange(const EntryRange &range, SaveFile &file, con
 {
     const auto [offset, size] = range;
     if (control.sink)
-        control.sink->reached({control.entry, 0, size}, control.stop);
+        control.sink->reached({control.entry, 0, size, control.worker}, control.stop);
     // Steps of a few MiB: progress and a cancel act between them.
     constexpr qint64 Step = qint64(4) << 20;
     for (qint64 copied = 0; copied < size;) {
@@ -106,21 +129,25 @@ ExtractOutcome Extractor::copyRange(const EntryRange &range, SaveFile &file, con
             return Cancelled{};
         const qint64 want = std::min(size - copied, Step);
         const RangeCopier::Result step = m_copier.copy(m_archive, offset + copied, want, file);
-        if (step.error) {
-            if (step.whileReading)
-                return systemFailure(step.error, FailedOn::Archive, m_shownArchive);
+        if (step.error && !step.whileReading)
             return systemFailure(step.error, FailedOn::File, m_folders.shownFile(path));
+        if (step.error) {
+            Failure failure = systemFailure(step.error, FailedOn::Archive, m_shownArchive);
+            failure.meetsEveryEntry = true;
+            return failure;
         }
         copied += step.copied;
         if (step.copied < want) {
-            return Failure{RangePastEnd,
-                           u"The archive \"%1\" ended after %2 of the entry's %3 bytes while "
-                           u"they were copied. Nothing was written."_s.arg(m_shownArchive)
-                                   .arg(copied)
-                                   .arg(size)};
+            return Failure{.number = RangePastEnd,
+                           .description = u"The archive \"%1\" ended after %2 of the entry's %3 "
+                                          u"bytes while they were copied. Nothing was written."_s
+                                                  .arg(m_shownArchive)
+                                                  .arg(copied)
+                                                  .arg(size),
+                           .meetsEveryEntry = true};
         }
         if (control.sink)
-            control.sink->reached({control.entry, copied, size}, control.stop);
+            control.sink->reached({control.entry, copied, size, control.worker}, control.stop);
     }
     if (control.stop.stop_requested())
         return Cancelled{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/archive/entryrange.h"
+#include "core/archive/entryrecords.h"
 #include "core/extract/copyprogress.h"
 #include "core/extract/entryname.h"
 #include "core/failure.h"
@@ -14,6 +15,7 @@
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 // Where an extraction reads and writes.
 struct ExtractionPlaces
@@ -34,7 +36,16 @@ struct EntryTexts
     QString fileNameText;  // "Filename:" a backslash and the entry's relative path
     QString offsetText;    // "Offset:"
     QString sizeText;      // "Size:"
+
+    // Those of an entry's six detail texts, as its column holds them.
+    static EntryTexts of(const DetailTexts &texts)
+    {
+        return {texts[FileNameField], texts[OffsetField], texts[SizeField]};
+    }
 };
+
+// The texts of every entry of a load, in list order.
+std::vector<EntryTexts> entryTextsOf(const EntryRecords &entries);
 
 // How one extraction ended: the file is written; the user stopped it and nothing was written;
 // or it was refused or failed, and nothing was written.
@@ -82,9 +93,12 @@ public:
     // Copies the stored bytes of the checked range, verbatim, into the file that name makes
     // below the output folder, after making its folders. A former file of that name is
     // replaced in full, or, unless Extracted, left as it was. Refused before anything is made:
-    // an archive that has changed since it was listed, checked for each entry. Refused before
-    // the file is written: a link or mount point on the way; an output that is the archive
-    // itself or one of the tool's own files.
+    // an archive that has changed since it was listed (or, not listed, since it was opened).
+    // Refused before the file is written: a link or mount point on the way; an output that is
+    // the archive itself or one of the tool's own files. Refused once the bytes are copied,
+    // before the file takes its name: an archive that has changed meanwhile. A failure of the
+    // archive, or an output folder that has been removed, meets every later entry too
+    // (Failure::meetsEveryEntry).
     ExtractOutcome extract(const CheckedEntry &entry, const CopyControl &control = {});
 
     // check(), then extract(): an entry alone.
@@ -99,14 +113,17 @@ public:
 private:
     ExtractOutcome copyRange(const EntryRange &range, SaveFile &file, const EntryName &name,
                              const CopyControl &control);
+    // failure, or where the output folder has been removed, that: it stops a list.
+    Failure withOutputFolderGone(Failure failure) const;
 
     const ExtractionOptions m_options;
     InputFile m_archive;
     FileStamp m_archiveStamp;
-    std::optional<FileStamp> m_listedArchive;
+    FileStamp m_listedArchive;  // what the archive must still be: as listed, or as opened
+    bool m_checkedJustNow = false;  // as the last entry's copy ended
     QString m_shownArchive;
+    std::optional<OwnFiles> m_own;  // once the archive is open
     OutputFolders m_folders;
-    OwnFiles m_own;
     RangeCopier m_copier;
     std::optional<Failure> m_setupFailure;
 };

@@ -14,10 +14,12 @@ constexpr std::size_t MostOpened = 256;
 
 } // namespace
 
-std::optional<Failure> OutputFolders::open(const QString &outputFolder, const QString &shownAs)
+std::optional<Failure> OutputFolders::open(const QString &outputFolder, const OwnFiles &own,
+                                           const QString &shownAs)
 {
     m_outputFolder = outputFolder;
     m_shownAs = shownAs;
+    m_own = &own;
     m_opened.clear();
     std::error_code error = m_root.folder.open(fileSystemPath(outputFolder));
     if (!error)
@@ -26,32 +28,32 @@ std::optional<Failure> OutputFolders::open(const QString &outputFolder, const QS
         return systemFailure(error, FailedOn::Folder,
                              QDir::toNativeSeparators(shownAs.isEmpty() ? outputFolder : shownAs));
     }
-    clean(m_root);
+    m_root.key = OwnFiles::pathKey(outputFolder);
+    m_root.own = own.inFolder(m_root.stamp, m_root.key);
     return std::nullopt;
 }
 
-void OutputFolders::clean(const Opened &folder)
+std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const EntryName &name)
 {
-    if (m_cleaned.insert({folder.stamp.volume, folder.stamp.file}).second)
-        folder.folder.removeStaleTemporaries();
-}
-
-std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const EntryName &name,
-                                                                     const OwnFiles &own)
-{
-    const QStringList folders = name.folders();
-    if (folders.isEmpty())
-        return Innermost{m_root.folder, m_root.stamp};
-    if (const auto known = m_opened.find(folders); known != m_opened.end())
-        return Innermost{known->second.folder, known->second.stamp};
-    if (m_opened.size() + std::size_t(folders.size()) > MostOpened)
+    const QStringList &parts = name.parts();
+    const qsizetype folderCount = parts.size() - 1;
+    // The first depth parts, looked up without a copy of them.
+    const auto opened = [&](qsizetype depth) {
+        return m_opened.find(std::span<const QString>(parts.constData(), std::size_t(depth)));
+    };
+    if (folderCount == 0)
+        return Innermost{m_root.folder, m_root.stamp, m_root.own};
+    if (const auto known = opened(folderCount); known != m_opened.end())
+        return Innermost{known->second.folder, known->second.stamp, known->second.own};
+    if (m_opened.size() + std::size_t(folderCount) > MostOpened)
         m_opened.clear();
+    const QStringList folders = name.folders();
 
     // From the innermost folder of the path that is open already.
     const Opened *parent = &m_root;
     qsizetype depth = folders.size() - 1;
     for (; depth > 0; --depth) {
-        if (const auto known = m_opened.find(folders.first(depth)); known != m_opened.end()) {
+        if (const auto known = opened(depth); known != m_opened.end()) {
             parent = &known->second;
             break;
         }
@@ -59,7 +61,7 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const Entry
     for (; depth < folders.size(); ++depth) {
         const QString &name = folders[depth];
         const auto shown = [&] { return shownPath(folders, depth + 1); };
-        if (const std::optional<QString> why = own.refusesFolder(parent->stamp, name))
+        if (const std::optional<QString> why = m_own->refusesFolder(parent->stamp, parent->own, name))
             return Failure{OwnFileRefused, u"The folder \"%1\" is refused: %2."_s.arg(shown(), *why)};
         Opened child;
         std::error_code error;
@@ -73,25 +75,20 @@ std::variant<OutputFolders::Innermost, Failure> OutputFolders::enter(const Entry
                            u"\"%1\" is a mount point, where another file system or folder is "
                            u"mounted into the folder it is extracted to: it is not entered, and "
                            u"nothing was written."_s.arg(shown())};
-        case Folder::Child::Failed: {
-            Failure failure = systemFailure(error, FailedOn::Folder, shown());
-            // Where no folder may be made in the output folder itself, none of the entries can
-            // be written.
-            if (depth == 0 && systemErrorKind(error) == SystemErrorKind::NoPermission)
-                failure.meetsEveryEntry = true;
-            return failure;
-        }
+        case Folder::Child::Failed:
+            return systemFailure(error, FailedOn::Folder, shown());
         case Folder::Child::Opened:
             break;
         }
         if ((error = child.folder.stamp(child.stamp)))
             return systemFailure(error, FailedOn::Folder, shown());
-        if (const std::optional<QString> why = own.refusesOpenedFolder(child.stamp))
+        if (const std::optional<QString> why = m_own->refusesOpenedFolder(child.stamp))
             return Failure{OwnFileRefused, u"The folder \"%1\" is refused: %2."_s.arg(shown(), *why)};
-        clean(child);
+        child.key = parent->key + u'/' + EntryName::partKey(name);
+        child.own = m_own->inFolder(child.stamp, child.key);
         parent = &m_opened.insert_or_assign(folders.first(depth + 1), std::move(child)).first->second;
     }
-    return Innermost{parent->folder, parent->stamp};
+    return Innermost{parent->folder, parent->stamp, parent->own};
 }
 
 QString OutputFolders::shownPath(const QStringList &parts, qsizetype depth) const

@@ -7,10 +7,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
 #include <optional>
-#include <set>
-#include <utility>
+#include <span>
 #include <variant>
 
 // The path of names, one below the other, below folder, in the system's notation, for
@@ -25,24 +25,28 @@ class OutputFolders
 {
 public:
     // Opens the output folder itself, which may be reached through links: it is where the
-    // user chose to extract to. shownAs, when not empty, is how messages name it, where it is
-    // no place the user knows; they then name what is below it as entries are named
-    // ("\data\x.bin").
-    std::optional<Failure> open(const QString &outputFolder, const QString &shownAs = QString());
+    // user chose to extract to. own tells what of the tool's own files each folder holds.
+    // shownAs, when not empty, is how messages name it, where it is no place the user knows;
+    // they then name what is below it as entries are named ("\data\x.bin").
+    std::optional<Failure> open(const QString &outputFolder, const OwnFiles &own,
+                                const QString &shownAs = QString());
 
     struct Innermost
     {
         const Folder &folder;
         const FileStamp &stamp;
+        const OwnFiles::InFolder &own;
     };
 
     // Makes sure every folder of name exists below the output folder, the outermost first,
     // making each that is missing, and opens the innermost, where the entry's file goes.
     // Refused: a folder that is a link (symbolic link, junction, any reparse point) or a mount
-    // point, and a folder the tool loads code from (own). The walk stops at the first failure,
-    // which names the folder; the folders made before it stay. A folder entered for the first
-    // time in the run is rid of the tool's stale temporary files.
-    std::variant<Innermost, Failure> enter(const EntryName &name, const OwnFiles &own);
+    // point, and a folder the tool loads code from. The walk stops at the first failure,
+    // which names the folder; the folders made before it stay.
+    std::variant<Innermost, Failure> enter(const EntryName &name);
+
+    // Whether the output folder itself has been removed since it was opened.
+    bool outputFolderGone() const { return m_root.folder.isGone(); }
 
     // The path of the first depth parts of name below the output folder, in the system's
     // notation, for messages; below a folder shown as another, as entries are named.
@@ -57,14 +61,23 @@ private:
     {
         Folder folder;
         FileStamp stamp;
+        QString key;  // of its real path, see OwnFiles::pathKey()
+        OwnFiles::InFolder own;
     };
-
-    // Rids a folder the run has not been in of the tool's stale temporary files.
-    void clean(const Opened &folder);
 
     QString m_outputFolder;
     QString m_shownAs;
+    const OwnFiles *m_own = nullptr;
     Opened m_root;
-    std::map<QStringList, Opened> m_opened;  // by their folders below the output folder
-    std::set<std::pair<std::uint64_t, std::uint64_t>> m_cleaned;
+    // Folders below the output folder by their parts, also looked up by a span of them.
+    struct PartsLess
+    {
+        using is_transparent = void;
+        template<typename A, typename B>
+        bool operator()(const A &a, const B &b) const
+        {
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+        }
+    };
+    std::map<QStringList, Opened, PartsLess> m_opened;
 };

@@ -5,6 +5,8 @@
 #include "core/platform/loadedfiles.h"
 #include "core/platform/paths.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -46,6 +48,19 @@ bool isPluginFolder(const QString &name)
                        [&](const QString &folder) { return isOwnName(name, folder); });
 }
 
+bool holdsKey(const std::vector<QString> &keys, const QString &name)
+{
+    return !keys.empty() && std::find(keys.cbegin(), keys.cend(), EntryName::partKey(name)) != keys.cend();
+}
+
+// The path where the file or folder at path really is, links resolved, as far as it exists.
+QString realPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : real;
+}
+
 #ifndef Q_OS_WIN
 // Where the executables of the Linux folder load their libraries from, their RPATH: the
 // system's loader looks there first for every library, those the system provides too.
@@ -54,31 +69,90 @@ const QString LibraryFolder = u"lib"_s;
 
 } // namespace
 
-OwnFiles::OwnFiles(const QString &programFolder)
+OwnFiles::OwnFiles(const QString &programFolder, const QString &archivePath,
+                   const FileStamp &archiveStamp)
     : m_programFolderPath(programFolder)
+    , m_archive(archiveStamp)
+    , m_loadedPaths(loadedFiles())
 {
     Folder folder;
     FileStamp stamp;
-    if (folder.open(fileSystemPath(programFolder)) || folder.stamp(stamp))
-        return;
-    m_programFolder = stamp;
-    for (const QString &name : pluginFolders()) {
-        std::optional<Folder::Entry> plugins;
-        if (!folder.lookUp(fileSystemName(name), plugins) && plugins
-            && plugins->kind == Folder::Entry::Kind::Folder)
-            m_pluginFolders.push_back(plugins->stamp);
-    }
+    if (!folder.open(fileSystemPath(programFolder)) && !folder.stamp(stamp)) {
+        m_programFolder = stamp;
+        for (const QString &name : pluginFolders()) {
+            std::optional<Folder::Entry> plugins;
+            if (!folder.lookUp(fileSystemName(name), plugins) && plugins
+                && plugins->kind == Folder::Entry::Kind::Folder)
+                m_pluginFolders.push_back(plugins->stamp);
+        }
 #ifndef Q_OS_WIN
-    std::optional<Folder::Entry> libraries;
-    if (!folder.lookUp(fileSystemName(LibraryFolder), libraries) && libraries
-        && libraries->kind == Folder::Entry::Kind::Folder)
-        m_libraryFolder = libraries->stamp;
+        std::optional<Folder::Entry> libraries;
+        if (!folder.lookUp(fileSystemName(LibraryFolder), libraries) && libraries
+            && libraries->kind == Folder::Entry::Kind::Folder)
+            m_libraryFolder = libraries->stamp;
 #endif
+    }
+    namedFolder(programFolder).holds.program = true;
+    // Known by its name also before the walk makes it.
+    const QString data = QDir(programFolder).filePath(u"data"_s);
+    NamedFolder &dataFolder = namedFolder(data);
+    dataFolder.key = pathKey(programFolder) + u"/data"_s;
+    dataFolder.holds.programData = true;
+    for (const QString &loaded : m_loadedPaths)
+        addNames(loaded, false);
+    if (!archivePath.isEmpty())
+        addNames(archivePath, true);
 }
 
-bool OwnFiles::isProgramFolder(const FileStamp &folder) const
+QString OwnFiles::pathKey(const QString &path)
 {
-    return m_programFolder && m_programFolder->isSameFile(folder);
+    QStringList keys;
+    for (const QString &part : realPath(path).split(u'/'))
+        keys << EntryName::partKey(part);
+    return keys.join(u'/');
+}
+
+OwnFiles::NamedFolder &OwnFiles::namedFolder(const QString &folderPath)
+{
+    // Most loaded libraries lie in a few folders: each path is resolved once.
+    const auto given = std::find_if(m_named.begin(), m_named.end(), [&](const NamedFolder &named) {
+        return named.paths.contains(folderPath);
+    });
+    if (given != m_named.end())
+        return *given;
+    const QString key = pathKey(folderPath);
+    const auto known = std::find_if(m_named.begin(), m_named.end(),
+                                    [&](const NamedFolder &named) { return named.key == key; });
+    if (known != m_named.end()) {
+        known->paths << folderPath;
+        return *known;
+    }
+    return m_named.emplace_back(NamedFolder{{folderPath}, stampAt(realPath(folderPath)), key, {}});
+}
+
+void OwnFiles::addNames(const QString &filePath, bool archive)
+{
+    const QFileInfo file(filePath);
+    InFolder &holds = namedFolder(file.absolutePath()).holds;
+    std::vector<QString> &names = archive ? holds.archive : holds.files;
+    names.push_back(EntryName::partKey(file.fileName()));
+    if (const QString shortName = shortFileName(filePath); !shortName.isEmpty())
+        names.push_back(EntryName::partKey(shortName));
+}
+
+OwnFiles::InFolder OwnFiles::inFolder(const FileStamp &folder, const QString &key) const
+{
+    InFolder in;
+    for (const NamedFolder &named : m_named) {
+        if (named.key != key && !(named.stamp && named.stamp->isSameFile(folder)))
+            continue;
+        in.program = in.program || named.holds.program;
+        in.programData = in.programData || named.holds.programData;
+        in.files.insert(in.files.end(), named.holds.files.cbegin(), named.holds.files.cend());
+        in.archive.insert(in.archive.end(), named.holds.archive.cbegin(), named.holds.archive.cend());
+    }
+    in.program = in.program || (m_programFolder && m_programFolder->isSameFile(folder));
+    return in;
 }
 
 bool OwnFiles::isProgramDataFolder(const FileStamp &folder) const
@@ -101,17 +175,19 @@ bool OwnFiles::isExecutableInProgramFolder(const QString &name) const
 }
 #endif
 
-std::optional<QString> OwnFiles::refusesFolder(const FileStamp &parent, const QString &child) const
+std::optional<QString> OwnFiles::refusesFolder(const FileStamp &parentStamp, const InFolder &parent,
+                                               const QString &child) const
 {
-    if (isProgramFolder(parent) && isPluginFolder(child))
+    if (parent.program && isPluginFolder(child))
         return u"the tool loads plugins from \"%1\" in its own folder"_s.arg(child);
 #ifndef Q_OS_WIN
-    if (isProgramFolder(parent) && isOwnName(child, LibraryFolder))
+    if (parent.program && isOwnName(child, LibraryFolder))
         return u"the tool loads its libraries from \"%1\" in its own folder"_s.arg(child);
 #endif
     // Qt on Windows reads settings, its logging rules among them, from QtProject in the folders
     // it takes for configuration: the program folder and its "data" folder.
-    if (isOwnName(child, u"QtProject") && (isProgramFolder(parent) || isProgramDataFolder(parent)))
+    if (isOwnName(child, u"QtProject")
+        && (parent.program || parent.programData || isProgramDataFolder(parentStamp)))
         return u"Qt reads its settings from \"%1\" there"_s.arg(child);
     return std::nullopt;
 }
@@ -128,17 +204,30 @@ std::optional<QString> OwnFiles::refusesOpenedFolder(const FileStamp &folder) co
     return std::nullopt;
 }
 
-std::optional<QString> OwnFiles::refusesFile(const FileStamp &folder, const QString &name,
+bool OwnFiles::isArchive(const InFolder &folder, const QString &name,
+                         const std::optional<FileStamp> &former) const
+{
+    return (former && former->isSameFile(m_archive)) || holdsKey(folder.archive, name);
+}
+
+std::optional<QString> OwnFiles::refusesFile(const InFolder &folder, const QString &name,
                                              const std::optional<FileStamp> &former) const
 {
     if (former) {
-        if (!m_loaded)
-            m_loaded = loadedFileStamps();
+        if (!m_loaded) {
+            m_loaded.emplace();
+            for (const QString &loaded : m_loadedPaths) {
+                if (const std::optional<FileStamp> stamp = stampAt(loaded))
+                    m_loaded->push_back(*stamp);
+            }
+        }
         if (std::any_of(m_loaded->cbegin(), m_loaded->cend(),
                         [&](const FileStamp &own) { return own.isSameFile(*former); }))
             return u"it would replace one of the tool's own files"_s;
     }
-    if (!isProgramFolder(folder))
+    if (holdsKey(folder.files, name))
+        return u"it would replace one of the tool's own files"_s;
+    if (!folder.program)
         return std::nullopt;
     for (const QStringView settings : {u"qt.conf", u"qt6.conf"}) {
         if (isOwnName(name, settings)) {

@@ -53,9 +53,9 @@ public:
     // Fills in entry, or empties it when nothing of that name is there.
     std::error_code lookUp(const std::filesystem::path &name, std::optional<Entry> &entry) const;
 
-    // Removes this tool's own temporary files in the folder that a run before this one left
-    // (see temporaryname.h), and nothing else.
-    void removeStaleTemporaries() const;
+    // Whether the folder has been removed since it was opened: what is made in it then goes
+    // nowhere. Never on Windows, where an open folder cannot be removed.
+    bool isGone() const;
 
 private:
     friend class SaveFile;

@@ -2,23 +2,12 @@
 
 #include "core/platform/posixsupport.h"
 #include "core/platform/systemerror.h"
-#include "core/platform/temporaryname.h"
 
-#include <ctime>
-
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
 namespace {
-
-// Temporary files made before this moment belong to an earlier run.
-const std::int64_t RunStart = [] {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return nanoseconds(now);
-}();
 
 struct Mount
 {
@@ -177,22 +166,8 @@ std::error_code Folder::lookUp(const std::filesystem::path &name, std::optional<
     return {};
 }
 
-void Folder::removeStaleTemporaries() const
+bool Folder::isGone() const
 {
-    const int listing = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *dir = listing < 0 ? nullptr : ::fdopendir(listing);
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
-        return;
-    }
-    while (const dirent *entry = ::readdir(dir)) {
-        if (!isTemporaryName(entry->d_name))
-            continue;
-        struct stat status {};
-        if (::fstatat(m_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISREG(status.st_mode) && nanoseconds(status.st_mtim) < RunStart)
-            ::unlinkat(m_fd, entry->d_name, 0);
-    }
-    ::closedir(dir);
+    struct stat status {};
+    return ::fstat(m_fd, &status) == 0 && status.st_nlink == 0;
 }

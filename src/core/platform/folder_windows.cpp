@@ -1,25 +1,9 @@
 #include "core/platform/folder.h"
 
 #include "core/platform/systemerror.h"
-#include "core/platform/temporaryname.h"
 #include "core/platform/windowssupport.h"
 
 namespace {
-
-// Temporary files made before this moment belong to an earlier run.
-const std::int64_t RunStart = [] {
-    FILETIME now{};
-    ::GetSystemTimeAsFileTime(&now);
-    return fileTime(now);
-}();
-
-std::string narrow(std::wstring_view name)
-{
-    std::string ascii;
-    for (const wchar_t c : name)
-        ascii += c < 0x80 ? char(c) : '\0';
-    return ascii;
-}
 
 // The attributes of name as its folder lists it: a link there shows as a reparse point even
 // where opening it would not tell (Wine opens what a link leads to whatever it is asked).
@@ -168,19 +152,7 @@ std::error_code Folder::lookUp(const std::filesystem::path &name, std::optional<
     return {};
 }
 
-void Folder::removeStaleTemporaries() const
+bool Folder::isGone() const
 {
-    WIN32_FIND_DATAW found{};
-    const std::wstring pattern = (m_path / wide(TemporaryNamePattern)).native();
-    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                             FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (isTemporaryName(narrow(found.cFileName))
-            && !(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
-            && fileTime(found.ftLastWriteTime) < RunStart)
-            ::DeleteFileW((m_path / found.cFileName).c_str());
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
+    return false;
 }

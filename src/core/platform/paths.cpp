@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -12,8 +13,6 @@
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #endif
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +63,23 @@ bool isExactFileSystemName(const QString &name)
     if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; }))
         return true;
     return QFile::decodeName(QFile::encodeName(name)) == name;
+#endif
+}
+
+QString shortFileName(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const std::wstring full = fileSystemPath(path).native();
+    std::wstring shortPath(full.size() + 1, L'\0');
+    const DWORD length = ::GetShortPathNameW(full.c_str(), shortPath.data(), DWORD(shortPath.size()));
+    if (length == 0 || length >= shortPath.size())
+        return QString();
+    shortPath.resize(length);
+    const QString name = QString::fromStdWString(shortPath.substr(shortPath.find_last_of(L'\\') + 1));
+    return name.compare(QFileInfo(path).fileName(), Qt::CaseInsensitive) == 0 ? QString() : name;
+#else
+    Q_UNUSED(path);
+    return QString();
 #endif
 }
 

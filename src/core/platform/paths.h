@@ -17,6 +17,10 @@ std::filesystem::path fileSystemName(const QString &name);
 // another.
 bool isExactFileSystemName(const QString &name);
 
+// The short 8.3 name that Windows also knows the file or folder at path by ("VELTRA~1.EXE"),
+// when it has one other than its name; empty otherwise, and off Windows.
+QString shortFileName(const QString &path);
+
 // The directory of the running executable, with backslashes on Windows.
 QString programDirectory();
 

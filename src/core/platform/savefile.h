@@ -23,12 +23,13 @@ struct SaveFileOptions
 };
 
 // A file written all or nothing into a folder: the bytes go to a new file in it, unnamed where
-// the system allows (Linux), else under a temporary name of the tool's own (see
-// temporaryname.h), which Windows deletes should the process die, and commit() gives it the
-// target's name once every byte is written and the file is closed, so that a write error the
-// file system reports only at the close (network file systems do) leaves the former file.
-// Until then, after any failure and if the process dies, a former file of the target's name is
-// untouched. Destroyed without commit, it removes the new file.
+// the system allows (Linux), else under a temporary name (see temporaryname.h), which Windows
+// deletes should the process die, and commit() gives it the target's name once every byte is
+// written and the file is closed, so that a write error the file system reports only at the
+// close (network file systems do) leaves the former file. Until then, after any failure and if
+// the process dies, a former file of the target's name is untouched. Destroyed without commit,
+// it removes the new file: the file it made, known by the file it is from the moment it was
+// made, never another that has taken its name.
 class SaveFile
 {
 public:
@@ -63,6 +64,7 @@ private:
 #ifndef _WIN32
     std::error_code closeReporting(int fd) const;
     std::error_code renameTemporary();
+    void removeIfMade(const char *name) const;
 #endif
 
     const SaveFileOptions m_options;
@@ -76,5 +78,6 @@ private:
     int m_fd = -1;
     int m_folder = -1;
     bool m_closeMayFail = true;
+    FileStamp m_made;  // the new file, known once it may have a name
 #endif
 };

@@ -55,8 +55,15 @@ std::error_code SaveFile::create()
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temporary = temporaryName();
         m_fd = ::openat(m_folder, m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0)
+        if (m_fd >= 0) {
+            if (const std::error_code error = stampOf(m_fd, m_made)) {
+                // Not known as the tool's own, it is not removed either.
+                closeIfOpen(m_fd);
+                m_temporary.clear();
+                return error;
+            }
             return {};
+        }
         if (errno != EEXIST)
             break;
     }
@@ -111,10 +118,15 @@ std::error_code SaveFile::commit()
             return error;
         }
     }
+    // Known as the file made, in case the close below fails once it has a name.
+    if ((m_closeMayFail || m_options.closeFailsWith) && (error = stampOf(m_fd, m_made))) {
+        discard();
+        return error;
+    }
     if (linkIn(m_fd, m_folder, m_name.c_str())) {
         // The flush has run: a close that still fails leaves no file rather than a doubtful one.
         if ((error = closeReporting(std::exchange(m_fd, -1))))
-            ::unlinkat(m_folder, m_name.c_str(), 0);
+            removeIfMade(m_name.c_str());
         return error;
     }
     if (errno != EEXIST) {
@@ -123,6 +135,10 @@ std::error_code SaveFile::commit()
         return error;
     }
     // The target exists: a temporary name, which is then renamed over it.
+    if ((error = stampOf(m_fd, m_made))) {
+        discard();
+        return error;
+    }
     error = {EEXIST, std::system_category()};
     for (int attempt = 0; attempt < 100 && error.value() == EEXIST; ++attempt) {
         const std::string temporary = temporaryName();
@@ -152,10 +168,18 @@ std::error_code SaveFile::renameTemporary()
     return {};
 }
 
+void SaveFile::removeIfMade(const char *name) const
+{
+    // Another file may have taken the name meanwhile: only the file this made goes.
+    struct stat status {};
+    if (::fstatat(m_folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && stampOf(status).isSameFile(m_made))
+        ::unlinkat(m_folder, name, 0);
+}
+
 void SaveFile::discard()
 {
     closeIfOpen(m_fd);
     if (!m_temporary.empty())
-        ::unlinkat(m_folder, m_temporary.c_str(), 0);
+        removeIfMade(m_temporary.c_str());
     m_temporary.clear();
 }

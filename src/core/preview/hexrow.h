@@ -27,3 +27,7 @@ constexpr int HexRowWidth = 86;
 
 // The heading above the rows, in their columns.
 QString hexHeading();
+
+// Bytes that start at entryOffset of an entry as hex text, as the view copies them: two digits
+// each, a space between them, a line break (LF) where a row of the view ends.
+QString hexBytesText(qint64 entryOffset, QByteArrayView bytes);

@@ -12,7 +12,7 @@ QString hexText(quint32 value)
     char16_t digits[8];
     char16_t *first = std::end(digits);
     do {
-        *--first = u"0123456789ABCDEF"[value & 0xF];
+        *--first = HexDigits[value & 0xF];
         value >>= 4;
     } while (value != 0);
     return QString(reinterpret_cast<const QChar *>(first), std::end(digits) - first);

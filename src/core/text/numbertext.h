@@ -4,6 +4,9 @@
 
 #include <optional>
 
+// The digits of uppercase hexadecimal, by their values.
+inline constexpr char16_t HexDigits[] = u"0123456789ABCDEF";
+
 // Uppercase hexadecimal of the value's bits, without leading zeros; "0" for zero.
 QString hexText(quint32 value);
 

@@ -23,8 +23,6 @@ namespace {
 // Room left and right of the rows, in characters.
 constexpr int MarginChars = 1;
 
-constexpr char16_t HexDigits[] = u"0123456789ABCDEF";
-
 } // namespace
 
 HexView::HexView(const EntryDevice &entry, QWidget *parent)
@@ -85,16 +83,8 @@ void HexView::copySelection()
                                                             + qint64(got))});
         return;
     }
-    QString text;
-    text.reserve(qsizetype(count) * 3);
-    for (qint64 i = 0; i < count; ++i) {
-        if (i > 0)
-            text += (start + i) % HexRowBytes == 0 ? u'\n' : u' ';
-        const auto byte = static_cast<unsigned char>(bytes[std::size_t(i)]);
-        text += QChar(HexDigits[byte >> 4]);
-        text += QChar(HexDigits[byte & 0xF]);
-    }
-    QGuiApplication::clipboard()->setText(text);
+    QGuiApplication::clipboard()->setText(
+            hexBytesText(start, QByteArrayView(bytes.data(), qsizetype(bytes.size()))));
 }
 
 qint64 HexView::byteAt(QPoint position) const
