@@ -1,6 +1,9 @@
 // A keystroke in the find field over the largest archive (32767 entries): the list's filter
 // through every name, for plain texts, wildcards, and patterns of many stars that a matcher
-// that backtracks takes years for. Run with the offscreen platform:
+// that backtracks takes years for; the first keystroke, which reads the names, and "Names as…"
+// under a text typed, which reads them again, with the names in Windows-1252 (a table of the
+// tool's own) and in Shift-JIS (the system's converter, Qt's over ICU on Linux). Run with the
+// offscreen platform:
 //   QT_QPA_PLATFORM=offscreen bench_find --benchmark_repetitions=10
 #include "arcwriter.h"
 #include "benchmain.h"
@@ -59,11 +62,13 @@ void filterTheList(benchmark::State &state, const QString &typed)
     state.counters["shown"] = shown;
 }
 
-// The first keystroke after a load, which reads the names of all the entries.
+// The first keystroke after a load, which reads the names of all the entries, in the code page
+// of the argument.
 void firstKeystroke(benchmark::State &state)
 {
     EntryTable table;
-    const EntryRecords records = loadIndex(largestArchive(), table).entries;
+    const EntryRecords records =
+            loadIndex(largestArchive(), table, unsigned(state.range(0))).entries;
     EntryListModel entries;
     NameFilterModel filter;
     filter.setSourceModel(&entries);
@@ -77,9 +82,32 @@ void firstKeystroke(benchmark::State &state)
     }
 }
 
+// "Names as…" the code page of the argument while the find field holds a text: the list's rows
+// decoded again, and the filter through the names read again.
+void namesDecodedAgain(benchmark::State &state)
+{
+    EntryTable table;
+    const EntryRecords before = loadIndex(largestArchive(), table, 1252).entries;
+    const EntryRecords after = before.withNamesCodePage(unsigned(state.range(0)));
+    EntryListModel entries;
+    entries.setEntries(before);
+    NameFilterModel filter;
+    filter.setSourceModel(&entries);
+    filter.setPattern(u"texture_1"_s);
+    for (auto _ : state) {
+        entries.renameEntries(after);
+        benchmark::DoNotOptimize(filter.rowCount());
+        state.PauseTiming();
+        entries.renameEntries(before);
+        benchmark::DoNotOptimize(filter.rowCount());
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
-BENCHMARK(firstKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstKeystroke)->Arg(1252)->Arg(932)->Unit(benchmark::kMillisecond);
+BENCHMARK(namesDecodedAgain)->Arg(1252)->Arg(932)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterTheList, plain_text, u"texture_1"_s)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterTheList, extension, u"*.dds"_s)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterTheList, four_stars, u"*a*a*a*c"_s)->Unit(benchmark::kMillisecond);

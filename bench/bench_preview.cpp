@@ -102,7 +102,7 @@ PreviewWindow *openPreview(benchmark::State &state, MessageBox &messages, QWidge
         return nullptr;
     }
     auto *window = new PreviewWindow(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)),
-                                     name, builtDecoder(), messages, &parent);
+                                     name, 0, builtDecoder(), messages, &parent);
     window->show();
     return window;
 }

@@ -1,4 +1,5 @@
-# The portable Linux folder, packed as veltrane-<version>-linux-x64.tar.gz: the tool, the Qt
+# The portable Linux folder, packed as veltrane-<version>-linux-x64.tar.gz: the tool and its
+# console tool with its bash completion, the Qt
 # plugins it loads beside it (the Linux folder's Qt looks for them in the program folder, as
 # on Windows), the libraries they and the tool need that a desktop system may lack in lib/, the
 # sample archive, the desktop installer, a README and the licences. Each executable or library
@@ -8,8 +9,10 @@
 find_program(VELTRANE_PATCHELF patchelf REQUIRED)
 find_program(VELTRANE_DPKG_QUERY dpkg-query REQUIRED)
 
-install(TARGETS veltrane veltrane-decoder RUNTIME DESTINATION .)
+install(TARGETS veltrane veltrane-decoder veltrane-cli RUNTIME DESTINATION .)
 install(FILES "${PROJECT_BINARY_DIR}/bin/sample.arc" packaging/linux/README.txt DESTINATION .)
+install(FILES packaging/linux/veltrane-cli.bash-completion
+        DESTINATION share/bash-completion/completions RENAME veltrane-cli)
 install(PROGRAMS scripts/install-desktop DESTINATION .)
 # What the desktop installer puts in place: the icon in the sizes of the hicolor theme.
 install(DIRECTORY src/window/icon/hicolor DESTINATION share/icons)

@@ -55,10 +55,10 @@ set(VELTRANE_TEST_ENVIRONMENT
     # Qt Test writes to the debugger instead of the output without a console.
     ${qt_variable}FORCE_STDERR_LOGGING=1)
 
-# The portable zip: the tool and its decoder helper, the Qt DLLs and plugins they load, the
-# compiler's runtime, the sample archive, a README and the licences of what it ships, in one
-# folder. Qt looks for its plugins in the program's folder.
-install(TARGETS veltrane veltrane-decoder RUNTIME DESTINATION .)
+# The portable zip: the tool, its decoder helper and the console tool, the Qt DLLs and plugins
+# they load, the compiler's runtime, the sample archive, a README and the licences of what it
+# ships, in one folder. Qt looks for its plugins in the program's folder.
+install(TARGETS veltrane veltrane-decoder veltrane-cli RUNTIME DESTINATION .)
 # The README as every Notepad shows it right: with CRLF line ends and UTF-8's byte order mark.
 set(readme "${PROJECT_SOURCE_DIR}/packaging/windows/README.txt")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${readme}")

@@ -1,13 +1,17 @@
 // Arbitrary bytes as an archive, through the load as the window runs it: the header, every
 // complete record, its six texts and its row of the list's model; then what the index window
-// finds of it: every entry's problems, the map of the archive and what its pixels show. Aborts
-// where the result breaks what the load or the map promises; the sanitizers catch the rest.
+// finds of it: every entry's problems, its folders, the map of the archive and what its pixels
+// show, and the kind its first bytes tell. Aborts where the result breaks what the load, the
+// folders or the map promise; the sanitizers catch the rest.
 #include "core/archive/arcindex.h"
 #include "core/archive/archivemap.h"
 #include "core/archive/detailfields.h"
 #include "core/archive/entrylistmodel.h"
 #include "core/archive/indexload.h"
+#include "core/archive/entrykind.h"
+#include "core/archive/foldertree.h"
 #include "core/archive/indexproblems.h"
+#include "core/archive/maplayout.h"
 #include "core/platform/ansitext.h"
 #include "core/text/fieldtext.h"
 #include "core/text/numbertext.h"
@@ -51,7 +55,8 @@ void checkMap(const ArchiveMap &map, int entries, qint64 length, int chosenWidth
     }
     require(at == length, "the segments do not end at the archive's end");
     for (const int width : {1, chosenWidth}) {
-        const std::vector<ArchiveMap::Segment> pixels = map.pixels(width);
+        const MapLayout layout(map, width, 3);
+        const std::vector<ArchiveMap::Segment> pixels = layout.pixels(0, width);
         require(pixels.size() == (length > 0 ? std::size_t(width) : 0), "not one segment a pixel");
         qint64 pixelAt = 0;
         for (const ArchiveMap::Segment &pixel : pixels) {
@@ -60,7 +65,7 @@ void checkMap(const ArchiveMap &map, int entries, qint64 length, int chosenWidth
             pixelAt = pixel.begin;
         }
         for (int entry = 0; entry < entries; ++entry) {
-            if (const auto span = map.entryPixels(entry, width))
+            if (const auto span = layout.entryPixels(entry))
                 require(span->first >= 0 && span->first <= span->second && span->second < width,
                         "an entry's pixels outside the strip");
         }
@@ -131,7 +136,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 "the UNK3 text is not its field in hexadecimal");
     }
 
-    const IndexProblems problems(result.entries, length);
+    const EntryPlaces places(result.entries);
+    const IndexProblems problems(result.entries, length, places);
+    const FolderTree folders(result.entries, places);
+    require(folders.entryCount(0) == complete, "the folder tree's root does not hold every entry");
+    for (int k = 0; k < complete; ++k) {
+        const int folder = folders.folderOf(k);
+        require(folders.holds(0, k, true) && folders.holds(folder, k, false),
+                "an entry outside the root or its own folder");
+        require(folder == 0 || folders.holds(folders.parent(folder), k, true),
+                "an entry outside the folder above its own");
+    }
+    kindOfBytes(QByteArrayView(bytes, std::min<qint64>(length, SniffedBytes)));
     int withProblems = 0;
     for (int k = 0; k < complete; ++k)
         withProblems += !problems.text(k).isEmpty();

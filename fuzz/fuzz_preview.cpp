@@ -8,6 +8,7 @@
 #include "core/preview/boundedentrydevice.h"
 #include "core/preview/entrydevice.h"
 #include "core/preview/textpreview.h"
+#include "core/text/textencodings.h"
 #include "decode/audiopreview.h"
 #include "decode/imagepreview.h"
 #include "memoryarchive.h"
@@ -33,14 +34,26 @@ const QString &writeArchive(const uint8_t *data, size_t size)
     return writeMemoryArchive("fuzz_preview", data, size);
 }
 
+// The text view's start, guessed and then in every encoding it offers, as the chooser above it
+// would show it.
 void probeText(EntryDevice &entry)
 {
-    const std::optional<TextPreview> text = readTextPreview(entry);
-    if (!text)
+    const std::optional<QByteArray> start = readTextStart(entry);
+    if (!start)
         return;
     const qint64 size = entry.size();
-    require(text->shownBytes == std::min(size, TextShownBytes), "not the entry's start shown");
-    require(text->cut == (size > TextShownBytes), "cut where nothing is left out, or not where it is");
+    require(start->size() == std::min(size, TextShownBytes), "not the entry's start read");
+    const unsigned guessed = guessTextEncoding(*start, start->size() < size, 0);
+    require(textEncodings().contains(guessed), "guessed an encoding that is not offered");
+    for (const unsigned codePage : textEncodings()) {
+        const TextPreview text = textPreview(*start, size, codePage);
+        require(text.shownBytes <= start->size(), "more shown than read");
+        require(text.cut == (text.shownBytes < size), "cut where nothing is left out, or not where it is");
+        // A byte order mark is taken at its word.
+        const bool marked = start->startsWith("\xEF\xBB\xBF") || start->startsWith("\xFF\xFE")
+                || start->startsWith("\xFE\xFF");
+        require(codePage != guessed || text.fits || marked, "guessed an encoding the bytes do not fit");
+    }
 }
 
 void probeImage(const EntryDevice &entry, const QString &name)

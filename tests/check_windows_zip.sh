@@ -9,7 +9,9 @@
 # The decoder helper there, veltrane-decoder.exe, must read a TIFF and a WebP image with the
 # zip's image format plugins, a DDS with the preview's own readers, libsquish within, and decode
 # an Ogg Vorbis sound with the zip's libsndfile and tell its length, as the preview does; the
-# tool's preview of the first image must come up.
+# tool's preview of the first image must come up. Started with an archive named like one of
+# Qt's options, it lists it too. veltrane-cli.exe, a console program, lists the sample archive
+# from the folder.
 #   check_windows_zip.sh <zip> <work folder, emptied first> <cmake> <wine> <start_and_close.exe>
 #       <image_probe.exe> <folder of the test images and sounds> <audio_probe.exe>
 set -euo pipefail
@@ -27,7 +29,7 @@ if [[ "$listing" != "$top" ]]; then
 fi
 folder=$work/unpacked/$top
 # What starting the tool does not load: the style falls back quietly, images load on demand.
-for file in veltrane.exe veltrane-decoder.exe sample.arc README.txt platforms/qwindows.dll \
+for file in veltrane.exe veltrane-decoder.exe veltrane-cli.exe sample.arc README.txt platforms/qwindows.dll \
         styles/qwindowsvistastyle.dll imageformats/{qgif,qico,qjpeg,qtga,qtiff,qwebp,qwbmp}.dll \
         licenses/{LGPL-3.0,GPL-3.0,GCC-runtime-library-exception-3.1,winpthreads,Qt}.txt \
         licenses/Qt-imageformats.txt licenses/libsquish.txt Qt6Multimedia.dll Qt6Network.dll \
@@ -101,6 +103,26 @@ echo "veltrane.exe in $folder, started with $mods/game data.arc:"
 LC_ALL=C.UTF-8 "$wine" "$starter" "$folder/veltrane.exe" "Veltrane PC ARC Extractor" \
     "Z:${mods//\//\\}\\game data.arc" "readme.txt"
 
+# Qt takes none of the tool's arguments, so a file named like one of its options opens: here
+# in the tool's folder, where the tool starts, named as it is.
+cp "$folder/sample.arc" "$folder/-reverse"
+echo "veltrane.exe in $folder, started with -reverse:"
+"$wine" "$starter" "$folder/veltrane.exe" "Veltrane PC ARC Extractor" "-reverse" "readme.txt"
+rm "$folder/-reverse"
+
+# The console tool: a console program (subsystem 3), which lists the archive beside it.
+subsystem=$(x86_64-w64-mingw32-objdump -p "$folder/veltrane-cli.exe" | sed -n 's/^Subsystem[[:space:]]*0*\([0-9a-f]*\).*/\1/p')
+if [[ "$subsystem" != 3 ]]; then
+    echo "veltrane-cli.exe is no console program: its subsystem is $subsystem"
+    exit 1
+fi
+listed=$(cd "$folder" && "$wine" veltrane-cli.exe list sample.arc)
+expected=$'\\readme.txt\n\\data\\maps\\forest\\level1.map\n\\sound\\silence.wav\n\\textures\\logo.dds'
+if [[ "${listed//$'\r'/}" != "$expected" ]]; then
+    echo "veltrane-cli.exe in $folder did not list sample.arc but: $listed"
+    exit 1
+fi
+
 for missing in Qt6Widgets.dll platforms/qwindows.dll; do
     without=$work/without-${missing//\//-}
     rm -rf "$without"
@@ -153,5 +175,6 @@ if ! grep -qx "tone.ogg: Ogg Vorbis, 22050 Hz, 1 channels, 0:01.5" <<<"$read_sou
     exit 1
 fi
 echo "The zip's veltrane.exe comes up on its own, and not without a DLL or its platform plugin;"
-echo "it opens the archive it is started with; its decoder helper reads TIFF, WebP and DDS,"
-echo "decodes Ogg Vorbis and tells the sound's length, and the preview of an image comes up"
+echo "it opens the archive it is started with, -reverse too; its decoder helper reads TIFF, WebP"
+echo "and DDS, decodes Ogg Vorbis and tells the sound's length, and the preview of an image comes"
+echo "up; its veltrane-cli.exe, a console program, lists the sample archive"

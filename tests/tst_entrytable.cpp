@@ -29,6 +29,7 @@ private slots:
     void columnsNumberOnAcrossLoads();
     void columnsGiveTheCapturedTexts();
     void onlyTheLastLoadsColumnsHaveTexts();
+    void namesDecodedAgainKeepTheirColumns();
 };
 
 void tst_EntryTable::startsWithColumnZeroOnly()
@@ -78,6 +79,31 @@ void tst_EntryTable::onlyTheLastLoadsColumnsHaveTexts()
     QCOMPARE(table.column(3)[FileNameField], u"\\1"_s);
     QCOMPARE(table.column(1002)[FileNameField], u"\\1000"_s);
     QCOMPARE(table.column(1003), DetailTexts());
+}
+
+// Only the name changes; an earlier load's columns stay empty, and the next load takes the
+// next columns.
+void tst_EntryTable::namesDecodedAgainKeepTheirColumns()
+{
+    EntryTable table;
+    table.append(numberedRecords(2));
+    const QByteArray records = ArcWriter()
+                                       .record({"\x83\x65\x83\x5C", 10, 20, 0x1234, 5, 6})
+                                       .bytes()
+                                       .mid(ArcIndex::HeaderSize);
+    const DetailTexts before = table.append(records, 1252).texts(0);
+    QCOMPARE(before[FileNameField], u"\\ƒeƒ\\"_s);
+
+    const EntryRecords after = table.decodeNamesAs(932);
+    QCOMPARE(after.namesCodePage(), 932u);
+    QCOMPARE(after.column(0), 3);
+    DetailTexts expected = before;
+    expected[FileNameField] = u"\\テソ"_s;
+    QCOMPARE(table.column(3), expected);
+    QCOMPARE(after.rowText(0), expected[FileNameField]);
+    QCOMPARE(table.column(2), DetailTexts());
+    QCOMPARE(table.lastColumn(), 3);
+    QCOMPARE(table.append(numberedRecords(1)).column(0), 4);
 }
 
 QTEST_GUILESS_MAIN(tst_EntryTable)

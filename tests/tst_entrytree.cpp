@@ -13,6 +13,8 @@ class tst_EntryTree final : public QObject
 private slots:
     void placesEachNameInListOrder_data();
     void placesEachNameInListOrder();
+    void numbersTheFoldersInListOrder_data();
+    void numbersTheFoldersInListOrder();
 };
 
 void tst_EntryTree::placesEachNameInListOrder_data()
@@ -71,6 +73,47 @@ void tst_EntryTree::placesEachNameInListOrder()
         }
     }
     QCOMPARE(found, placed);
+}
+
+void tst_EntryTree::numbersTheFoldersInListOrder_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("folderOfEntry");  // -1 for a name refused
+    QTest::addColumn<QStringList>("folders");       // "<parent> <name>", from folder 1 on
+
+    QTest::newRow("files in the folder extracted to")
+            << QStringList{u"\\a"_s, u"\\b"_s} << QList<int>{0, 0} << QStringList();
+    QTest::newRow("folders spelt as the first entry spells them, each made once")
+            << QStringList{u"\\Data\\x\\a"_s, u"\\data\\b"_s, u"\\DATA\\X\\c"_s, u"\\d"_s}
+            << QList<int>{2, 1, 2, 0} << QStringList{u"0 Data"_s, u"1 x"_s};
+#ifndef Q_OS_WIN
+    QTest::newRow("the dots and spaces at a part's end make no other folder")
+            << QStringList{u"\\maps\\a"_s, u"\\maps. \\b"_s} << QList<int>{1, 1}
+            << QStringList{u"0 maps"_s};
+#endif
+    QTest::newRow("a refused name makes no folder")
+            << QStringList{u"\\x"_s, u"\\x\\y\\z"_s, u"\\w\\v"_s}
+            << QList<int>{0, -1, 1} << QStringList{u"0 w"_s};
+}
+
+void tst_EntryTree::numbersTheFoldersInListOrder()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, folderOfEntry);
+    QFETCH(QStringList, folders);
+    EntryTree tree;
+    QList<int> found;
+    for (qsizetype entry = 0; entry < names.size(); ++entry) {
+        const auto added = tree.add(int(entry), std::get<EntryName>(EntryName::parse(names[entry])));
+        const auto *file = std::get_if<EntryTree::Placed>(&added);
+        found << (file ? file->folder : -1);
+    }
+    QCOMPARE(found, folderOfEntry);
+    QCOMPARE(tree.folders().front().parent, -1);
+    QStringList made;
+    for (std::size_t folder = 1; folder < tree.folders().size(); ++folder)
+        made << QString::number(tree.folders()[folder].parent) + u' ' + tree.folders()[folder].name;
+    QCOMPARE(made, folders);
 }
 
 QTEST_GUILESS_MAIN(tst_EntryTree)

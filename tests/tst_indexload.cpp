@@ -37,6 +37,7 @@ private slots:
     void unreadable();
     void noArchiveChosenYet();
     void columnsNumberOnAcrossLoads();
+    void namesInAChosenCodePage();
 
 private:
     QString write(const QByteArray &bytes, const QString &name = u"test.arc"_s);
@@ -254,6 +255,20 @@ void tst_IndexLoad::columnsNumberOnAcrossLoads()
     QCOMPARE(second.entries.column(1), 5);
     QCOMPARE(second.entries.column(2), 6);
     QCOMPARE(table.column(4), first);
+}
+
+// Every text made of a name, the list's row and the entry table's column too, comes through the
+// code page the load was given; the 0x5C of a double-byte character is no separator.
+void tst_IndexLoad::namesInAChosenCodePage()
+{
+    const QString path = write(ArcWriter().entry("\x83\x65\x83\x5C\\a.txt", "1").bytes());
+    EntryTable table;
+    const LoadResult result = loadIndex(path, table, 932);
+    QVERIFY(!result.failure);
+    QCOMPARE(result.entries.namesCodePage(), 932u);
+    QCOMPARE(result.entries.rowText(0), u"\\テソ\\a.txt"_s);
+    QCOMPARE(result.entries.texts(0)[FileNameField], u"\\テソ\\a.txt"_s);
+    QCOMPARE(table.column(1)[FileNameField], u"\\テソ\\a.txt"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_IndexLoad)

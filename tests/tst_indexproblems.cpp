@@ -20,6 +20,11 @@ QString overlaps(int number, const QString &name)
     return u"Its bytes overlap those of entry %1, \"%2\"."_s.arg(number).arg(name);
 }
 
+QString overlapsIndex(qint64 lastByte)
+{
+    return u"Its bytes overlap the archive's index (bytes 0 to %1)."_s.arg(lastByte);
+}
+
 QString sameFile(int number, const QString &name)
 {
     return u"It names the same file as entry %1, \"%2\", which it replaces when both are extracted."_s
@@ -82,16 +87,18 @@ void tst_IndexProblems::problems_data()
     QTest::newRow("one range inside another, the inner one listed first")
             << IndexRecords{{"inner", 0, 10, 0, 0, 200}, {"outer", 0, 100, 0, 0, 168}} << qint64(400)
             << QStringList{overlaps(2, u"\\outer"_s), overlaps(1, u"\\inner"_s)};
-    QTest::newRow("two ranges inside a third: each names the one it lies in")
+    QTest::newRow("two ranges inside a third: it names both, each names the one it lies in")
             << IndexRecords{{"outer", 0, 100, 0, 0, 248}, {"x", 0, 10, 0, 0, 260},
                             {"y", 0, 10, 0, 0, 300}}
             << qint64(400)
-            << QStringList{overlaps(2, u"\\x"_s), overlaps(1, u"\\outer"_s), overlaps(1, u"\\outer"_s)};
+            << QStringList{u"Its bytes overlap those of entry 2, \"\\x\" and entry 3, \"\\y\"."_s,
+                           overlaps(1, u"\\outer"_s), overlaps(1, u"\\outer"_s)};
     QTest::newRow("a range after a long one that covers the ranges between")
             << IndexRecords{{"long", 0, 1000, 0, 0, 248}, {"short", 0, 10, 0, 0, 300},
                             {"late", 0, 10, 0, 0, 1200}}
             << qint64(2000)
-            << QStringList{overlaps(2, u"\\short"_s), overlaps(1, u"\\long"_s), overlaps(1, u"\\long"_s)};
+            << QStringList{u"Its bytes overlap those of entry 2, \"\\short\" and entry 3, \"\\late\"."_s,
+                           overlaps(1, u"\\long"_s), overlaps(1, u"\\long"_s)};
     QTest::newRow("the same range twice")
             << IndexRecords{{"a", 0, 10, 0, 0, 168}, {"b", 0, 10, 0, 0, 168}} << qint64(400)
             << QStringList{overlaps(2, u"\\b"_s), overlaps(1, u"\\a"_s)};
@@ -99,8 +106,52 @@ void tst_IndexProblems::problems_data()
             << IndexRecords{{"a", 0, 100, 0, 0, 168}, {"empty", 0, 0, 0, 0, 200}} << qint64(400)
             << QStringList{QString(), QString()};
     QTest::newRow("negative ranges share no bytes")
-            << IndexRecords{{"a", 0, -1, 0, 0, 168}, {"b", 0, 100, 0, 0, 160}} << qint64(400)
+            << IndexRecords{{"a", 0, -1, 0, 0, 168}, {"b", 0, 100, 0, 0, 200}} << qint64(400)
             << QStringList{u"Its size is negative."_s, QString()};
+    QTest::newRow("a range over three others names each of them, in the order of their offsets")
+            << IndexRecords{{"long", 0, 1000, 0, 0, 408}, {"c", 0, 10, 0, 0, 900},
+                            {"a", 0, 10, 0, 0, 500}, {"b", 0, 10, 0, 0, 600},
+                            {"after", 0, 10, 0, 0, 1408}}
+            << qint64(2000)
+            << QStringList{u"Its bytes overlap those of entry 3, \"\\a\", entry 4, \"\\b\" and "
+                           u"entry 2, \"\\c\"."_s,
+                           overlaps(1, u"\\long"_s), overlaps(1, u"\\long"_s),
+                           overlaps(1, u"\\long"_s), QString()};
+    QTest::newRow("past three, the others are counted: those met before first")
+            << IndexRecords{{"w", 0, 100, 0, 0, 448}, {"x", 0, 100, 0, 0, 449},
+                            {"y", 0, 100, 0, 0, 450}, {"z", 0, 100, 0, 0, 451},
+                            {"v", 0, 100, 0, 0, 452}}
+            << qint64(1000)
+            << QStringList{u"Its bytes overlap those of entry 2, \"\\x\", entry 3, \"\\y\", "
+                           u"entry 4, \"\\z\" and 1 more entry."_s,
+                           u"Its bytes overlap those of entry 1, \"\\w\", entry 3, \"\\y\", "
+                           u"entry 4, \"\\z\" and 1 more entry."_s,
+                           u"Its bytes overlap those of entry 1, \"\\w\", entry 2, \"\\x\", "
+                           u"entry 4, \"\\z\" and 1 more entry."_s,
+                           u"Its bytes overlap those of entry 1, \"\\w\", entry 2, \"\\x\", "
+                           u"entry 3, \"\\y\" and 1 more entry."_s,
+                           u"Its bytes overlap those of entry 1, \"\\w\", entry 2, \"\\x\", "
+                           u"entry 3, \"\\y\" and 1 more entry."_s};
+    QTest::newRow("ranges that end where another begins share no bytes; the count leaves them out")
+            << IndexRecords{{"a", 0, 100, 0, 0, 1400}, {"b", 0, 100, 0, 0, 1300},
+                            {"c", 0, 100, 0, 0, 1500}, {"d", 0, 300, 0, 0, 1300},
+                            {"e", 0, 1, 0, 0, 1599}}
+            << qint64(2000)
+            << QStringList{overlaps(4, u"\\d"_s), overlaps(4, u"\\d"_s),
+                           u"Its bytes overlap those of entry 4, \"\\d\" and entry 5, \"\\e\"."_s,
+                           u"Its bytes overlap those of entry 2, \"\\b\", entry 1, \"\\a\", "
+                           u"entry 3, \"\\c\" and 1 more entry."_s,
+                           u"Its bytes overlap those of entry 4, \"\\d\" and entry 3, \"\\c\"."_s};
+
+    QTest::newRow("a range over the index, by one byte")
+            << IndexRecords{{"a", 0, 10, 0, 0, 167}, {"b", 0, 10, 0, 0, 200}} << qint64(400)
+            << QStringList{overlapsIndex(167), QString()};
+    QTest::newRow("a range at the archive's start, over the header")
+            << IndexRecords{{"a", 0, 4, 0, 0, 0}} << qint64(400) << QStringList{overlapsIndex(87)};
+    QTest::newRow("an empty range in the index shares no bytes")
+            << IndexRecords{{"a", 0, 0, 0, 0, 10}} << qint64(400) << QStringList{QString()};
+    QTest::newRow("a range right behind the index")
+            << IndexRecords{{"a", 0, 10, 0, 0, 88}} << qint64(400) << QStringList{QString()};
     QTest::newRow("ranges past the end overlap as well")
             << IndexRecords{{"a", 0, 1000, 0, 0, 168}, {"b", 0, 10, 0, 0, 900}} << qint64(400)
             << QStringList{pastEnd(1168, 400) + u' ' + overlaps(2, u"\\b"_s),
@@ -139,9 +190,13 @@ void tst_IndexProblems::problems_data()
             << IndexRecords{{"maps\\a.map", 0, 0, 0, 0, 100}, {"a.map", 0, 0, 0, 0, 100},
                             {"maps\\b\\a.map", 0, 0, 0, 0, 100}}
             << qint64(100) << QStringList{QString(), QString(), QString()};
-    QTest::newRow("a folder's and a file's name are not compared")
+    QTest::newRow("a file, then a name through it, deeper down")
             << IndexRecords{{"maps\\a", 0, 0, 0, 0, 100}, {"maps\\a\\b", 0, 0, 0, 0, 100}}
-            << qint64(100) << QStringList{QString(), QString()};
+            << qint64(100)
+            << QStringList{u"Its file \"\\maps\\a\" stands where entry 2, \"\\maps\\a\\b\", needs a "
+                           u"folder: when both are extracted, this one is written and entry 2 is refused."_s,
+                           u"Entry 1, \"\\maps\\a\", makes a file \"\\maps\\a\" where this one needs a "
+                           u"folder: when both are extracted, entry 1 is written and this one is refused."_s};
     // The same file to Windows and on a FAT stick, and so to extraction everywhere.
     QTest::newRow("names that differ in case")
             << IndexRecords{{"Maps\\A.map", 0, 0, 0, 0, 100}, {"maps\\a.MAP", 0, 0, 0, 0, 100}}
@@ -156,6 +211,50 @@ void tst_IndexProblems::problems_data()
             << qint64(100)
             << QStringList{refused(u"\\x\\..\\a"_s, u"its \"..\" "_s + Says::LeadsOut),
                            refused(u"\\x\\..\\a"_s, u"its \"..\" "_s + Says::LeadsOut)};
+    QTest::newRow("a file, then a name through it: both say which is written")
+            << IndexRecords{{"x", 0, 0, 0, 0, 100}, {"other", 0, 0, 0, 0, 100}, {"x\\y", 0, 0, 0, 0, 100}}
+            << qint64(100)
+            << QStringList{u"Its file \"\\x\" stands where entry 3, \"\\x\\y\", needs a folder: when "
+                           u"both are extracted, this one is written and entry 3 is refused."_s,
+                           QString(),
+                           u"Entry 1, \"\\x\", makes a file \"\\x\" where this one needs a folder: "
+                           u"when both are extracted, entry 1 is written and this one is refused."_s};
+    QTest::newRow("a name through a folder, then a file of the folder's name, in another case")
+            << IndexRecords{{"x\\y", 0, 0, 0, 0, 100}, {"X", 0, 0, 0, 0, 100}} << qint64(100)
+            << QStringList{u"Its folder \"\\x\" stands where entry 2, \"\\X\", makes its file: when "
+                           u"both are extracted, this one is written and entry 2 is refused."_s,
+                           u"Entry 1, \"\\x\\y\", makes a folder \"\\x\" where this one's file goes: "
+                           u"when both are extracted, entry 1 is written and this one is refused."_s};
+    QTest::newRow("one file in the way of many: the first three named, the others counted")
+            << IndexRecords{{"a\\x", 0, 0, 0, 0, 100}, {"a\\x\\1", 0, 0, 0, 0, 100},
+                            {"a\\x\\2", 0, 0, 0, 0, 100}, {"A\\X\\3", 0, 0, 0, 0, 100},
+                            {"a\\x\\4", 0, 0, 0, 0, 100}, {"a", 0, 0, 0, 0, 100}}
+            << qint64(100)
+            << QStringList{u"Its file \"\\a\\x\" stands where entry 2, \"\\a\\x\\1\", entry 3, "
+                           u"\"\\a\\x\\2\", entry 4, \"\\A\\X\\3\" and 1 more entry need a folder: "
+                           u"when all of them are extracted, this one is written and the others are "
+                           u"refused. Its folder \"\\a\" stands where entry 6, \"\\a\", makes its file: "
+                           u"when both are extracted, this one is written and entry 6 is refused."_s,
+                           u"Entry 1, \"\\a\\x\", makes a file \"\\a\\x\" where this one needs a folder: "
+                           u"when both are extracted, entry 1 is written and this one is refused."_s,
+                           u"Entry 1, \"\\a\\x\", makes a file \"\\a\\x\" where this one needs a folder: "
+                           u"when both are extracted, entry 1 is written and this one is refused."_s,
+                           u"Entry 1, \"\\a\\x\", makes a file \"\\a\\x\" where this one needs a folder: "
+                           u"when both are extracted, entry 1 is written and this one is refused."_s,
+                           u"Entry 1, \"\\a\\x\", makes a file \"\\a\\x\" where this one needs a folder: "
+                           u"when both are extracted, entry 1 is written and this one is refused."_s,
+                           u"Entry 1, \"\\a\\x\", makes a folder \"\\a\" where this one's file goes: "
+                           u"when both are extracted, entry 1 is written and this one is refused."_s};
+    QTest::newRow("two files of one name in a folder's place")
+            << IndexRecords{{"x\\y", 0, 0, 0, 0, 100}, {"x", 0, 0, 0, 0, 100}, {"X", 0, 0, 0, 0, 100}}
+            << qint64(100)
+            << QStringList{u"Its folder \"\\x\" stands where entry 2, \"\\x\" and entry 3, \"\\X\" "
+                           u"make their files: when all of them are extracted, this one is written and "
+                           u"the others are refused."_s,
+                           u"Entry 1, \"\\x\\y\", makes a folder \"\\x\" where this one's file goes: "
+                           u"when both are extracted, entry 1 is written and this one is refused."_s,
+                           u"Entry 1, \"\\x\\y\", makes a folder \"\\x\" where this one's file goes: "
+                           u"when both are extracted, entry 1 is written and this one is refused."_s};
     QTest::newRow("every problem at once")
             << IndexRecords{{"a", 0, 100, 0, 0, 168}, {"a", 0, 100, 0, 0, 200}} << qint64(280)
             << QStringList{overlaps(2, u"\\a"_s),
@@ -167,7 +266,8 @@ void tst_IndexProblems::problems()
     QFETCH(IndexRecords, records);
     QFETCH(qint64, archiveSize);
     QFETCH(QStringList, texts);
-    const IndexProblems problems(entryRecords(records), archiveSize);
+    const EntryRecords entries = entryRecords(records);
+    const IndexProblems problems(entries, archiveSize, EntryPlaces(entries));
     QStringList found;
     for (int entry = 0; entry < int(records.size()); ++entry)
         found << problems.text(entry);

@@ -1,3 +1,4 @@
+#include "arcwriter.h"
 #include "core/archive/indextablemodel.h"
 #include "indexarchives.h"
 #include "recordcases.h"
@@ -5,6 +6,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +23,7 @@ private slots:
     void columnsSortByValue_data();
     void columnsSortByValue();
     void aLoadBringsItsProblemsMapAndSums();
+    void kindsComeOnceAskedFor();
 };
 
 void tst_IndexTableModel::headers()
@@ -29,8 +32,8 @@ void tst_IndexTableModel::headers()
     QStringList titles;
     for (int column = 0; column < model.columnCount(); ++column)
         titles << model.headerData(column, Qt::Horizontal).toString();
-    QCOMPARE(titles, (QStringList{u"#"_s, u"Name"_s, u"Offset"_s, u"Size"_s, u"End"_s, u"UNK1"_s,
-                                  u"UNK2"_s, u"UNK3"_s, u"Problem"_s}));
+    QCOMPARE(titles, (QStringList{u"#"_s, u"Name"_s, u"Type"_s, u"Offset"_s, u"Size"_s, u"End"_s,
+                                  u"UNK1"_s, u"UNK2"_s, u"UNK3"_s, u"Problem"_s}));
 }
 
 // Every case of the load's formats: the same texts as the detail fields, and the end.
@@ -132,6 +135,51 @@ void tst_IndexTableModel::aLoadBringsItsProblemsMapAndSums()
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.problems().count(), 0);
     QVERIFY(model.map().segments().empty());
+}
+
+void tst_IndexTableModel::kindsComeOnceAskedFor()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"game.arc"_s);
+    const ArcWriter writer = ArcWriter()
+                                     .entry("said.tga", "words")
+                                     .entry("image", QByteArray::fromHex("89504e470d0a1a0a0000"))
+                                     .entry("notes", "words");
+    QVERIFY(writer.writeTo(path));
+    const QByteArray bytes = writer.bytes();
+    IndexTableModel model;
+    model.setEntries(EntryRecords(bytes.mid(ArcIndex::HeaderSize, 3 * ArcIndex::RecordSize), 1),
+                     bytes.size(), path);
+    const auto column = [&](int role) {
+        QVariantList values;
+        for (int row = 0; row < model.rowCount(); ++row)
+            values << model.index(row, IndexTableModel::TypeColumn).data(role);
+        return values;
+    };
+    QCOMPARE(model.kindsPending(), 3);
+    QCOMPARE(column(Qt::DisplayRole), (QVariantList{QString(), QString(), QString()}));
+    QCOMPARE(column(IndexTableModel::KindRole), (QVariantList{-1, -1, -1}));
+
+    QSignalSpy found(&model, &IndexTableModel::kindsFound);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.findKinds();
+    QVERIFY(found.wait());
+    QCOMPARE(model.kindsPending(), 0);
+    QCOMPARE(column(Qt::DisplayRole), (QVariantList{u"TGA"_s, u"PNG"_s, u"Text"_s}));
+    QCOMPARE(column(IndexTableModel::KindRole),
+             (QVariantList{int(EntryKind::Tga), int(EntryKind::Png), int(EntryKind::Text)}));
+    // In the order EntryKind lists them.
+    QCOMPARE(column(IndexTableModel::SortRole),
+             (QVariantList{int(EntryKind::Tga), int(EntryKind::Png), int(EntryKind::Text)}));
+    QVERIFY(!changed.isEmpty());
+    for (const QList<QVariant> &change : std::as_const(changed)) {
+        QCOMPARE(change[0].toModelIndex().column(), int(IndexTableModel::TypeColumn));
+        QCOMPARE(change[1].toModelIndex().column(), int(IndexTableModel::TypeColumn));
+    }
+    // Once for each load.
+    model.findKinds();
+    QCoreApplication::processEvents();
+    QCOMPARE(found.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_IndexTableModel)

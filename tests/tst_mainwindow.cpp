@@ -126,21 +126,23 @@ void tst_MainWindow::started()
     QCOMPARE(f->fieldTexts(), QStringList(6, QString()));
     auto *findAction = f->window->findChild<QAction *>(u"findAction"_s);
     auto *indexAction = f->window->findChild<QAction *>(u"indexAction"_s);
+    QAction *namesAction = f->window->findChild<QMenu *>(u"namesMenu"_s)->menuAction();
     auto *helpAction = f->window->findChild<QAction *>(u"helpAction"_s);
     const QList<QAction *> items = {f->extractAction, f->extractAllAction, f->extractToAction,
                                     f->extractAllToAction, f->previewAction, findAction,
-                                    indexAction, helpAction};
+                                    indexAction, namesAction, helpAction};
     QCOMPARE(f->entryMenu->actions(), items);
     QStringList texts;
     for (const QAction *item : items) {
         texts << item->text();
-        // Finding and the help need no archive.
-        QVERIFY2(item->isEnabled() == (item == findAction || item == helpAction),
+        // Finding, choosing how names are decoded and the help need no archive.
+        QVERIFY2(item->isEnabled()
+                         == (item == findAction || item == namesAction || item == helpAction),
                  qPrintable(item->text()));
     }
     QCOMPARE(texts, (QStringList{u"&Extract"_s, u"Extract &all"_s, u"Extract &to\u2026"_s,
                                  u"Extract all t&o\u2026"_s, u"&Preview"_s, u"&Find\u2026"_s,
-                                 u"&Index\u2026"_s, u"&Help"_s}));
+                                 u"&Index\u2026"_s, u"&Names as\u2026"_s, u"&Help"_s}));
     QVERIFY(!f->window->findChild<QMenuBar *>());
 }
 

@@ -10,7 +10,9 @@
 #include "window/preview/previewwindow.h"
 #include "core/platform/systemerror.h"
 #include "core/preview/hexrow.h"
+#include "core/platform/ansitext.h"
 #include "core/preview/textpreview.h"
+#include "core/text/textencodings.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -38,8 +40,11 @@ constexpr qint32 TwoGiB = 0x7FFFFFFF;
 // Rows of the test archive.
 enum Row {
     TextRow, PngRow, BmpRow, BinaryRow, EmptyRow, HugeBmpRow, LongTextRow, OneLineRow, TgaRow,
-    Utf16TextRow, TransparentRow, LargePngRow, CubeRow
+    Utf16TextRow, TransparentRow, LargePngRow, CubeRow, ShiftJisRow
 };
+
+// 日本語のテキスト, "Japanese text", in Shift-JIS.
+const QByteArray ShiftJisText("\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x65\x83\x4C\x83\x58\x83\x67\n");
 
 // An opaque image of 37 × 23 pixels, no two columns alike.
 QImage testImage()
@@ -182,6 +187,9 @@ private slots:
     void decoderThatIsNotThereIsReported();
     void textViewSaysWhenItIsCut_data();
     void textViewSaysWhenItIsCut();
+    void textEncodingIsGuessed_data();
+    void textEncodingIsGuessed();
+    void choosingAnEncodingDecodesTheTextAgain();
     void refusedWithExtractsMessagesOpensNothing_data();
     void refusedWithExtractsMessagesOpensNothing();
 
@@ -247,10 +255,11 @@ void tst_PreviewWindow::init()
                                      .entry("notes.txt", QByteArray("\xFF\xFEN\0o\0t\0e\0\n\0", 12))
                                      .entry("clear.png", encodedImage(clear, "PNG"))
                                      .entry("large.png", encodedImage(large, "PNG"))
-                                     .entry("sky.dds", cubeMap());
+                                     .entry("sky.dds", cubeMap())
+                                     .entry("japanese.txt", ShiftJisText);
     QVERIFY(writer.writeTo(f->path(u"game.arc"_s)));
     f->open(f->path(u"game.arc"_s));
-    QCOMPARE(f->entryList->count(), 13);
+    QCOMPARE(f->entryList->count(), 14);
 }
 
 void tst_PreviewWindow::cleanup()
@@ -650,7 +659,7 @@ void tst_PreviewWindow::textViewSaysWhenItIsCut_data()
             << int(OneLineRow) << qsizetype(5001)
             << u"Decoded as UTF-8. Lines longer than 4096 characters are broken."_s;
     QTest::newRow("UTF-16 with its mark") << int(Utf16TextRow) << qsizetype(5)
-                                          << u"Decoded as UTF-16, little-endian."_s;
+                                          << u"Decoded as UTF-16 LE."_s;
 }
 
 void tst_PreviewWindow::textViewSaysWhenItIsCut()
@@ -666,6 +675,88 @@ void tst_PreviewWindow::textViewSaysWhenItIsCut()
     QVERIFY(view->isReadOnly());
     QCOMPARE(view->toPlainText().size(), characters);
     QCOMPARE(info(view->parentWidget()), line);
+}
+
+// The chooser above the text offers every encoding and starts on the guess, which takes the
+// names' code page after UTF-16 by its mark and UTF-8.
+void tst_PreviewWindow::textEncodingIsGuessed_data()
+{
+    QTest::addColumn<unsigned>("namesCodePage");  // 0: the system's, as at the start
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("UTF-8") << 0u << int(TextRow) << u"UTF-8"_s << u"Hello, modders.\n"_s;
+    QTest::newRow("UTF-16 by its mark, whatever the names' code page")
+            << 932u << int(Utf16TextRow) << u"UTF-16 LE"_s << u"Note\n"_s;
+    QTest::newRow("Shift-JIS where the names are")
+            << 932u << int(ShiftJisRow) << u"Shift-JIS (932)"_s << u"日本語のテキスト\n"_s;
+    QTest::newRow("Windows-1252 where the names are")
+            << 1252u << int(ShiftJisRow) << u"Windows-1252"_s << u"“ú–{Œê‚ÌƒeƒLƒXƒg\n"_s;
+}
+
+void tst_PreviewWindow::textEncodingIsGuessed()
+{
+    QFETCH(unsigned, namesCodePage);
+    QFETCH(int, row);
+    QFETCH(QString, chosen);
+    QFETCH(QString, text);
+    if (namesCodePage != 0)
+        f->window->findChild<QAction *>(u"namesAs%1"_s.arg(namesCodePage))->trigger();
+
+    PreviewWindow *window = preview(row);
+    QVERIFY(window);
+    const auto *chooser = window->findChild<QComboBox *>(u"encodingChooser"_s);
+    QVERIFY(chooser);
+    QStringList items;
+    for (int i = 0; i < chooser->count(); ++i)
+        items << chooser->itemText(i);
+    QStringList offered;
+    for (const unsigned codePage : textEncodings())
+        offered << encodingName(codePage);
+    QCOMPARE(items, offered);
+    QCOMPARE(chooser->currentText(), chosen);
+    const auto *view = window->findChild<QPlainTextEdit *>();
+    QCOMPARE(view->toPlainText(), text);
+    QCOMPARE(info(view->parentWidget()), u"Decoded as %1."_s.arg(chosen));
+    // The label names the chooser.
+    const QLabel *caption = nullptr;
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->buddy() == chooser)
+            caption = label;
+    }
+    QVERIFY(caption);
+    QCOMPARE(caption->text(), u"&Encoding:"_s);
+}
+
+// Chosen with the keys, as with the mouse: the text is decoded again, and the line tells where
+// bytes are no character of the encoding.
+void tst_PreviewWindow::choosingAnEncodingDecodesTheTextAgain()
+{
+    f->window->findChild<QAction *>(u"namesAs1252"_s)->trigger();
+    PreviewWindow *window = preview(ShiftJisRow);
+    QVERIFY(window);
+    auto *chooser = window->findChild<QComboBox *>(u"encodingChooser"_s);
+    const auto *view = window->findChild<QPlainTextEdit *>();
+    QVERIFY(chooser && view);
+    chooser->setFocus();
+
+    QTest::keyClick(chooser, Qt::Key_Home);
+    QCOMPARE(chooser->currentText(), u"UTF-8"_s);
+    QVERIFY(view->toPlainText().contains(QChar::ReplacementCharacter));
+    QCOMPARE(info(view->parentWidget()),
+             u"Decoded as UTF-8, in which some of the bytes are no character."_s);
+
+    while (chooser->currentText() != u"Shift-JIS (932)"_s && chooser->currentIndex() + 1 < chooser->count())
+        QTest::keyClick(chooser, Qt::Key_Down);
+    QCOMPARE(view->toPlainText(), u"日本語のテキスト\n"_s);
+    QCOMPARE(info(view->parentWidget()), u"Decoded as Shift-JIS (932)."_s);
+
+    // The next preview guesses again.
+    QVERIFY(window->close());
+    window = preview(ShiftJisRow);
+    QVERIFY(window);
+    QCOMPARE(window->findChild<QComboBox *>(u"encodingChooser"_s)->currentText(), u"Windows-1252"_s);
 }
 
 void tst_PreviewWindow::refusedWithExtractsMessagesOpensNothing_data()

@@ -1,4 +1,8 @@
+#include "app/startarguments.h"
+#include "core/platform/loggingrules.h"
 #include "core/platform/paths.h"
+#include "core/platform/processarguments.h"
+#include "core/platform/standardstream.h"
 #include "window/choosearchive.h"
 #include "window/choosefolder.h"
 #include "window/colorscheme.h"
@@ -11,6 +15,7 @@
 #endif
 
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char *argv[])
 {
@@ -22,14 +27,36 @@ int main(int argc, char *argv[])
 #ifndef Q_OS_WIN
     avoidStartingSessionBus();
 #endif
+    // The tool's own arguments, read before Qt sees any: Qt gets none of them, so that a file
+    // named like one of its options opens as the file it is. On Windows they come from the
+    // system's UTF-16 command line, so that any name reaches the tool.
+    const StartArguments start = readStartArguments(processArguments(argc, argv));
+    const QString text = start.request == StartArguments::Help      ? startHelpText()
+                         : start.request == StartArguments::Version ? versionText()
+                                                                    : QString();
+    // Printed for whoever started the tool: on Windows, a windowed program, into the console
+    // of the prompt it was started from; a message box where there is none.
+#ifdef Q_OS_WIN
+    const bool console = !text.isEmpty() && useParentConsole();
+#else
+    const bool console = !text.isEmpty() && StandardStream(StandardStream::Output).isOpen();
+#endif
+    if (console)
+        return StandardStream(StandardStream::Output).write(text) ? 1 : 0;
+
     askForTheSystemColorScheme();
-    QApplication app(argc, argv);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     // Making the application object, Qt adds the program folder to the plugin search and looks
     // there for the platform, its theme and the style, folders that extraction refuses there.
     // From here on it searches the one folder its plugins are in, as the embedded qt.conf
     // says: Qt's own, or the program folder, where the Windows zip and the Linux folder put
     // them.
     QCoreApplication::setLibraryPaths({pluginFolder()});
+    if (!text.isEmpty()) {
+        QMessageBox::information(nullptr, QStringLiteral("Veltrane PC ARC Extractor"), text.trimmed());
+        return 0;
+    }
 
     followColorScheme(app, desktopColorScheme());
 
@@ -48,8 +75,6 @@ int main(int argc, char *argv[])
             .decoder = {decoderPath(), DecoderLimits()},
     });
     window.show();
-    // Qt has taken out the options it reads itself (-style and the like). On Windows the
-    // arguments come from the system's UTF-16 command line, so that any name reaches the tool.
-    window.openArchiveFromArguments(QCoreApplication::arguments().mid(1));
+    window.openArchiveFromArguments(start.files);
     return app.exec();
 }

@@ -35,6 +35,8 @@ enum ToolError : int {
     CommandLineRefused = 32014,
     DragFolderNotMade = 32015,
     InTheWay = 32016,
+    NoSuchEntry = 32017,
+    AmongSettings = 32018,
 };
 
 // What the path of a system failure names, which the failure is told in terms of.

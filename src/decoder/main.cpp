@@ -6,6 +6,7 @@
 // the archive is the handle it was given, open for reading. It opens no file once it has
 // loaded its libraries and plugins.
 #include "core/platform/decoderprocess.h"
+#include "core/platform/loggingrules.h"
 #include "core/platform/paths.h"
 #include "core/platform/pipedevice.h"
 #include "decode/decodeservice.h"

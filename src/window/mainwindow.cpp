@@ -6,9 +6,11 @@
 #include "core/extract/entryname.h"
 #include "core/extract/outputfolders.h"
 #include "core/failure.h"
+#include "core/platform/ansitext.h"
 #include "core/platform/folder.h"
 #include "core/platform/paths.h"
 #include "core/text/fieldtext.h"
+#include "core/text/textencodings.h"
 #include "window/extractionprogress.h"
 #include "window/entrylist.h"
 #include "window/findbar.h"
@@ -23,6 +25,7 @@
 #include "window/windowplacement.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QDir>
@@ -217,6 +220,17 @@ void MainWindow::createControls()
     m_indexAction = m_entryMenu->addAction(u"&Index…"_s);
     m_indexAction->setObjectName(u"indexAction"_s);
     m_indexAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    m_namesMenu = m_entryMenu->addMenu(u"&Names as…"_s);
+    m_namesMenu->setObjectName(u"namesMenu"_s);
+    auto *namesGroup = new QActionGroup(m_namesMenu);
+    for (const unsigned codePage : nameEncodings()) {
+        QAction *names = m_namesMenu->addAction(encodingName(codePage));
+        names->setObjectName(u"namesAs%1"_s.arg(codePage));
+        names->setCheckable(true);
+        names->setChecked(codePage == AnsiText::codePage());
+        names->setActionGroup(namesGroup);
+        connect(names, &QAction::triggered, this, [this, codePage] { decodeNamesAs(codePage); });
+    }
     m_helpAction = m_entryMenu->addAction(u"&Help"_s);
     m_helpAction->setObjectName(u"helpAction"_s);
     m_helpAction->setShortcut(QKeySequence::HelpContents);
@@ -593,7 +607,7 @@ void MainWindow::previewShownEntry()
             return;
         }
     }
-    auto *preview = new PreviewWindow(std::move(device), name, m_services.decoder,
+    auto *preview = new PreviewWindow(std::move(device), name, m_namesCodePage, m_services.decoder,
                                       m_services.messageBox, this);
     placeBeside(*preview);
     preview->show();
@@ -660,14 +674,15 @@ void MainWindow::dropEvent(QDropEvent *event)
 
 void MainWindow::loadArchive()
 {
-    const LoadResult result = loadIndex(m_archivePath, m_entryTable);
+    const LoadResult result = loadIndex(m_archivePath, m_entryTable, m_namesCodePage);
     m_listedArchive = result.archive;
     m_fileCount->setText(result.countText);
     // The rows of the load before go, whether or not this one lists any; a filter goes first,
     // so that the new rows are not filtered.
     m_findBar->clear();
     m_entryModel->setEntries(result.entries);
-    m_indexModel->setEntries(result.entries, result.archive ? result.archive->size : 0);
+    m_indexModel->setEntries(result.entries, result.archive ? result.archive->size : 0,
+                             m_archivePath, result.archive);
     if (m_indexWindow)
         m_indexWindow->setArchiveName(QFileInfo(m_archivePath).fileName());
     showFindCount();
@@ -677,6 +692,7 @@ void MainWindow::loadArchive()
     if (result.entries.count() > 0) {
         for (TextField *field : m_detailFields)
             field->setFieldText(QString());
+        m_shownColumn = 0;
     }
     if (result.failure)
         m_services.messageBox.showFailure(this, *result.failure);
@@ -684,6 +700,7 @@ void MainWindow::loadArchive()
 
 void MainWindow::showColumn(int column)
 {
+    m_shownColumn = column;
     const DetailTexts &texts = m_entryTable.column(column);
     for (std::size_t i = 0; i < m_detailFields.size(); ++i)
         m_detailFields[i]->setFieldText(texts[i]);
@@ -780,6 +797,7 @@ void MainWindow::showIndexWindow()
         connect(m_indexWindow, &IndexWindow::extractToRequested, this,
                 &MainWindow::extractSelectedEntriesTo);
         connect(m_indexWindow, &IndexWindow::dragRequested, this, &MainWindow::dragIndexEntries);
+        connect(m_indexWindow, &IndexWindow::previewRequested, this, &MainWindow::previewIndexEntry);
         placeBeside(*m_indexWindow);
     }
     m_indexWindow->show();
@@ -832,6 +850,13 @@ void MainWindow::showIndexEntry(int entry)
     markHiddenEntry();
 }
 
+// As "Preview" in the list's menu, which does nothing while a copy runs.
+void MainWindow::previewIndexEntry(int entry)
+{
+    showIndexEntry(entry);
+    m_previewAction->trigger();
+}
+
 void MainWindow::extractSelectedEntries(const QList<int> &entries)
 {
     if (programFolderTakesEntries(m_indexWindow,
@@ -856,4 +881,19 @@ void MainWindow::extractSelectedEntriesInto(const QString &folder,
                                             std::vector<EntryTexts> entries)
 {
     extractEntriesInto(m_indexWindow, folder, std::move(entries), m_entryModel->rowCount());
+}
+
+void MainWindow::decodeNamesAs(unsigned codePage)
+{
+    m_namesCodePage = codePage;
+    // A name typed into the field stays.
+    TextField *nameField = m_detailFields[FileNameField];
+    const bool nameShown = m_shownColumn != 0
+            && nameField->fieldText() == m_entryTable.column(m_shownColumn)[FileNameField];
+    const EntryRecords entries = m_entryTable.decodeNamesAs(codePage);
+    m_entryModel->renameEntries(entries);
+    m_indexModel->renameEntries(entries);
+    if (nameShown)
+        nameField->setFieldText(m_entryTable.column(m_shownColumn)[FileNameField]);
+    showFindCount();
 }

@@ -108,6 +108,9 @@ private:
     void showFindBar();
     void showIndexWindow();
     void showHelp();
+    // "Names as…": the entries' names decoded through codePage, in the list, the fields of the
+    // entry shown, the index window and find, and so extracted; the next loads take it too.
+    void decodeNamesAs(unsigned codePage);
     // Places window, a preview, the index or the help, not shown yet, beside this one, clear of
     // the detail fields, a step down from those open.
     void placeBeside(QWidget &window) const;
@@ -122,8 +125,10 @@ private:
     void showFindCount();
     void moveToList();
     void closeFindBar();
-    // The index window's: its chosen entry shown, its selected entries extracted.
+    // The index window's: its chosen entry shown, and previewed; its selected entries
+    // extracted.
     void showIndexEntry(int entry);
+    void previewIndexEntry(int entry);
     void extractSelectedEntries(const QList<int> &entries);
     void extractSelectedEntriesTo(const QList<int> &entries);
     void extractSelectedEntriesInto(const QString &folder, std::vector<EntryTexts> entries);
@@ -189,6 +194,9 @@ private:
     QString m_archivePath;
     std::optional<FileStamp> m_listedArchive;  // m_archivePath as the last load found it
     EntryTable m_entryTable;
+    unsigned m_namesCodePage = 0;  // the one "Names as…" chose; 0 for the system's
+    // The column whose texts the fields were last given; 0 where none or a load emptied them.
+    int m_shownColumn = 0;
     // Where "Extract to…" and "Extract all to…" start: the program folder, then the folder
     // chosen last.
     QString m_lastFolder;
@@ -213,6 +221,7 @@ private:
     QAction *m_previewAction = nullptr;
     QAction *m_findAction = nullptr;
     QAction *m_indexAction = nullptr;
+    QMenu *m_namesMenu = nullptr;  // "Names as…": an item a code page
     QAction *m_helpAction = nullptr;
     // Below the list, hidden until "Find…"; while it shows, the list is shorter by its height.
     FindBar *m_findBar = nullptr;

@@ -5,17 +5,18 @@ void NameFilterModel::setSourceModel(QAbstractItemModel *source)
     if (sourceModel())
         disconnect(sourceModel(), nullptr, this, nullptr);
     m_names.clear();
+    // Before the rows change: the filter runs again on the new ones as they come. Connected
+    // before the proxy's own, which filters changed rows as soon as it hears of them.
+    if (source) {
+        const auto forget = [this] { m_names.clear(); };
+        connect(source, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+        connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
+        connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+        connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, forget);
+        connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+        connect(source, &QAbstractItemModel::dataChanged, this, forget);
+    }
     QSortFilterProxyModel::setSourceModel(source);
-    if (!source)
-        return;
-    // Before the rows change: the filter runs again on the new ones as they come.
-    const auto forget = [this] { m_names.clear(); };
-    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, forget);
-    connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
-    connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
-    connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, forget);
-    connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
-    connect(source, &QAbstractItemModel::dataChanged, this, forget);
 }
 
 void NameFilterModel::setPattern(const QString &typed)

@@ -145,6 +145,12 @@ close_tool() {
     fi
 }
 
+echo "== veltrane-cli, listing sample.arc"
+listed=$(in_root env -i HOME=/root LANG=C.UTF-8 /bin/sh -c 'cd "$1" && exec ./veltrane-cli list sample.arc' sh "$folder") ||
+    { echo "veltrane-cli list sample.arc failed: $listed"; exit 1; }
+[[ "$listed" == *readme.txt* ]] || { echo "veltrane-cli listed no readme.txt: $listed"; exit 1; }
+echo "-- it listed $(wc -l <<<"$listed") entries"
+
 echo "== the tool with sample.arc"
 started=$(date +%s%N)
 start_tool "$work/status-sample" sample.arc

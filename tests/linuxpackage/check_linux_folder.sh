@@ -17,7 +17,8 @@ if [[ "$listing" != "$top" ]]; then
     exit 1
 fi
 folder=$work/$top
-for file in veltrane veltrane-decoder install-desktop sample.arc README.txt \
+for file in veltrane veltrane-decoder veltrane-cli install-desktop sample.arc README.txt \
+        share/bash-completion/completions/veltrane-cli \
         platforms/{libqxcb,libqwayland-egl,libqwayland-generic,libqoffscreen}.so \
         xcbglintegrations/libqxcb-glx-integration.so wayland-shell-integration/libxdg-shell.so \
         platformthemes/{libqgtk3,libqxdgdesktopportal}.so \
@@ -30,7 +31,7 @@ for file in veltrane veltrane-decoder install-desktop sample.arc README.txt \
         exit 1
     fi
 done
-for file in veltrane veltrane-decoder install-desktop; do
+for file in veltrane veltrane-decoder veltrane-cli install-desktop; do
     [[ -x "$folder/$file" ]] || { echo "$file in the folder is not executable"; exit 1; }
 done
 if [[ -e "$folder/imageformats/libqicns.so" ]]; then

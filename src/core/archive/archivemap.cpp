@@ -1,7 +1,6 @@
 #include "core/archive/archivemap.h"
 
 #include <algorithm>
-#include <array>
 #include <numeric>
 #include <set>
 
@@ -58,78 +57,15 @@ qint64 ArchiveMap::gapBytes() const
                            });
 }
 
-std::vector<ArchiveMap::Segment> ArchiveMap::pixels(int width) const
+std::optional<std::pair<qint64, qint64>> ArchiveMap::entryBytes(int entry) const
 {
-    std::vector<Segment> shown;
-    if (m_archiveSize == 0 || width <= 0)
-        return shown;
-    shown.reserve(std::size_t(width));
-    std::size_t first = 0;  // the first segment that reaches into the present pixel
-    for (int x = 0; x < width; ++x) {
-        const auto [begin, end] = pixelBytes(x, width);
-        while (m_segments[first].end <= begin)
-            ++first;
-
-        std::array<qint64, 4> bytesOfKind{};
-        Segment pixel{begin, end, Kind::Gap};
-        qint64 mostOfAnEntry = 0;
-        const Segment *overlap = nullptr;
-        for (std::size_t i = first; i < m_segments.size() && m_segments[i].begin < end; ++i) {
-            const Segment &segment = m_segments[i];
-            const qint64 bytes = std::min(segment.end, end) - std::max(segment.begin, begin);
-            bytesOfKind[std::size_t(segment.kind)] += bytes;
-            if (segment.kind == Kind::Overlap && !overlap)
-                overlap = &segment;
-            if (segment.kind == Kind::Entry && bytes > mostOfAnEntry) {
-                mostOfAnEntry = bytes;
-                pixel.entry = segment.entry;
-            }
-        }
-        if (overlap) {
-            pixel.kind = Kind::Overlap;
-            pixel.entry = overlap->entry;
-        } else {
-            const auto most = std::max_element(bytesOfKind.cbegin(), bytesOfKind.cend());
-            pixel.kind = Kind(most - bytesOfKind.cbegin());
-            if (pixel.kind != Kind::Entry)
-                pixel.entry = -1;
-        }
-        shown.push_back(pixel);
-    }
-    return shown;
-}
-
-std::optional<std::pair<int, int>> ArchiveMap::entryPixels(int entry, int width) const
-{
-    if (entry < 0 || std::size_t(entry) >= m_rangeOfEntry.size() || width <= 0)
+    if (entry < 0 || std::size_t(entry) >= m_rangeOfEntry.size())
         return std::nullopt;
     const int index = m_rangeOfEntry[std::size_t(entry)];
     if (index < 0)
         return std::nullopt;
     const SortedRanges::Range &range = m_sorted.ranges()[std::size_t(index)];
-    // The first pixel whose bytes reach past the range's begin, and the one before the first
-    // whose bytes begin at its end or later; pixels' bytes grow with x.
-    const auto firstPixel = [width](auto holds) {
-        int low = 0;
-        int high = width;
-        while (low < high) {
-            const int mid = low + (high - low) / 2;
-            if (holds(mid))
-                high = mid;
-            else
-                low = mid + 1;
-        }
-        return low;
-    };
-    const int first = firstPixel([&](int x) { return pixelBytes(x, width).second > range.begin; });
-    const int after = firstPixel([&](int x) { return pixelBytes(x, width).first >= range.end; });
-    return std::pair{first, after - 1};
-}
-
-std::pair<qint64, qint64> ArchiveMap::pixelBytes(int x, int width) const
-{
-    const qint64 begin = x * m_archiveSize / width;
-    return {begin, std::max((x + 1) * m_archiveSize / width, begin + 1)};
+    return std::pair{range.begin, range.end};
 }
 
 std::vector<int> ArchiveMap::entriesIn(qint64 begin, qint64 end) const

@@ -39,22 +39,14 @@ public:
     // The bytes after the index that no entry covers.
     qint64 gapBytes() const;
 
-    // What each pixel of a strip width pixels wide shows, the first byte at its left edge and
-    // the last at its right: pixel x shows the bytes from x * size / width on, at least one.
-    // Its segment spans those bytes: an overlap where any of them lies in one, else the kind
-    // that covers most of them, and of the entries the one with most of them. Empty for an
-    // empty archive.
-    std::vector<Segment> pixels(int width) const;
-    // The first and the last pixel of such a strip that show bytes of entry; none when the entry
+    // The bytes of entry within the archive, from its first to past its last; none when it
     // covers nothing.
-    std::optional<std::pair<int, int>> entryPixels(int entry, int width) const;
+    std::optional<std::pair<qint64, qint64>> entryBytes(int entry) const;
     // The entries that cover any of the bytes from begin to end, in entry order.
     std::vector<int> entriesIn(qint64 begin, qint64 end) const;
 
 private:
     void layOut(qint64 indexEnd);
-    // The bytes pixel x of a strip width pixels wide shows, for a non-empty archive.
-    std::pair<qint64, qint64> pixelBytes(int x, int width) const;
 
     qint64 m_archiveSize = 0;
     SortedRanges m_sorted;

@@ -14,7 +14,7 @@ QString fileNameText(const ArcIndex::Record &record, AnsiText &ansi)
     const QByteArrayView name = nul < 0 ? record.name : record.name.first(nul);
 
     // Built in place: the list asks for this text row by row, type-ahead for every row.
-    QString fileName(1 + name.size(), Qt::Uninitialized);
+    QString fileName(1 + ansi.roomFor(name), Qt::Uninitialized);
     fileName[0] = u'\\';
     QChar *const end = ansi.decodeInto(fileName.data() + 1, name);
     fileName.truncate(end - fileName.constData());

@@ -14,6 +14,14 @@ void EntryListModel::setEntries(EntryRecords entries)
     endResetModel();
 }
 
+void EntryListModel::renameEntries(EntryRecords entries)
+{
+    Q_ASSERT(entries.count() == m_entries.count());
+    m_entries = std::move(entries);
+    if (m_entries.count() > 0)
+        emit dataChanged(index(0), index(m_entries.count() - 1), {Qt::DisplayRole});
+}
+
 int EntryListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_entries.count();

@@ -22,6 +22,9 @@ public:
 
     // The rows become those of entries, in one reset.
     void setEntries(EntryRecords entries);
+    // The same entries with their names decoded another way: the rows stay, and a view's
+    // selection with them; their texts change.
+    void renameEntries(EntryRecords entries);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

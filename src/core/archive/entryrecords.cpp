@@ -2,9 +2,24 @@
 
 #include "core/platform/ansitext.h"
 
-EntryRecords::EntryRecords(QByteArray records, int firstColumn)
+#include <map>
+
+namespace {
+
+// One converter a code page and thread, kept: Qt's for a code page of ICU takes longer to make
+// than a name takes to decode, and a find reads every name. Each text is decoded on its own.
+AnsiText &namesDecoder(unsigned codePage)
+{
+    thread_local std::map<unsigned, AnsiText> decoders;
+    return decoders.try_emplace(codePage, codePage).first->second;
+}
+
+} // namespace
+
+EntryRecords::EntryRecords(QByteArray records, int firstColumn, unsigned namesCodePage)
     : m_records(std::move(records))
     , m_firstColumn(firstColumn)
+    , m_namesCodePage(namesCodePage)
 {
 }
 
@@ -24,10 +39,14 @@ ArcIndex::Record EntryRecords::record(int entry) const
     return ArcIndex::readRecord(m_records.constData() + qsizetype(entry) * ArcIndex::RecordSize);
 }
 
+EntryRecords EntryRecords::withNamesCodePage(unsigned namesCodePage) const
+{
+    return EntryRecords(m_records, m_firstColumn, namesCodePage);
+}
+
 DetailTexts EntryRecords::texts(int entry) const
 {
-    AnsiText ansi;
-    DetailTexts texts = recordTexts(record(entry), ansi);
+    DetailTexts texts = recordTexts(record(entry), namesDecoder(m_namesCodePage));
     for (QString &text : texts)
         text = capturedText(std::move(text));
     return texts;
@@ -35,6 +54,5 @@ DetailTexts EntryRecords::texts(int entry) const
 
 QString EntryRecords::rowText(int entry) const
 {
-    AnsiText ansi;
-    return capturedText(fileNameText(record(entry), ansi));
+    return capturedText(fileNameText(record(entry), namesDecoder(m_namesCodePage)));
 }

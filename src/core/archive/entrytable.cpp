@@ -1,9 +1,15 @@
 #include "core/archive/entrytable.h"
 
-EntryRecords EntryTable::append(QByteArray records)
+EntryRecords EntryTable::append(QByteArray records, unsigned namesCodePage)
 {
-    m_lastLoad = EntryRecords(std::move(records), m_lastColumn + 1);
+    m_lastLoad = EntryRecords(std::move(records), m_lastColumn + 1, namesCodePage);
     m_lastColumn += m_lastLoad.count();
+    return m_lastLoad;
+}
+
+EntryRecords EntryTable::decodeNamesAs(unsigned namesCodePage)
+{
+    m_lastLoad = m_lastLoad.withNamesCodePage(namesCodePage);
     return m_lastLoad;
 }
 

@@ -9,8 +9,12 @@
 class EntryTable
 {
 public:
-    // The records of a load take the next columns.
-    EntryRecords append(QByteArray records);
+    // The records of a load take the next columns; their names are decoded through
+    // namesCodePage (see EntryRecords).
+    EntryRecords append(QByteArray records, unsigned namesCodePage = 0);
+    // The last load's entries keep their columns; their names are decoded through
+    // namesCodePage from now on.
+    EntryRecords decodeNamesAs(unsigned namesCodePage);
 
     // The highest column so far; 0 before any entry was read.
     int lastColumn() const;

@@ -25,7 +25,7 @@ Failure truncated(const QString &shown, qint64 fileSize, qint64 promised, qint64
 
 } // namespace
 
-LoadResult loadIndex(const QString &archivePath, EntryTable &table)
+LoadResult loadIndex(const QString &archivePath, EntryTable &table, unsigned namesCodePage)
 {
     LoadResult result;
     result.countText = u"0"_s;
@@ -69,7 +69,7 @@ LoadResult loadIndex(const QString &archivePath, EntryTable &table)
     }
     const qint64 complete = qint64(got) / ArcIndex::RecordSize;
     records.truncate(complete * ArcIndex::RecordSize);
-    result.entries = table.append(std::move(records));
+    result.entries = table.append(std::move(records), namesCodePage);
 
     if (complete < promised)
         result.failure = truncated(shown, qint64(ArcIndex::HeaderSize + got), promised, complete);

@@ -20,5 +20,6 @@ struct LoadResult
 // back, the complete ones kept as the entries of table's next columns. Never reads entry data.
 // An empty archivePath reads nothing and reports nothing. A file that cannot be opened lists
 // nothing; a file that ends before its header or its last record lists the complete records
-// it holds; both come with a failure.
-LoadResult loadIndex(const QString &archivePath, EntryTable &table);
+// it holds; both come with a failure. The names are decoded through namesCodePage, one that
+// AnsiText knows, 0 for the system's.
+LoadResult loadIndex(const QString &archivePath, EntryTable &table, unsigned namesCodePage = 0);

@@ -29,13 +29,19 @@ std::variant<EntryTree::Placed, EntryTree::InTheWay> EntryTree::add(int entry, c
             key = EntryName::partKey(parts[added]);
         const int child = int(m_nodes.size());
         const bool last = added == parts.size() - 1;
-        m_nodes.push_back({parts[added], entry, last ? m_files++ : -1, {}});
+        const int parentFolder = m_nodes[std::size_t(node)].folder;
+        int folder = parentFolder;
+        if (!last) {
+            folder = int(m_folders.size());
+            m_folders.push_back({parentFolder, parts[added]});
+        }
+        m_nodes.push_back({parts[added], entry, last ? m_files++ : -1, folder, {}});
         m_nodes[std::size_t(node)].children.insert(key, child);
         node = child;
         path.append(node);
     }
-    const int file = m_nodes[std::size_t(node)].file;
-    return Placed{file, asGiven ? name : EntryName(spelled(path))};
+    const Node &file = m_nodes[std::size_t(node)];
+    return Placed{file.file, file.folder, asGiven ? name : EntryName(spelled(path))};
 }
 
 QStringList EntryTree::spelled(const QVarLengthArray<int, 16> &path) const

@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QLoggingCategory>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -95,14 +93,6 @@ QString pluginFolder()
 #else
     return QLibraryInfo::path(QLibraryInfo::PluginsPath);
 #endif
-}
-
-void readLoggingRulesWithoutTheUsers()
-{
-    // While Qt's paths lead elsewhere.
-    QStandardPaths::setTestModeEnabled(true);
-    QLoggingCategory::defaultCategory();
-    QStandardPaths::setTestModeEnabled(false);
 }
 
 QString decoderPath()

@@ -28,11 +28,5 @@ QString programDirectory();
 // or the program's folder, where the Windows zip and the Linux folder put them.
 QString pluginFolder();
 
-// Has Qt read its logging rules where no file of the user's gives any. Qt reads them once, as
-// logging is first used: from QtProject/qtlogging.ini in the user's settings folder too, where
-// an archive extracted there would have put them. QT_LOGGING_RULES still counts. Called first
-// thing in main.
-void readLoggingRulesWithoutTheUsers();
-
 // The decoder helper, beside the running executable: the one place it is looked for.
 QString decoderPath();

@@ -11,7 +11,8 @@ RangeCopier::RangeCopier(const RangeCopierOptions &options)
 }
 
 RangeCopier::Result RangeCopier::copyThroughBuffer(const InputFile &from, std::int64_t offset,
-                                                   std::int64_t count, SaveFile &to, Result result)
+                                                   std::int64_t count, const Write &write,
+                                                   Result result)
 {
     constexpr std::int64_t BufferSize = std::int64_t(1) << 20;
     while (result.copied < count) {
@@ -23,7 +24,7 @@ RangeCopier::Result RangeCopier::copyThroughBuffer(const InputFile &from, std::i
             result.whileReading = true;
             return result;
         }
-        if ((result.error = to.write({m_buffer.data(), got})))
+        if ((result.error = write({m_buffer.data(), got})))
             return result;
         result.copied += std::int64_t(got);
         if (got < want)

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <system_error>
 #include <vector>
 
 class InputFile;
 class SaveFile;
+class StandardStream;
 
 // Ways into a RangeCopier's paths that the system takes seldom, for tests.
 struct RangeCopierOptions
@@ -15,9 +18,10 @@ struct RangeCopierOptions
     int kernelCopyCalls = -1;
 };
 
-// Appends byte ranges of one file to a SaveFile: in the kernel where the system can (Linux's
-// copy_file_range) for all but small ranges, otherwise, and from where the kernel refuses on,
-// through a buffer. One copier serves one thread.
+// Appends byte ranges of one file to a SaveFile, or writes them to standard output: in the
+// kernel where the system can (Linux's copy_file_range, and to a pipe sendfile) for all but
+// small ranges, otherwise, and from where the kernel refuses on, through a buffer. One copier
+// serves one thread.
 class RangeCopier
 {
 public:
@@ -32,11 +36,14 @@ public:
 
     // Appends up to count bytes of from, starting at offset, to to.
     Result copy(const InputFile &from, std::int64_t offset, std::int64_t count, SaveFile &to);
+    // Writes up to count bytes of from, starting at offset, to to.
+    Result copy(const InputFile &from, std::int64_t offset, std::int64_t count, StandardStream &to);
 
 private:
+    using Write = std::function<std::error_code(std::span<const char>)>;
     // Goes on from what result has copied already, through a buffer of at most 1 MiB.
     Result copyThroughBuffer(const InputFile &from, std::int64_t offset, std::int64_t count,
-                             SaveFile &to, Result result);
+                             const Write &write, Result result);
 
     std::vector<char> m_buffer;
     int m_kernelCopyCalls;

@@ -1,7 +1,7 @@
 #include "core/preview/textpreview.h"
 
 #include "core/platform/ansitext.h"
-#include "core/text/windows1252.h"
+#include "core/text/textencodings.h"
 
 #include <QIODevice>
 #include <QStringDecoder>
@@ -49,13 +49,18 @@ bool unitsLookLikeText(View units)
 }
 
 // The UTF-16 that bytes begin with the byte order mark of.
-std::optional<TextEncoding> utf16ByMark(QByteArrayView bytes)
+std::optional<unsigned> utf16ByMark(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xFF\xFE"))
-        return TextEncoding::Utf16LittleEndian;
+        return CodePage::Utf16LittleEndian;
     if (bytes.startsWith("\xFE\xFF"))
-        return TextEncoding::Utf16BigEndian;
+        return CodePage::Utf16BigEndian;
     return std::nullopt;
+}
+
+bool isUtf16(unsigned codePage)
+{
+    return codePage == CodePage::Utf16LittleEndian || codePage == CodePage::Utf16BigEndian;
 }
 
 // Stateful, a decoder keeps a character split at the end for a next chunk that never comes;
@@ -66,15 +71,40 @@ QStringDecoder decoder(QStringDecoder::Encoding encoding, bool cut)
                           cut ? QStringDecoder::Flag::Default : QStringDecoder::Flag::Stateless);
 }
 
-QString decodeUtf16(QByteArrayView bytes, TextEncoding encoding, bool cut)
+DecodedText decodeUtf16(QByteArrayView bytes, unsigned codePage, bool cut)
 {
-    QString text = decoder(encoding == TextEncoding::Utf16LittleEndian ? QStringDecoder::Utf16LE
-                                                                       : QStringDecoder::Utf16BE,
-                           cut)(bytes);
+    QStringDecoder utf16 = decoder(codePage == CodePage::Utf16LittleEndian ? QStringDecoder::Utf16LE
+                                                                          : QStringDecoder::Utf16BE,
+                                   cut);
+    DecodedText decoded{utf16(bytes), true};
     // The decoder passes on the first half of a character whose second the cut left out.
-    if (cut && !text.isEmpty() && text.back().isHighSurrogate())
-        text.chop(1);
-    return text;
+    if (cut && !decoded.text.isEmpty() && decoded.text.back().isHighSurrogate())
+        decoded.text.chop(1);
+    // It tells neither a half unit at the end nor half a character as an error.
+    decoded.fits = (cut || bytes.size() % 2 == 0) && QStringView(decoded.text).isValidUtf16();
+    return decoded;
+}
+
+DecodedText decodeUtf8(QByteArrayView bytes, bool cut)
+{
+    QStringDecoder utf8 = decoder(QStringDecoder::Utf8, cut);
+    DecodedText decoded{utf8(bytes), true};
+    decoded.fits = !utf8.hasError();
+    return decoded;
+}
+
+// In a code page AnsiText decodes: strictly where every byte fits, else as the system's
+// converter takes bytes that do not.
+DecodedText decodeInCodePage(QByteArrayView bytes, bool cut, unsigned codePage)
+{
+    AnsiText ansi(codePage);
+    std::optional<QString> text = ansi.decodeStrictly(bytes);
+    // A double-byte character that the cut splits leaves its lead byte at the end.
+    if (!text && cut && !bytes.isEmpty())
+        text = ansi.decodeStrictly(bytes.chopped(1));
+    if (text)
+        return {std::move(*text), true};
+    return {ansi.decode(bytes), false};
 }
 
 // The first count bytes of entry, or none when they cannot be read.
@@ -88,7 +118,8 @@ std::optional<QByteArray> readStart(QIODevice &entry, qint64 count)
     return bytes;
 }
 
-// How many units of text hold its first TextShownLines lines.
+// How many units of text hold its first TextShownLines lines; paragraphSeparator, where it is
+// not empty, ends a line too.
 template <typename View>
 qsizetype shownLinesEnd(View text, View paragraphSeparator)
 {
@@ -100,7 +131,7 @@ qsizetype shownLinesEnd(View text, View paragraphSeparator)
             end = i + 1;
         else if (unit == '\r')
             end = i + 1 < text.size() && unitAt(text, i + 1) == '\n' ? i + 2 : i + 1;
-        else if (unit == unitAt(paragraphSeparator, 0)
+        else if (!paragraphSeparator.isEmpty() && unit == unitAt(paragraphSeparator, 0)
                  && text.sliced(i).startsWith(paragraphSeparator))
             end = i + paragraphSeparator.size();
         if (end < 0)
@@ -116,51 +147,30 @@ qsizetype shownLinesEnd(View text, View paragraphSeparator)
 
 bool looksLikeText(QByteArrayView start)
 {
-    if (const std::optional<TextEncoding> utf16 = utf16ByMark(start))
-        return unitsLookLikeText(QStringView(decodeUtf16(start, *utf16, true)));
+    if (const std::optional<unsigned> utf16 = utf16ByMark(start))
+        return unitsLookLikeText(QStringView(decodeUtf16(start, *utf16, true).text));
     return unitsLookLikeText(start);
 }
 
-QString textEncodingName(TextEncoding encoding)
+unsigned guessTextEncoding(QByteArrayView bytes, bool cut, unsigned namesCodePage)
 {
-    switch (encoding) {
-    case TextEncoding::Utf8:
-        return u"UTF-8"_s;
-    case TextEncoding::Utf16LittleEndian:
-        return u"UTF-16, little-endian"_s;
-    case TextEncoding::Utf16BigEndian:
-        return u"UTF-16, big-endian"_s;
-    case TextEncoding::AnsiCodePage:
-        return u"the system's code page %1"_s.arg(AnsiText::codePage());
-    case TextEncoding::Windows1252:
-        break;
-    }
-    return u"Windows-1252"_s;
+    if (const std::optional<unsigned> utf16 = utf16ByMark(bytes))
+        return *utf16;
+    if (bytes.startsWith("\xEF\xBB\xBF") || decodeUtf8(bytes, cut).fits)
+        return CodePage::Utf8;
+    const unsigned names = namesCodePage == 0 ? AnsiText::codePage() : namesCodePage;
+    if (names != CodePage::Utf8 && decodeInCodePage(bytes, cut, names).fits)
+        return names;
+    return CodePage::Windows1252;
 }
 
-DecodedText decodeText(QByteArrayView bytes, bool cut)
+DecodedText decodeText(QByteArrayView bytes, bool cut, unsigned codePage)
 {
-    if (const std::optional<TextEncoding> utf16 = utf16ByMark(bytes))
-        return {decodeUtf16(bytes, *utf16, cut), *utf16};
-
-    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
-    QStringDecoder utf8 = decoder(QStringDecoder::Utf8, cut);
-    QString text = utf8(bytes);
-    if (marked || !utf8.hasError())
-        return {std::move(text), TextEncoding::Utf8};
-
-    AnsiText ansi;
-    std::optional<QString> ansiText = ansi.decodeStrictly(bytes);
-    // A double-byte character that the cut splits leaves its lead byte at the end.
-    if (!ansiText && cut)
-        ansiText = ansi.decodeStrictly(bytes.chopped(1));
-    if (ansiText) {
-        return {std::move(*ansiText), AnsiText::codePage() == 1252 ? TextEncoding::Windows1252
-                                                                   : TextEncoding::AnsiCodePage};
-    }
-    text = QString(bytes.size(), Qt::Uninitialized);
-    decodeWindows1252(text.data(), bytes);
-    return {std::move(text), TextEncoding::Windows1252};
+    if (isUtf16(codePage))
+        return decodeUtf16(bytes, codePage, cut);
+    if (codePage == CodePage::Utf8)
+        return decodeUtf8(bytes, cut);
+    return decodeInCodePage(bytes, cut, codePage);
 }
 
 QString breakLongLines(const QString &text)
@@ -184,31 +194,40 @@ QString breakLongLines(const QString &text)
     return broken;
 }
 
-std::optional<TextPreview> readTextPreview(QIODevice &entry)
+std::optional<QByteArray> readTextStart(QIODevice &entry)
 {
     const qint64 size = entry.size();
-    const std::optional<QByteArray> sample = readStart(entry, std::min(size, TextSampleBytes));
+    std::optional<QByteArray> sample = readStart(entry, std::min(size, TextSampleBytes));
     if (!sample || !looksLikeText(*sample))
         return std::nullopt;
     const qint64 shown = std::min(size, TextShownBytes);
-    std::optional<QByteArray> bytes = shown == sample->size() ? sample : readStart(entry, shown);
-    if (!bytes)
-        return std::nullopt;
+    return shown == sample->size() ? sample : readStart(entry, shown);
+}
+
+TextPreview textPreview(const QByteArray &start, qint64 entrySize, unsigned codePage)
+{
     // Lines are counted in the bytes where a line break is one byte, else in the characters.
-    const bool utf16 = utf16ByMark(*bytes).has_value();
-    if (!utf16)
-        bytes->truncate(shownLinesEnd(QByteArrayView(*bytes), QByteArrayView("\xE2\x80\xA9")));
-    DecodedText decoded = decodeText(*bytes, bytes->size() < size);
-    qint64 shownBytes = bytes->size();
+    const bool utf16 = isUtf16(codePage);
+    QByteArrayView bytes = start;
+    if (!utf16) {
+        // The code pages have no paragraph separator: its bytes in UTF-8 are other characters
+        // there.
+        const QByteArrayView separator =
+                codePage == CodePage::Utf8 ? QByteArrayView("\xE2\x80\xA9") : QByteArrayView();
+        bytes.truncate(shownLinesEnd(bytes, separator));
+    }
+    DecodedText decoded = decodeText(bytes, bytes.size() < entrySize, codePage);
+    qint64 shownBytes = bytes.size();
     if (utf16) {
         const qsizetype end = shownLinesEnd(QStringView(decoded.text), QStringView(u"\u2029"));
         if (end < decoded.text.size()) {
             decoded.text.truncate(end);
-            shownBytes = 2 + 2 * qint64(end);
+            shownBytes = (utf16ByMark(bytes) == codePage ? 2 : 0) + 2 * qint64(end);
         }
     }
     const qsizetype decodedSize = decoded.text.size();
-    decoded.text = breakLongLines(decoded.text);
-    const bool linesBroken = decoded.text.size() != decodedSize;
-    return TextPreview{std::move(decoded), shownBytes, shownBytes < size, linesBroken};
+    QString text = breakLongLines(decoded.text);
+    const bool linesBroken = text.size() != decodedSize;
+    return TextPreview{std::move(text), decoded.fits, shownBytes, shownBytes < entrySize,
+                       linesBroken};
 }

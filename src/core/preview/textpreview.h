@@ -23,49 +23,48 @@ constexpr qsizetype TextShownLines = 32768;
 // characters it marks.
 bool looksLikeText(QByteArrayView start);
 
-enum class TextEncoding {
-    Utf8,
-    Utf16LittleEndian,
-    Utf16BigEndian,
-    AnsiCodePage,  // the system's, other than 1252: what the archive's names are decoded with
-    Windows1252,
-};
-
-// How the text view names encoding: "UTF-8", "UTF-16, little-endian", "the system's code page
-// 932", "Windows-1252".
-QString textEncodingName(TextEncoding encoding);
+// The encoding the text view first decodes bytes in, by its code page number (see
+// textEncodings()): UTF-16 when they begin with its byte order mark; UTF-8 when they begin with
+// its mark or are valid UTF-8; the names' code page, namesCodePage (one that AnsiText knows, 0
+// for the system's), when each byte belongs to a character of it; else Windows-1252. cut says
+// that bytes are only the start of the entry: a character that the cut splits at their end
+// then is no error.
+unsigned guessTextEncoding(QByteArrayView bytes, bool cut, unsigned namesCodePage);
 
 struct DecodedText
 {
     QString text;
-    TextEncoding encoding = TextEncoding::Utf8;
+    bool fits = true;  // every byte belongs to a character of the encoding
 };
 
-// bytes as text, the first of these that takes them: UTF-16 when they begin with its byte
-// order mark, UTF-8 when they begin with its mark or are valid UTF-8 (malformed sequences
-// after a mark become U+FFFD), both without the mark; the system's ANSI code page (AnsiText)
-// when each byte belongs to a character of it; Windows-1252. cut says that bytes are only the
-// start of the entry: a character that the cut splits at their end then is neither an error
-// nor shown.
-DecodedText decodeText(QByteArrayView bytes, bool cut);
+// bytes as text in the encoding of codePage, one of textEncodings(), without the byte order
+// mark of that encoding where they begin with one. Bytes that are no character of it become
+// U+FFFD in UTF-8 and UTF-16, and what the system's converter makes of them in the code pages
+// (AnsiText). cut: a character that the cut splits at the end is neither an error nor shown.
+DecodedText decodeText(QByteArrayView bytes, bool cut, unsigned codePage);
 
 // The longest line the text view lays out: one of a megabyte takes it seconds at every resize.
 constexpr qsizetype TextLineLimit = 4096;
 
 // text with a line break after every TextLineLimit characters of a longer line; a character
-// of two UTF-16 units is not split. Lines end as for readTextPreview().
+// of two UTF-16 units is not split. Lines end as for textPreview().
 QString breakLongLines(const QString &text);
 
 struct TextPreview
 {
-    DecodedText decoded;     // its long lines broken
+    QString text;            // its long lines broken
+    bool fits = true;        // as DecodedText's
     qint64 shownBytes = 0;   // of the entry's first bytes
     bool cut = false;        // the entry is longer than what is shown
     bool linesBroken = false;
 };
 
-// Reads the first TextShownBytes of entry, from its start, when its first TextSampleBytes look
-// like text, and keeps the first TextShownLines lines of them; none when they do not or cannot
-// be read. A line ends, as the text view ends it, with a line feed, a carriage return, both,
-// or a paragraph separator (U+2029, in UTF-8 or UTF-16).
-std::optional<TextPreview> readTextPreview(QIODevice &entry);
+// The first TextShownBytes of entry, read from its start, when its first TextSampleBytes look
+// like text; none when they do not or cannot be read.
+std::optional<QByteArray> readTextStart(QIODevice &entry);
+
+// What the text view shows of start, the first bytes of an entry of entrySize bytes, in the
+// encoding of codePage: its first TextShownLines lines. A line ends, as the text view ends it,
+// with a line feed, a carriage return, both, or a paragraph separator (U+2029, in UTF-8 or
+// UTF-16).
+TextPreview textPreview(const QByteArray &start, qint64 entrySize, unsigned codePage);

@@ -1,6 +1,7 @@
 #include "window/preview/previewwindow.h"
 
 #include "core/text/fieldtext.h"
+#include "core/text/textencodings.h"
 
 #include "decode/audiolength.h"
 #include "decode/audiopreview.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -210,8 +212,8 @@ QStringList faceNames(quint8 faces)
 } // namespace
 
 PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &fileNameText,
-                             const DecoderProgram &decoder, MessageBox &messageBox,
-                             QWidget *parent)
+                             unsigned namesCodePage, const DecoderProgram &decoder,
+                             MessageBox &messageBox, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_entry(std::move(entry))
     , m_entryName(fileNameText)
@@ -234,7 +236,7 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
     m_hexView->setObjectName(u"hexView"_s);
     m_hexView->setAccessibleName(u"Hex view"_s);
     m_tabs->addTab(m_hexView, u"Hex"_s);
-    addTextTab();
+    addTextTab(namesCodePage);
     m_tabs->setCurrentIndex(m_tabs->count() - 1);
     // The keys scroll the view at once.
     m_tabs->currentWidget()->setFocus();
@@ -286,28 +288,61 @@ bool PreviewWindow::shows(const EntryDevice::Place &place, const QString &fileNa
     return place == m_entry->place() && fileNameText == m_entryName;
 }
 
-void PreviewWindow::addTextTab()
+void PreviewWindow::addTextTab(unsigned namesCodePage)
 {
-    const std::optional<TextPreview> text = readTextPreview(*m_entry);
-    if (!text)
+    std::optional<QByteArray> start = readTextStart(*m_entry);
+    if (!start)
         return;
-    auto *view = new QPlainTextEdit;
-    view->setObjectName(u"textView"_s);
-    view->setAccessibleName(u"Text view"_s);
-    view->setReadOnly(true);
-    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    view->setPlainText(text->decoded.text);
+    m_textStart = std::move(*start);
+    m_textView = new QPlainTextEdit;
+    m_textView->setObjectName(u"textView"_s);
+    m_textView->setAccessibleName(u"Text view"_s);
+    m_textView->setReadOnly(true);
+    m_textView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QWidget *textPage = page(m_textView, QString());
 
-    QString line = u"Decoded as %1."_s.arg(textEncodingName(text->decoded.encoding));
-    if (text->cut) {
+    auto *bar = new QHBoxLayout;
+    auto *caption = new QLabel(u"&Encoding:"_s, textPage);
+    m_encodingChooser = new QComboBox(textPage);
+    m_encodingChooser->setObjectName(u"encodingChooser"_s);
+    caption->setBuddy(m_encodingChooser);
+    for (const unsigned codePage : textEncodings())
+        m_encodingChooser->addItem(encodingName(codePage), codePage);
+    bar->addWidget(caption);
+    bar->addWidget(m_encodingChooser);
+    bar->addStretch();
+    static_cast<QVBoxLayout *>(textPage->layout())->insertLayout(0, bar);
+
+    const unsigned guessed = guessTextEncoding(
+            m_textStart, m_textStart.size() < m_entry->size(), namesCodePage);
+    m_encodingChooser->setCurrentIndex(m_encodingChooser->findData(guessed));
+    connect(m_encodingChooser, &QComboBox::activated, this, [this] {
+        showText(m_encodingChooser->currentData().toUInt());
+    });
+    showText(guessed);
+    m_tabs->addTab(textPage, u"Text"_s);
+}
+
+void PreviewWindow::showText(unsigned codePage)
+{
+    const TextPreview text = textPreview(m_textStart, m_entry->size(), codePage);
+    // The same lines stay in view: line breaks are the same bytes in every encoding but UTF-16.
+    const int scrolled = m_textView->verticalScrollBar()->value();
+    m_textView->setPlainText(text.text);
+    m_textView->verticalScrollBar()->setValue(scrolled);
+
+    QString line = (text.fits ? u"Decoded as %1."_s
+                              : u"Decoded as %1, in which some of the bytes are no character."_s)
+                           .arg(encodingName(codePage));
+    if (text.cut) {
         const QLocale locale;
         line += u" Cut: only the first %1 of the entry's %2 bytes is shown."_s.arg(
-                locale.formattedDataSize(text->shownBytes, 0, QLocale::DataSizeIecFormat),
+                locale.formattedDataSize(text.shownBytes, 0, QLocale::DataSizeIecFormat),
                 locale.toString(m_entry->size()));
     }
-    if (text->linesBroken)
+    if (text.linesBroken)
         line += u" Lines longer than %1 characters are broken."_s.arg(TextLineLimit);
-    m_tabs->addTab(page(view, line), u"Text"_s);
+    infoLine(m_textView->parentWidget())->setText(line);
 }
 
 void PreviewWindow::startImagePreview()

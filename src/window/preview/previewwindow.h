@@ -13,6 +13,8 @@ class AudioView;
 class HexView;
 class ImageView;
 class MessageBox;
+class QComboBox;
+class QPlainTextEdit;
 class QTabWidget;
 struct AudioPreview;
 struct ImagePreview;
@@ -21,6 +23,9 @@ struct ImagePreview;
 // one tab each: "Hex" always, "Text" when the entry looks like text, "Image" when an image
 // reader recognises it, "Audio" when it is a sound file the audio view plays. It writes nothing. Escape and Ctrl+W close it, Ctrl+Tab and
 // Ctrl+Shift+Tab switch tabs, Ctrl+G goes to an offset in the hex view.
+//
+// The text is decoded as guessTextEncoding() guesses, the names' code page the archive's guess,
+// and in the encoding chosen above it after that.
 //
 // Hex and Text are there at once, and the window starts on the last of them. The image is
 // recognised and read by the decoder helper (ImageReading): its tab comes when a reader has
@@ -41,11 +46,13 @@ class PreviewWindow final : public QWidget
 
 public:
     // Shows entry, which it keeps open as long as it lives, titled with fileNameText (the
-    // "Filename:" text) less its leading backslash and with the archive's file name; its image
+    // "Filename:" text) less its leading backslash and with the archive's file name; the
+    // archive's names are decoded in namesCodePage (0 for the system's); its image and sound
     // decoded by decoder. Failures to read the archive later go to messageBox, which must
     // outlive the window.
     PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &fileNameText,
-                  const DecoderProgram &decoder, MessageBox &messageBox, QWidget *parent);
+                  unsigned namesCodePage, const DecoderProgram &decoder, MessageBox &messageBox,
+                  QWidget *parent);
     ~PreviewWindow() override;
 
     // Whether it shows the entry at place, named fileNameText.
@@ -56,7 +63,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void addTextTab();
+    void addTextTab(unsigned namesCodePage);
+    // The text in the encoding of codePage, and the line under it.
+    void showText(unsigned codePage);
     void startImagePreview();
     // Adds the image tab, the first time; decoded says that image is the reader's result and
     // not only what it recognised.
@@ -79,6 +88,9 @@ private:
     DecoderProgram m_decoder;
     QTabWidget *m_tabs = nullptr;
     HexView *m_hexView = nullptr;
+    QByteArray m_textStart;  // the entry's first bytes, as the text view shows them
+    QPlainTextEdit *m_textView = nullptr;
+    QComboBox *m_encodingChooser = nullptr;
     ImageView *m_imageView = nullptr;
     AudioView *m_audioView = nullptr;
     bool m_tabChosen = false;
