@@ -1,5 +1,6 @@
 #include "core/archive/indexproblems.h"
 
+#include "core/archive/sortedranges.h"
 #include "core/extract/entryname.h"
 #include "core/text/fieldtext.h"
 
@@ -58,27 +59,13 @@ IndexProblems::IndexProblems(const EntryRecords &entries, qint64 archiveSize,
 // cost no more than a thousand side by side.
 void IndexProblems::findOverlaps()
 {
-    struct Range
-    {
-        qint64 begin;
-        qint64 end;
-        int entry;
-    };
-    std::vector<Range> ranges;
-    ranges.reserve(m_found.size());
-    for (int entry = 0; entry < m_entries.count(); ++entry) {
-        const ArcIndex::Record record = m_entries.record(entry);
-        if (record.offset >= 0 && record.size > 0)
-            ranges.push_back({record.offset, qint64(record.offset) + record.size, entry});
-    }
-    std::sort(ranges.begin(), ranges.end(), [](const Range &a, const Range &b) {
-        return a.begin != b.begin ? a.begin < b.begin : a.entry < b.entry;
-    });
+    const SortedRanges sorted(m_entries);
+    const std::vector<SortedRanges::Range> &ranges = sorted.ranges();
     std::vector<qint64> begins;
     std::vector<qint64> ends;
     begins.reserve(ranges.size());
     ends.reserve(ranges.size());
-    for (const Range &range : ranges) {
+    for (const SortedRanges::Range &range : ranges) {
         begins.push_back(range.begin);
         ends.push_back(range.end);
     }
@@ -88,7 +75,7 @@ void IndexProblems::findOverlaps()
     using End = std::pair<qint64, std::size_t>;
     std::priority_queue<End, std::vector<End>, std::greater<End>> byEnd;
     for (std::size_t k = 0; k < ranges.size(); ++k) {
-        const Range &range = ranges[k];
+        const SortedRanges::Range &range = ranges[k];
         for (; !byEnd.empty() && byEnd.top().first <= range.begin; byEnd.pop())
             reaching.erase(byEnd.top().second);
         Found &found = m_found[std::size_t(range.entry)];
