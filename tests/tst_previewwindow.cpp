@@ -616,6 +616,8 @@ void tst_PreviewWindow::decoderIsKilledAsItsWindowCloses()
     QVERIFY(window);
     // Once it has recognised the image, it decodes the pixels.
     QTRY_VERIFY(window->findChild<ImageView *>());
+    // The sound's helper ends once it has found no sound in the entry; the image's decodes on.
+    QTRY_COMPARE(decoderChildren().size(), 1u);
     const std::vector<qint64> helpers = decoderChildren();
     QCOMPARE(helpers.size(), 1u);
     QVERIFY(processRuns(helpers.front()));
