@@ -298,13 +298,15 @@ void tst_StartupFiles::startLeavesNothingRunning()
         const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_s);
         QVERIFY2(!daemon.isEmpty(), "dbus-daemon is missing: scripts/install-deps --test "
                                     "installs it");
-        // A bus of the test's own, which starts no services.
+        // A bus of the test's own, which starts no services. Its policy is the session bus's
+        // own: without the rule that lets messages be received, the bus answers no call, and
+        // the tool's start waits out libdbus's 25 s for the answer to its first.
         const QString config = work.filePath(u"bus.conf"_s);
         QFile file(config);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(u"<busconfig><type>session</type><listen>unix:path=%1</listen>"
-                   u"<policy context=\"default\"><allow send_destination=\"*\"/>"
-                   u"<allow own=\"*\"/></policy></busconfig>"_s.arg(socket).toUtf8());
+                   u"<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   u"<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>"_s.arg(socket).toUtf8());
         file.close();
         bus.start(daemon, {u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s,
                            u"--config-file="_s + config});
