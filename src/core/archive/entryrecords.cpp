@@ -2,16 +2,20 @@
 
 #include "core/platform/ansitext.h"
 
+#include <QThreadStorage>
+
 #include <map>
 
 namespace {
 
 // One converter a code page and thread, kept: Qt's for a code page of ICU takes longer to make
 // than a name takes to decode, and a find reads every name. Each text is decoded on its own.
+// In Qt's storage of each thread, not thread_local: with mingw-w64 a thread_local's memory may
+// be freed before its destructor runs as its thread ends, which then crashes.
 AnsiText &namesDecoder(unsigned codePage)
 {
-    thread_local std::map<unsigned, AnsiText> decoders;
-    return decoders.try_emplace(codePage, codePage).first->second;
+    static QThreadStorage<std::map<unsigned, AnsiText>> decoders;
+    return decoders.localData().try_emplace(codePage, codePage).first->second;
 }
 
 } // namespace
