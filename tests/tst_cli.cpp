@@ -603,14 +603,14 @@ void tst_Cli::settingsFoldersOnlyWhenAsked_data()
     QTest::addColumn<bool>("written");
     QTest::addColumn<QString>("says");
 #ifdef Q_OS_WIN
-    // Both entries, as any folder below %APPDATA% is one programs take settings from.
-    const QString refused = u"Error 32018\n2 of the entries would go where programs take "_s;
+    // Everything below %APPDATA% is some program's settings.
+    const QString refused = u"2 of the entries"_s;
 #else
-    // The dot-file alone.
-    const QString refused = u"Error 32018\n1 of the entries would go where programs take "_s;
+    const QString refused = u"1 of the entries"_s;
 #endif
     QTest::newRow("refused") << QStringList() << 1 << false
-                             << refused + u"their settings from"_s;
+                             << u"Error 32018\n"_s + refused
+                                        + u" would go where programs take their settings from"_s;
     QTest::newRow("--dry-run tells so") << QStringList{u"--dry-run"_s} << 1 << false
                                         << u"which --extract-anyway allows"_s;
     QTest::newRow("--extract-anyway") << QStringList{u"--extract-anyway"_s} << 0 << true << QString();
