@@ -4,26 +4,37 @@
 // last. Run with the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen bench_preview --benchmark_repetitions=20
 //       --benchmark_enable_random_interleaving=true
-// The same for the image tab: the time from "Preview" until the image tab has its result, and the
-// peak resident memory's growth meanwhile, for 2 GiB entries that start with the headers whose
-// readers read on to their end (tests/testimages.h), for TGA files of 4096 × 4096 pixels (2.0
-// and 1.0, uncompressed, and RLE: 8192 × 4096 pixels in runs), and for DDS textures of
-// 4096 × 4096 pixels in BC7 and BC1 (random blocks), beside a small PNG:
-//   QT_QPA_PLATFORM=offscreen bench_preview --benchmark_filter=ImageResult
-//       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// The same for the image tab: the time from "Preview" until the image tab has its result, read by
+// the decoder helper, and the peak resident memory's growth meanwhile, of this process and of
+// the helper's (their sum: the process tree's), beside the same entry decoded in this process as
+// before the helper: for a small PNG and one of 1024 × 1024 pixels; 2 GiB entries that start
+// with the headers whose readers read on to their end (tests/testimages.h); TGA files of
+// 4096 × 4096 pixels (2.0 and 1.0, uncompressed, and RLE: 8192 × 4096 pixels in runs); DDS
+// textures of 4096 × 4096 pixels in BC7 and BC1 (random blocks); and two bombs, a TIFF of
+// 8192 × 8192 pixels in a few hundred KiB of Deflate and a progressive JPEG of 8192 × 8192
+// pixels in 6000 scans of its three colours, which take the helper to its limits (a minute and
+// more in this process):
+//   QT_QPA_PLATFORM=offscreen bench_preview --benchmark_filter='Image(Result|InProcess)/10'
+//       --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true
+//   QT_QPA_PLATFORM=offscreen bench_preview --benchmark_filter='Image(Result|InProcess)/(11|12)'
 // The archives are made in the build folder's file system (VELTRANE_BENCH_DIR overrides).
 #include "arcwriter.h"
 #include "benchmain.h"
 #include "core/platform/inputfile.h"
+#include "processes.h"
 #include "testimages.h"
 #include "core/platform/paths.h"
+#include "core/preview/boundedentrydevice.h"
 #include "core/preview/entrydevice.h"
+#include "decode/imagepreview.h"
 #include "testservices.h"
 #include "window/preview/hexview.h"
 #include "window/preview/imagereading.h"
+#include "window/preview/imageview.h"
 #include "window/preview/previewwindow.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QImage>
 #include <QScrollBar>
 #include <QThreadPool>
@@ -34,6 +45,10 @@
 #include <random>
 #include <tuple>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -87,7 +102,7 @@ PreviewWindow *openPreview(benchmark::State &state, MessageBox &messages, QWidge
         return nullptr;
     }
     auto *window = new PreviewWindow(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)),
-                                     name, 0, messages, &parent);
+                                     name, 0, builtDecoder(), messages, &parent);
     window->show();
     return window;
 }
@@ -290,13 +305,78 @@ const std::vector<ImageEntry> &imageEntries()
                 qFatal("cannot write the benchmark archive");
             made.push_back({name, {}, path, dds.size(), u"\\image.dds"_s});
         }
+        const struct
+        {
+            std::string name;
+            QByteArray format;
+            QByteArray bytes;
+            QString entryName;
+        } others[] = {
+                {"PNG 1024x1024", "png", encodedImage(colours.copy(0, 0, 1024, 1024), "PNG"),
+                 u"\\image.png"_s},
+                {"TIFF bomb, Deflate, 8192x8192 RGBA", "tiff", deflateTiffBomb(8192, 8192),
+                 u"\\bomb.tif"_s},
+                {"JPEG bomb, progressive, colour, 8192x8192, 6000 scans", "jpeg",
+                 progressiveJpegBomb(8192, 8192, 3, 6000), u"\\bomb.jpg"_s},
+        };
+        for (const auto &other : others) {
+            const QString path = benchDir().filePath(QString::fromStdString(other.name) + u".arc"_s);
+            if (!ArcWriter().entry("image", other.bytes).writeTo(path))
+                qFatal("cannot write the benchmark archive");
+            made.push_back({other.name, other.format, path, other.bytes.size(), other.entryName});
+        }
         return made;
     }();
     return entries;
 }
 
-// From "Preview" until the image tab has its result, whether that is read in the window's
-// constructor or on a thread of the pool and handed to the window after.
+// The peak resident memory of the decoder helper this process runs, in KiB: as last seen while
+// it runs, or where it ends before it is seen, as the system counts the largest of this
+// process's ended children, once that grows with it.
+class DecoderPeak
+{
+public:
+    DecoderPeak()
+        : m_childrenBefore(largestChildKiB())
+    {
+    }
+    void look()
+    {
+        if (m_helper <= 0) {
+            const std::vector<qint64> helpers = decoderChildren();
+            m_helper = helpers.empty() ? 0 : helpers.front();
+        }
+        if (m_helper > 0) {
+            QFile status(u"/proc/%1/status"_s.arg(m_helper));
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray &line : status.readAll().split('\n')) {
+                    if (line.startsWith("VmHWM:"))
+                        m_peakKiB = std::max(m_peakKiB, line.mid(6).trimmed().split(' ').first().toLongLong());
+                }
+            }
+        }
+    }
+    qint64 peakKiB() const
+    {
+        const qint64 largest = largestChildKiB();
+        return std::max(m_peakKiB, largest > m_childrenBefore ? largest : 0);
+    }
+
+private:
+    static qint64 largestChildKiB()
+    {
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        return usage.ru_maxrss;
+    }
+
+    qint64 m_childrenBefore;
+    qint64 m_helper = 0;
+    qint64 m_peakKiB = 0;
+};
+
+// From "Preview" until the image tab has its result, read by the decoder helper and handed to
+// the window; the peak resident memory's growth meanwhile, of this process and of the helper's.
 void BM_ImageResult(benchmark::State &state)
 {
     const ImageEntry &entry = imageEntries()[std::size_t(state.range(0))];
@@ -308,29 +388,72 @@ void BM_ImageResult(benchmark::State &state)
     RecordingMessageBox messages;
     QWidget parent;
     qint64 growthKiB = 0;
+    qint64 decoderKiB = 0;
+    QString result;
     for (auto _ : state) {
         resetPeakResident();
         const qint64 before = statusKiB("VmRSS");
+        DecoderPeak decoder;
         PreviewWindow *window =
                 openPreview(state, messages, parent, entry.path, entry.size, entry.entryName);
         if (!window)
             break;
-        do
+        do {
             QCoreApplication::processEvents();
-        while (!ImageReading::threads().waitForDone(1));
+            decoder.look();
+        } while (!ImageReading::threads().waitForDone(1));
         QCoreApplication::processEvents();
         growthKiB = std::max(growthKiB, statusKiB("VmHWM") - before);
+        decoderKiB = std::max(decoderKiB, decoder.peakKiB());
 
         state.PauseTiming();
+        if (auto *line = window->findChild<QLabel *>(u"info"_s); line && window->findChild<ImageView *>())
+            result = line->text();
         delete window;
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["peak_growth_MiB"] = double(growthKiB) / 1024;
+    state.counters["decoder_peak_MiB"] = double(decoderKiB) / 1024;
+    state.counters["tree_peak_MiB"] = double(growthKiB + decoderKiB) / 1024;
     if (!messages.failures.empty())
         state.SkipWithError(qPrintable(failureMessage(messages.failures.front())));
+    else if (!result.isEmpty())
+        state.SetLabel(entry.name + ": " + result.toStdString());
 }
-BENCHMARK(BM_ImageResult)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ImageResult)->DenseRange(0, 12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The baseline: the same entry decoded in this process, as the preview's thread decoded it
+// before the decoder helper, opened again and read by readImagePreview() within the read limit;
+// the peak resident memory's growth meanwhile. Without the window's own views, which the
+// result above counts.
+void BM_ImageInProcess(benchmark::State &state)
+{
+    static const bool prepared = (prepareImageReaders(), true);
+    Q_UNUSED(prepared)
+    const ImageEntry &entry = imageEntries()[std::size_t(state.range(0))];
+    state.SetLabel(entry.name);
+    auto opened = EntryDevice::openEntry(entry.path, std::nullopt, QString::number(EntryOffset),
+                                         QString::number(entry.size));
+    if (const Failure *failure = std::get_if<Failure>(&opened)) {
+        state.SkipWithError(qPrintable(failureMessage(*failure)));
+        return;
+    }
+    const EntryDevice::Place place = std::get<std::unique_ptr<EntryDevice>>(opened)->place();
+    qint64 growthKiB = 0;
+    for (auto _ : state) {
+        resetPeakResident();
+        const qint64 before = statusKiB("VmRSS");
+        auto again = EntryDevice::openAgain(place);
+        BoundedEntryDevice device(std::move(std::get<std::unique_ptr<EntryDevice>>(again)),
+                                  ImageReadLimit, {});
+        const std::optional<ImagePreview> image = readImagePreview(device, entry.entryName);
+        benchmark::DoNotOptimize(image);
+        growthKiB = std::max(growthKiB, statusKiB("VmHWM") - before);
+    }
+    state.counters["peak_growth_MiB"] = double(growthKiB) / 1024;
+}
+BENCHMARK(BM_ImageInProcess)->DenseRange(0, 12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 #endif
 
 } // namespace

@@ -9,7 +9,7 @@
 find_program(VELTRANE_PATCHELF patchelf REQUIRED)
 find_program(VELTRANE_DPKG_QUERY dpkg-query REQUIRED)
 
-install(TARGETS veltrane veltrane-cli RUNTIME DESTINATION .)
+install(TARGETS veltrane veltrane-decoder veltrane-cli RUNTIME DESTINATION .)
 install(FILES "${PROJECT_BINARY_DIR}/bin/sample.arc" packaging/linux/README.txt DESTINATION .)
 install(FILES packaging/linux/veltrane-cli.bash-completion
         DESTINATION share/bash-completion/completions RENAME veltrane-cli)

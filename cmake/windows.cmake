@@ -55,10 +55,10 @@ set(VELTRANE_TEST_ENVIRONMENT
     # Qt Test writes to the debugger instead of the output without a console.
     ${qt_variable}FORCE_STDERR_LOGGING=1)
 
-# The portable zip: the tool, the Qt DLLs and plugins it loads, the compiler's runtime, the
-# sample archive, a README and the licences of what it ships, in one folder. Qt looks for its
-# plugins in the program's folder.
-install(TARGETS veltrane veltrane-cli RUNTIME DESTINATION .)
+# The portable zip: the tool, its decoder helper and the console tool, the Qt DLLs and plugins
+# they load, the compiler's runtime, the sample archive, a README and the licences of what it
+# ships, in one folder. Qt looks for its plugins in the program's folder.
+install(TARGETS veltrane veltrane-decoder veltrane-cli RUNTIME DESTINATION .)
 # The README as every Notepad shows it right: with CRLF line ends and UTF-8's byte order mark.
 set(readme "${PROJECT_SOURCE_DIR}/packaging/windows/README.txt")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${readme}")
@@ -90,6 +90,16 @@ foreach(plugin IN LISTS image_plugins)
 endforeach()
 list(TRANSFORM image_plugins PREPEND Qt6::)
 install(IMPORTED_RUNTIME_ARTIFACTS ${image_plugins} DESTINATION imageformats)
+# The decoder helper takes them from its own folder, in the build as in the zip: the tests'
+# previews decode with the zip's readers.
+set(build_plugins)
+foreach(plugin IN LISTS image_plugins)
+    list(APPEND build_plugins "$<TARGET_FILE:${plugin}>")
+endforeach()
+add_custom_target(build_image_plugins ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/bin/imageformats"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${build_plugins} "${PROJECT_BINARY_DIR}/bin/imageformats"
+    VERBATIM)
 # The compiler's runtime as the zip holds it: without its debug information, which is most of
 # libstdc++-6.dll.
 set(stripped_dlls)

@@ -125,8 +125,9 @@ void probeAudio(const EntryDevice &entry)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    // The image readers' plugins are found as in the tool.
+    // The image readers' plugins are found, and the readers prepared, as in the decoder helper.
     static QCoreApplication app(*argc, *argv);
+    prepareImageReaders();
     return 0;
 }
 

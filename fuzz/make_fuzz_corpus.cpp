@@ -4,8 +4,11 @@
 // fuzz_outputpath: a record's 64-byte name field (or, after the mark byte 0x01, a "Filename:"
 // text as typed), the "Offset:" text, a NUL, the "Size:" text; <folder>/preview holds entries
 // for fuzz_preview: small images of each format Qt reads here, the worst images' headers, short
-// sounds of each codec the audio view plays, and texts.
+// sounds of each codec the audio view plays, and texts; <folder>/decoder holds inputs for
+// fuzz_decoder: the decoder helper's request for the bytes after it, then those bytes, of each
+// preview seed, as an image and as a sound.
 #include "arcwriter.h"
+#include "decode/decodeprotocol.h"
 #include "testimages.h"
 #include "testsounds.h"
 
@@ -170,6 +173,25 @@ std::vector<std::pair<QString, QByteArray>> previewSeeds()
     return seeds;
 }
 
+// Each preview seed after a request for it as an image and one as a sound; and requests for
+// what lies outside the archive.
+std::vector<std::pair<QString, QByteArray>> decoderSeeds()
+{
+    std::vector<std::pair<QString, QByteArray>> seeds;
+    for (const auto &[name, bytes] : previewSeeds()) {
+        for (const DecodeRequest::Kind kind : {DecodeRequest::Kind::Image, DecodeRequest::Kind::Sound}) {
+            DecodeRequest request{kind, {0, bytes.size()}, u"\\"_s + name, {}};
+            request.range.offset = encodeRequest(request).size();
+            seeds.emplace_back((kind == DecodeRequest::Kind::Image ? u"image-of-"_s : u"sound-of-"_s) + name,
+                               encodeRequest(request) + bytes);
+        }
+    }
+    const QByteArray past = encodeRequest({DecodeRequest::Kind::Image, {0, 1 << 20}, u"past.png"_s, {}});
+    seeds.emplace_back(u"range-past-the-end"_s, past);
+    seeds.emplace_back(u"request-cut-short"_s, past.left(past.size() - 3));
+    return seeds;
+}
+
 bool writeSeeds(const QDir &folder, const std::vector<std::pair<QString, QByteArray>> &seeds)
 {
     if (!folder.mkpath(u"."_s))
@@ -195,7 +217,8 @@ int main(int argc, char *argv[])
     const QDir folder(app.arguments()[1]);
     if (!writeSeeds(QDir(folder.filePath(u"index"_s)), indexSeeds())
         || !writeSeeds(QDir(folder.filePath(u"outputpath"_s)), outputSeeds())
-        || !writeSeeds(QDir(folder.filePath(u"preview"_s)), previewSeeds())) {
+        || !writeSeeds(QDir(folder.filePath(u"preview"_s)), previewSeeds())
+        || !writeSeeds(QDir(folder.filePath(u"decoder"_s)), decoderSeeds())) {
         QTextStream(stderr) << "cannot write the seed corpus in " << folder.path() << '\n';
         return 1;
     }

@@ -21,10 +21,17 @@ inline void require(const char *target, bool holds, const char *what)
     }
 }
 
-// The file's path once it holds exactly size bytes of data; the same file for every input.
-inline const QString &writeMemoryArchive(const char *target, const uint8_t *data, size_t size)
+// The file in memory, the same for every input.
+inline int memoryArchiveDescriptor()
 {
     static const int fd = ::memfd_create("fuzz.arc", MFD_CLOEXEC);
+    return fd;
+}
+
+// The file's path once it holds exactly size bytes of data.
+inline const QString &writeMemoryArchive(const char *target, const uint8_t *data, size_t size)
+{
+    const int fd = memoryArchiveDescriptor();
     static const QString path = QStringLiteral("/proc/self/fd/%1").arg(fd);
     require(target, fd >= 0 && ::ftruncate(fd, 0) == 0 && ::pwrite(fd, data, size, 0) == ssize_t(size),
             "cannot write the archive");

@@ -1,15 +1,17 @@
 // Decodes sounds as the portable zip's veltrane.exe decodes them, for the zip's check: copied
-// into the unpacked zip's folder and started there, it takes libsndfile.dll and Qt's DLLs from
-// that folder alone, as veltrane.exe does. Each file is made the one entry of an archive and
-// decoded through the preview's decoder.
+// into the unpacked zip's folder and started there, it has the veltrane-decoder.exe beside it
+// decode them, with libsndfile.dll and Qt's DLLs from that folder alone, as a preview does. Each
+// file is made the one entry of an archive and decoded through the helper.
 //   audio_probe <sound file>...
 // Prints the default sound output, then each file's name, codec, rate, channels and length as
 // decoded; exits 1 when one cannot be decoded.
 #include "arcwriter.h"
-#include "core/preview/boundedentrydevice.h"
+#include "core/platform/decoderprocess.h"
+#include "core/platform/paths.h"
 #include "core/preview/entrydevice.h"
 #include "decode/audiolength.h"
 #include "decode/audiopreview.h"
+#include "decode/decodeprotocol.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
@@ -47,9 +49,19 @@ int main(int argc, char *argv[])
             status = 1;
             continue;
         }
-        BoundedEntryDevice device(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)),
-                                  AudioReadLimit, {});
-        const std::optional<AudioPreview> sound = readAudioPreview(device);
+        const EntryDevice &archiveEntry = *std::get<std::unique_ptr<EntryDevice>>(entry);
+        std::optional<AudioPreview> sound;
+        DecoderProcess decoder;
+        if (!decoder.start(decoderPath(), archiveEntry.archiveFile(), {})) {
+            decoder.write(encodeRequest({DecodeRequest::Kind::Sound, archiveEntry.place().range,
+                                         QFileInfo(path).fileName(), {}}));
+            decoder.closeWriteChannel();
+            while (std::optional<DecodeAnswer> answer = readAnswer(decoder)) {
+                if (answer->kind == DecodeAnswer::Kind::Sound)
+                    sound = answer->sound;
+            }
+            decoder.waitForEnd();
+        }
         if (!sound || sound->playableFrames() == 0) {
             out << "not decoded" << (sound ? u": "_s + sound->problem : QString()) << '\n';
             status = 1;

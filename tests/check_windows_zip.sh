@@ -6,10 +6,12 @@
 # come up, stay up, and end with status 0 when its window is closed. With a DLL or the platform
 # plugin taken out of a copy it must not: that shows the check can fail. Started with an archive,
 # as "Open with" starts it, it must list that archive: the preview of its first entry comes up.
-# The image format plugins must read a TIFF and a WebP image there, the preview's own readers,
-# libsquish within, a DDS, and its libsndfile must decode an Ogg Vorbis sound and tell its
-# length, as the preview does. Started with an archive named like one of Qt's options, it lists
-# it too. veltrane-cli.exe, a console program, lists the sample archive from the folder.
+# The decoder helper there, veltrane-decoder.exe, must read a TIFF and a WebP image with the
+# zip's image format plugins, a DDS with the preview's own readers, libsquish within, and decode
+# an Ogg Vorbis sound with the zip's libsndfile and tell its length, as the preview does; the
+# tool's preview of the first image must come up. Started with an archive named like one of
+# Qt's options, it lists it too. veltrane-cli.exe, a console program, lists the sample archive
+# from the folder.
 #   check_windows_zip.sh <zip> <work folder, emptied first> <cmake> <wine> <start_and_close.exe>
 #       <image_probe.exe> <folder of the test images and sounds> <audio_probe.exe>
 set -euo pipefail
@@ -27,7 +29,7 @@ if [[ "$listing" != "$top" ]]; then
 fi
 folder=$work/unpacked/$top
 # What starting the tool does not load: the style falls back quietly, images load on demand.
-for file in veltrane.exe veltrane-cli.exe sample.arc README.txt platforms/qwindows.dll \
+for file in veltrane.exe veltrane-decoder.exe veltrane-cli.exe sample.arc README.txt platforms/qwindows.dll \
         styles/qwindowsvistastyle.dll imageformats/{qgif,qico,qjpeg,qtga,qtiff,qwebp,qwbmp}.dll \
         licenses/{LGPL-3.0,GPL-3.0,GCC-runtime-library-exception-3.1,winpthreads,Qt}.txt \
         licenses/Qt-imageformats.txt licenses/libsquish.txt Qt6Multimedia.dll Qt6Network.dll \
@@ -132,10 +134,11 @@ for missing in Qt6Widgets.dll platforms/qwindows.dll; do
     fi
 done
 
-# Through the zip's own Qt and plugins, from the folder they are in.
+# Through the zip's decoder helper, its own Qt and plugins, from the folder they are in.
 cp "$probe" "$folder/"
-read_images=$("$wine" "$folder/$(basename "$probe")" "Z:$images/4x3.tiff" "Z:$images/4x3.webp" \
-    "Z:$images/4x3.dds")
+mkdir "$work/images"
+read_images=$("$wine" "$folder/$(basename "$probe")" "Z:${work//\//\\}\\images" \
+    "Z:$images/4x3.tiff" "Z:$images/4x3.webp" "Z:$images/4x3.dds")
 echo "$read_images"
 read_images=${read_images//$'\r'/}
 formats=" $(sed -n 's/^formats: //p' <<<"$read_images") "
@@ -152,10 +155,14 @@ fi
 # The DDS is of DXT1, red above blue: its first pixel red.
 for expected in "4x3.tiff: tiff 4x3" "4x3.webp: webp 4x3" "4x3.dds: dds 4x3 DXT1 #ffff0000"; do
     if ! grep -qx "$expected" <<<"$read_images"; then
-        echo "The zip's image format plugins did not read that: $expected"
+        echo "The zip's decoder helper did not read that: $expected"
         exit 1
     fi
 done
+echo "veltrane.exe in $folder, started with $work/images/images.arc:"
+"$wine" "$starter" "$folder/veltrane.exe" "Veltrane PC ARC Extractor" \
+    "Z:${work//\//\\}\\images\\images.arc" "4x3.tiff"
+
 # tone.ogg: a second and a half of 440 Hz, mono at 22050 Hz, encoded by libsndfile's Ogg
 # Vorbis encoder (sf_open with SF_FORMAT_OGG | SF_FORMAT_VORBIS, as tests/testsounds.h does).
 # Windows' own Media Foundation has no Ogg Vorbis: this is libsndfile's.
@@ -164,10 +171,10 @@ read_sounds=$("$wine" "$folder/$(basename "$audio_probe")" "Z:$images/tone.ogg")
 echo "$read_sounds"
 read_sounds=${read_sounds//$'\r'/}
 if ! grep -qx "tone.ogg: Ogg Vorbis, 22050 Hz, 1 channels, 0:01.5" <<<"$read_sounds"; then
-    echo "The zip's libsndfile did not decode tone.ogg to its length"
+    echo "The zip's decoder helper did not decode tone.ogg to its length"
     exit 1
 fi
 echo "The zip's veltrane.exe comes up on its own, and not without a DLL or its platform plugin;"
-echo "it opens the archive it is started with, -reverse too; its plugins read TIFF and WebP,"
-echo "its preview DDS; it decodes Ogg Vorbis and tells the sound's length; its veltrane-cli.exe,"
-echo "a console program, lists the sample archive"
+echo "it opens the archive it is started with, -reverse too; its decoder helper reads TIFF, WebP"
+echo "and DDS, decodes Ogg Vorbis and tells the sound's length, and the preview of an image comes"
+echo "up; its veltrane-cli.exe, a console program, lists the sample archive"

@@ -22,6 +22,7 @@ inline const QString LoadsPlugins = u"loads plugins from"_s;
 inline const QString PluginSettings = u"where to load plugins from"_s;
 inline const QString ProgramsAndLibraries = u"no file that Windows could load as code"_s;
 inline const QString ProgramBeside = u"it is a program in the tool's own folder"_s;
+inline const QString DecoderHelper = u"from its own folder to decode images"_s;
 inline const QString ChangedSinceListed = u"has changed since it was listed: open it again"_s;
 inline const QString ChangedWhileRead =
         u"changed while the entry was read from it: open it again to extract from it."_s;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/decoderprocess.h"
 #include "window/messagebox.h"
 
 #include <QDir>
@@ -127,3 +128,9 @@ public:
         return takeOffers;
     }
 };
+
+// The decoder helper the build made, under limits: the tool's, unless a test sets others.
+inline DecoderProgram builtDecoder(const DecoderLimits &limits = {})
+{
+    return {QStringLiteral(VELTRANE_DECODER), limits};
+}

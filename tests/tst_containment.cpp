@@ -410,10 +410,17 @@ void tst_Containment::ownPlacesInAnySpelling_data()
                                                   << false << qtSettings;
 #ifdef Q_OS_WIN
     QTest::newRow("a printer driver") << u"\\WinSpool.DRV"_s << false << Says::ProgramsAndLibraries;
+    QTest::newRow("the decoder helper") << u"\\veltrane-decoder.exe"_s << false << Says::ProgramsAndLibraries;
+#else
+    QTest::newRow("the decoder helper") << u"\\veltrane-decoder"_s << false << Says::DecoderHelper;
+    QTest::newRow("the decoder helper in capitals, a dot at its end")
+            << u"\\VELTRANE-DECODER."_s << false << Says::DecoderHelper;
 #endif
     QTest::newRow("qt6.conf from above") << u"\\program\\qt6.conf"_s << true << settings;
     QTest::newRow("PLATFORMS from above") << u"\\program\\PLATFORMS\\x.so"_s << true << plugins;
 #ifndef Q_OS_WIN
+    QTest::newRow("the decoder helper from above")
+            << u"\\program\\veltrane-decoder"_s << true << Says::DecoderHelper;
     // The Linux folder's executables look there first for every library they load.
     const QString libraries = u"loads its libraries from"_s;
     QTest::newRow("lib") << u"\\lib\\libuuid.so.1"_s << false << libraries;

@@ -162,7 +162,7 @@ void tst_DragOut::cleanup()
 
 void tst_DragOut::openArchive(const ListedDragLimit &limit)
 {
-    f = std::make_unique<WindowFixture>(QString(), limit);
+    f = std::make_unique<WindowFixture>(QString(), builtDecoder(), limit);
     QVERIFY(f->complete());
     QVERIFY(ArcWriter()
                     .entry("readme.txt", "hello")

@@ -51,6 +51,7 @@ class tst_ImagePreview final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
 
     void recognisedBeforeItIsRead();
@@ -72,6 +73,11 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void tst_ImagePreview::initTestCase()
+{
+    prepareImageReaders();
+}
 
 void tst_ImagePreview::init()
 {

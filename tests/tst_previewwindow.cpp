@@ -1,12 +1,14 @@
 #include "arcwriter.h"
 #include "testimagerows.h"
 #include "ondisk.h"
+#include "processes.h"
 #include "windowfixture.h"
 #include "window/preview/gotooffsetdialog.h"
 #include "window/preview/hexview.h"
 #include "window/preview/imagereading.h"
 #include "window/preview/imageview.h"
 #include "window/preview/previewwindow.h"
+#include "core/platform/systemerror.h"
 #include "core/preview/hexrow.h"
 #include "core/platform/ansitext.h"
 #include "core/preview/textpreview.h"
@@ -156,6 +158,8 @@ public:
 
 } // namespace
 
+Q_DECLARE_METATYPE(DecoderProgram)
+
 // The preview window, opened from the main window as a user opens it.
 class tst_PreviewWindow final : public QObject
 {
@@ -176,6 +180,11 @@ private slots:
     void worstImagesLeaveTheWindowAnswering_data();
     void worstImagesLeaveTheWindowAnswering();
     void closedWhileTheImageIsReadGetsNothing();
+    void decoderThatFailsIsToldOf_data();
+    void decoderThatFailsIsToldOf();
+    void soundDecoderThatCrashesIsToldOf();
+    void decoderIsKilledAsItsWindowCloses();
+    void decoderThatIsNotThereIsReported();
     void textViewSaysWhenItIsCut_data();
     void textViewSaysWhenItIsCut();
     void textEncodingIsGuessed_data();
@@ -215,6 +224,8 @@ private:
     static QStringList tabTexts(const PreviewWindow *window);
     static QString info(const QWidget *tab);
     void open2GiB();
+    // A window whose previews' images are decoded by decoder, over an archive of one entry.
+    void openWithDecoder(const DecoderProgram &decoder, const QByteArray &name, const QByteArray &bytes);
 
     std::unique_ptr<WindowFixture> f;
 };
@@ -444,7 +455,8 @@ void tst_PreviewWindow::imageTabComesAfterHexAndText()
     QCOMPARE(info(view->parentWidget()), u"37 × 23 pixels, 24 bits a pixel, no alpha, XPM"_s);
 }
 
-// While the worst inputs are read, up to the read limit, the window goes on answering.
+// While the worst inputs are read, up to the read limit or the decoder's memory limit, the
+// window goes on answering.
 void tst_PreviewWindow::worstImagesLeaveTheWindowAnswering_data()
 {
     addWorstImageHeaderRows();
@@ -454,6 +466,7 @@ void tst_PreviewWindow::worstImagesLeaveTheWindowAnswering()
 {
     QFETCH(QByteArray, header);
     QFETCH(QByteArray, format);
+    QFETCH(bool, keepsWhatItReads);
     if (!readerIsHere(format))
         QSKIP("no reader for the format here");
 
@@ -475,8 +488,10 @@ void tst_PreviewWindow::worstImagesLeaveTheWindowAnswering()
     QCOMPARE(tabTexts(window).last(), u"Image"_s);
     const auto *view = window->findChild<ImageView *>();
     QVERIFY(view->image().isNull());
-    QVERIFY2(info(view->parentWidget()).endsWith(u"The image is larger than 256 MiB and is not shown."_s),
-             qPrintable(info(view->parentWidget())));
+    const QString limitMet = keepsWhatItReads && decoderMemoryLimitHolds()
+            ? u"This image cannot be shown: decoding it takes more than 256 MiB of memory."_s
+            : u"The image is larger than 256 MiB and is not shown."_s;
+    QVERIFY2(info(view->parentWidget()).endsWith(limitMet), qPrintable(info(view->parentWidget())));
     QVERIFY(f->messages.failures.empty());
 }
 
@@ -499,6 +514,137 @@ void tst_PreviewWindow::closedWhileTheImageIsReadGetsNothing()
     QCoreApplication::processEvents();
     QVERIFY(f->messages.failures.empty());
     QVERIFY(f->window->isVisible());
+}
+
+void tst_PreviewWindow::openWithDecoder(const DecoderProgram &decoder, const QByteArray &name,
+                                        const QByteArray &bytes)
+{
+    f = std::make_unique<WindowFixture>(QString(), decoder);
+    f->window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f->window.get()));
+    QVERIFY(ArcWriter().entry(name, bytes).writeTo(f->path(u"decoded.arc"_s)));
+    f->open(f->path(u"decoded.arc"_s));
+    QCOMPARE(f->entryList->count(), 1);
+}
+
+// A decoder that crashes, meets a limit or answers what is no answer leaves the window with an
+// image tab that says why, and the tool goes on.
+void tst_PreviewWindow::decoderThatFailsIsToldOf_data()
+{
+    QTest::addColumn<DecoderProgram>("decoder");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("line");
+
+    const DecoderProgram standIn{QStringLiteral(DECODER_STAND_IN), DecoderLimits()};
+    const QByteArray png = encodedImage(testImage(), "PNG");
+    QTest::newRow("it crashes")
+            << standIn << QByteArray("crash.png") << png
+            << u"37 × 23 pixels, PNG. This image cannot be shown: the decoder crashed on it; the file "
+               u"may be damaged."_s;
+    if (decoderMemoryLimitHolds()) {
+        QImage large(4096, 4096, QImage::Format_RGB32);
+        large.fill(Qt::darkGreen);
+        QTest::newRow("it meets its memory limit")
+                << builtDecoder({32 << 20, 20}) << QByteArray("large.png") << encodedImage(large, "PNG")
+                << u"4096 × 4096 pixels, PNG. This image cannot be shown: decoding it takes more than "
+                   u"32 MiB of memory."_s;
+    }
+    if (decoderTimeLimitHolds()) {
+        QTest::newRow("it meets its time limit")
+                << builtDecoder({256 << 20, 2}) << QByteArray("slow.jpg")
+                << progressiveJpegBomb(2048, 2048, 1, 8000)
+                << u"2048 × 2048 pixels, JPG. This image cannot be shown: decoding it takes longer "
+                   u"than 2 seconds."_s;
+    }
+    QTest::newRow("it ends without an answer")
+            << standIn << QByteArray("silent.png") << png
+            << u"This image cannot be shown: the decoder ended without an answer (status 0)."_s;
+    QTest::newRow("it answers what is no answer")
+            << standIn << QByteArray("garbage.png") << png
+            << u"This image cannot be shown: the decoder's answer could not be read."_s;
+    QTest::newRow("it answers an image larger than the tool takes")
+            << standIn << QByteArray("huge.png") << png
+            << u"This image cannot be shown: the decoder's answer could not be read."_s;
+    QTest::newRow("it cannot limit itself")
+            << standIn << QByteArray("unconfined.png") << png
+            << u"This image cannot be shown: the decoder cannot put its limits on itself on this "
+               u"system."_s;
+}
+
+void tst_PreviewWindow::decoderThatFailsIsToldOf()
+{
+    QFETCH(DecoderProgram, decoder);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, line);
+
+    openWithDecoder(decoder, name, bytes);
+    PreviewWindow *window = preview(0);
+    QVERIFY(window);
+    QCOMPARE(tabTexts(window).last(), u"Image"_s);
+    const auto *view = window->findChild<ImageView *>();
+    QVERIFY(view->image().isNull());
+    QCOMPARE(info(view->parentWidget()), line);
+    QVERIFY(f->messages.failures.empty());
+    // The tool goes on.
+    QVERIFY(f->window->isVisible());
+    QVERIFY(window->isVisible());
+}
+
+// Sounds are decoded by a helper of their own, whose failures the audio tab tells.
+void tst_PreviewWindow::soundDecoderThatCrashesIsToldOf()
+{
+    openWithDecoder({QStringLiteral(DECODER_STAND_IN), DecoderLimits()}, "crash.wav",
+                    QByteArray("RIFF\0\0\0\0WAVE", 12));
+    PreviewWindow *window = preview(0);
+    QVERIFY(window);
+    QTRY_COMPARE(tabTexts(window), (QStringList{u"Hex"_s, u"Audio"_s}));
+    const auto *view = window->findChild<QWidget *>(u"audioView"_s);
+    QVERIFY(view);
+    QTRY_COMPARE(info(view->parentWidget()),
+                 u"WAV, 16-bit PCM, 22,050 Hz, mono. This sound cannot be played: the decoder "
+                 u"crashed on it; the file may be damaged."_s);
+    QVERIFY(f->messages.failures.empty());
+}
+
+void tst_PreviewWindow::decoderIsKilledAsItsWindowCloses()
+{
+    // Seconds of decoding.
+    openWithDecoder(builtDecoder(), "slow.jpg", progressiveJpegBomb(2048, 2048, 1, 20000));
+    QPointer<PreviewWindow> window = previewUnsettled(0);
+    QVERIFY(window);
+    // Once it has recognised the image, it decodes the pixels.
+    QTRY_VERIFY(window->findChild<ImageView *>());
+    // The sound's helper ends once it has found no sound in the entry; the image's decodes on.
+    QTRY_COMPARE(decoderChildren().size(), 1u);
+    const std::vector<qint64> helpers = decoderChildren();
+    QCOMPARE(helpers.size(), 1u);
+    QVERIFY(processRuns(helpers.front()));
+    window->close();
+    QVERIFY2(QTest::qWaitFor([&] { return !processRuns(helpers.front()); }, 100),
+             "the decoder still ran 100 ms after its window closed");
+    QTRY_VERIFY(!imageJobsBusy());
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(f->messages.failures.empty());
+}
+
+void tst_PreviewWindow::decoderThatIsNotThereIsReported()
+{
+    // In a folder that goes with the fixture before.
+    const QString missing = f->path(u"veltrane-decoder"_s);
+    openWithDecoder({missing, DecoderLimits()}, "logo.png", encodedImage(testImage(), "PNG"));
+    PreviewWindow *window = preview(0);
+    QVERIFY(window);
+    const auto *view = window->findChild<ImageView *>();
+    QVERIFY(view);
+    QCOMPARE(info(view->parentWidget()),
+             u"This image cannot be shown: its decoder could not be started."_s);
+    QCOMPARE(f->messages.failures.size(), 1u);
+    const Failure &failure = f->messages.failures.front();
+    QCOMPARE(systemErrorKind({failure.number, std::system_category()}), SystemErrorKind::NotFound);
+    QVERIFY2(failure.description.contains(QDir::toNativeSeparators(missing)),
+             qPrintable(failure.description));
 }
 
 void tst_PreviewWindow::textViewSaysWhenItIsCut_data()

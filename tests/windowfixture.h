@@ -51,8 +51,10 @@ struct WindowFixture
     }
 
     // A window whose program directory is programDirectory; when that is empty, dir is. Its
-    // drags are extracted as they start, for the drop target to copy, up to listedDragLimit.
+    // previews' images are decoded by decoder; its drags are extracted as they start, for the
+    // drop target to copy, up to listedDragLimit.
     explicit WindowFixture(const QString &programDirectory,
+                           const DecoderProgram &decoder = builtDecoder(),
                            [[maybe_unused]] const ListedDragLimit &listedDragLimit = {})
         : window(std::make_unique<MainWindow>(WindowServices{
                 .chooseArchive = dialog.service(),
@@ -63,6 +65,7 @@ struct WindowFixture
                 .watchCopy = &copy,
                 .settingsFolders = {.home = path(QStringLiteral("home")),
                                     .folders = {path(QStringLiteral("home/.config"))}},
+                .decoder = decoder,
 #ifndef Q_OS_WIN
                 .drag = {.folders = &dragFolders, .listedLimit = listedDragLimit},
 #endif

@@ -19,6 +19,9 @@ struct ImageHeader
     QString name;
     QByteArray format;  // as QImageReader names it
     QByteArray bytes;
+    // The reader keeps what it reads in memory: the decoder helper meets its memory limit
+    // before the read limit.
+    bool keepsWhatItReads = false;
 };
 
 inline std::vector<ImageHeader> worstImageHeaders()
@@ -29,9 +32,10 @@ inline std::vector<ImageHeader> worstImageHeaders()
             {u"XBM"_s, "xbm", "#define worst_width 8\n#define worst_height 8\n"},
             // The reader takes everything after a riff header into memory.
             {u"WebP"_s, "webp",
-             QByteArray("RIFF\xF0\xFF\xFF\x7F" "WEBPVP8L\xE4\xFF\xFF\x7F\x2F\x07\xC0\x01\x10", 25)},
+             QByteArray("RIFF\xF0\xFF\xFF\x7F" "WEBPVP8L\xE4\xFF\xFF\x7F\x2F\x07\xC0\x01\x10", 25),
+             true},
             // The first string never closes; the reader collects it.
-            {u"XPM"_s, "xpm", "/* XPM */\nstatic const char *worst[] = {\n\""},
+            {u"XPM"_s, "xpm", "/* XPM */\nstatic const char *worst[] = {\n\"", true},
             // Zeros after the screen descriptor are empty blocks, skipped one by one.
             {u"GIF"_s, "gif", QByteArray("GIF89a\x08\x00\x08\x00\x00\x00\x00", 13)},
     };
@@ -184,6 +188,115 @@ inline QByteArray hdrFile(const QImage &image)
             bytes.append(char(pixel & 0xFFFFFF ? 129 : 0));
         }
     }
+    return bytes;
+}
+
+// A progressive JPEG of width × height pixels, of one component (grey) or three (colour), that
+// takes long to decode: its first scan gives every block its DC coefficient, then acScans scans
+// of the AC coefficients, each of one component in turn, skip all its blocks in runs of 16384,
+// which the decoder still goes through one by one for each scan. A few thousand scans of a few
+// bytes each take seconds; the decoder holds all coefficients of all components meanwhile, 128
+// bytes a block. width × height is a multiple of 1024 × 1024 pixels: the blocks come in whole
+// runs.
+inline QByteArray progressiveJpegBomb(int width, int height, int components, int acScans)
+{
+    QByteArray bytes("\xFF\xD8", 2);
+    const auto segment = [&bytes](char marker, const QByteArray &body) {
+        const int length = int(body.size()) + 2;
+        bytes.append('\xFF').append(marker).append(char(length >> 8)).append(char(length & 0xFF));
+        bytes.append(body);
+    };
+    // One quantisation table of ones.
+    segment('\xDB', QByteArray(1, '\0') + QByteArray(64, '\1'));
+    QByteArray frame;
+    frame.append('\x08').append(char(height >> 8)).append(char(height & 0xFF));
+    frame.append(char(width >> 8)).append(char(width & 0xFF)).append(char(components));
+    for (int id = 1; id <= components; ++id)
+        frame.append(char(id)).append('\x11').append('\0');
+    segment('\xC2', frame);
+    // Huffman tables of one code each, the bit 0: for the DC coefficient, no difference; for
+    // the AC ones, a run of blocks without any (EOB14, 14 bits of its length after it).
+    QByteArray oneCode(16, '\0');
+    oneCode[0] = 1;
+    segment('\xC4', QByteArray(1, '\x00') + oneCode + QByteArray(1, '\x00'));
+    segment('\xC4', QByteArray(1, '\x10') + oneCode + QByteArray(1, '\xE0'));
+    // bits zero bits, and the last byte filled up with ones.
+    const auto zeroBits = [](qint64 bits) {
+        QByteArray data(qsizetype((bits + 7) / 8), '\0');
+        if (bits % 8)
+            data.back() = char(0xFF >> (bits % 8));
+        return data;
+    };
+    const auto scan = [&](const QByteArray &ids, char first, char last, const QByteArray &data) {
+        QByteArray header(1, char(ids.size()));
+        for (char id : ids)
+            header.append(id).append('\0');
+        header.append(first).append(last).append('\0');
+        segment('\xDA', header);
+        bytes.append(data);
+    };
+    const qint64 blocks = qint64(width / 8) * (height / 8);
+    QByteArray all;
+    for (int id = 1; id <= components; ++id)
+        all.append(char(id));
+    scan(all, 0, 0, zeroBits(blocks * components));
+    // Each run: its code, then 14 zero bits for 16384 blocks.
+    const QByteArray runs = zeroBits(blocks / 16384 * 15);
+    for (int i = 0; i < acScans; ++i)
+        scan(QByteArray(1, char(1 + i % components)), 1, 63, runs);
+    bytes.append("\xFF\xD9", 2);
+    return bytes;
+}
+
+// A TIFF of width × height pixels of 8-bit red, green, blue and alpha, all zero, stored as one
+// strip compressed by Deflate: a few hundred KiB that decode to 4 bytes a pixel.
+inline QByteArray deflateTiffBomb(int width, int height)
+{
+    QByteArray strip = qCompress(QByteArray(qsizetype(width) * height * 4, '\0'), 9);
+    // qCompress puts the length in front of the zlib stream.
+    strip.remove(0, 4);
+    QByteArray bytes("II*\0", 4);
+    const auto little = [&bytes](auto value) {
+        char data[sizeof value];
+        qToLittleEndian(value, data);
+        bytes.append(data, sizeof value);
+    };
+    struct Field
+    {
+        quint16 tag;
+        quint16 type;  // 3 SHORT, 4 LONG
+        quint32 count;
+        quint32 value;  // or where the values are
+    };
+    const quint32 directory = 8;
+    const quint16 fieldCount = 11;
+    const quint32 bitsAt = directory + 2 + fieldCount * 12 + 4;
+    const quint32 stripAt = bitsAt + 8;
+    const Field fields[fieldCount] = {
+            {256, 4, 1, quint32(width)},        // ImageWidth
+            {257, 4, 1, quint32(height)},       // ImageLength
+            {258, 3, 4, bitsAt},                // BitsPerSample: 8, 8, 8, 8
+            {259, 3, 1, 8},                     // Compression: Deflate
+            {262, 3, 1, 2},                     // PhotometricInterpretation: RGB
+            {273, 4, 1, stripAt},               // StripOffsets
+            {277, 3, 1, 4},                     // SamplesPerPixel
+            {278, 4, 1, quint32(height)},       // RowsPerStrip
+            {279, 4, 1, quint32(strip.size())}, // StripByteCounts
+            {284, 3, 1, 1},                     // PlanarConfiguration: chunky
+            {338, 3, 1, 2},                     // ExtraSamples: unassociated alpha
+    };
+    little(directory);
+    little(fieldCount);
+    for (const Field &field : fields) {
+        little(field.tag);
+        little(field.type);
+        little(field.count);
+        little(field.value);
+    }
+    little(quint32(0));
+    for (int i = 0; i < 4; ++i)
+        little(quint16(8));
+    bytes.append(strip);
     return bytes;
 }
 

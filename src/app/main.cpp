@@ -17,7 +17,6 @@
 #endif
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QMessageBox>
 
 #include <chrono>
@@ -67,11 +66,7 @@ int main(int argc, char *argv[])
     // From here on it searches the one folder its plugins are in, as the embedded qt.conf
     // says: Qt's own, or the program folder, where the Windows zip and the Linux folder put
     // them.
-#ifdef VELTRANE_PLUGINS_BESIDE_PROGRAM
-    QCoreApplication::setLibraryPaths({QCoreApplication::applicationDirPath()});
-#else
-    QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
-#endif
+    QCoreApplication::setLibraryPaths({pluginFolder()});
     if (!text.isEmpty()) {
         QMessageBox::information(nullptr, QStringLiteral("Veltrane PC ARC Extractor"), text.trimmed());
         return 0;
@@ -98,6 +93,7 @@ int main(int argc, char *argv[])
                 .messageBox = messageBox,
                 .programDirectory = programDirectory(),
                 .chooseFolder = chooseFolder,
+                .decoder = {decoderPath(), DecoderLimits()},
 #ifndef Q_OS_WIN
                 .drag = {.folders = &dragFolders},
 #endif

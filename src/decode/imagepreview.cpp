@@ -5,6 +5,7 @@
 #include "decode/stbimagereader.h"
 #include "decode/tgareader.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QLocale>
 
@@ -16,17 +17,6 @@ QString tooLargeToRead()
 {
     return u"The image is larger than %1 and is not shown."_s.arg(
             QLocale().formattedDataSize(ImageByteLimit, 0, QLocale::DataSizeIecFormat));
-}
-
-// For readers that cannot tell the size beforehand. The limit is the process's: it is set once,
-// before the first reader here starts.
-void limitAllocations()
-{
-    static const bool limited = [] {
-        QImageReader::setAllocationLimit(int(ImageByteLimit >> 20));
-        return true;
-    }();
-    Q_UNUSED(limited)
 }
 
 // Readers that take a length from the bytes and allocate that much before they read: a few
@@ -101,7 +91,269 @@ QString alphaOf(DdsFormat::Alpha alpha)
     return u"alpha"_s;
 }
 
+// The decoding of one entry, step by step: a reader chosen for its bytes, what it told checked
+// against the limits, the pixels read. Each step says whether the next one is to come; the
+// preview holds what is known so far.
+class ImageDecode
+{
+public:
+    enum class Step { NoImage, Done, GoOn };
+
+    ImageDecode(BoundedEntryDevice &entry, const Subimage &subimage)
+        : m_entry(entry)
+        , m_subimage(subimage)
+        , m_stbReader(entry)
+        , m_tgaReader(entry)
+        , m_ddsReader(entry)
+    {
+        m_preview.subimage = subimage;
+    }
+
+    const ImagePreview &preview() const { return m_preview; }
+    ImagePreview &&takePreview() { return std::move(m_preview); }
+
+    // A reader that takes the bytes: by the name's extension first, then by the bytes.
+    Step choose(const QString &entryName);
+    // Whether what the reader told lets its pixels be read.
+    Step check();
+    // The pixels.
+    Step read();
+
+private:
+    bool qtTakes(const QByteArray &format);
+    bool stbTakes(const QByteArray &format);
+    bool tgaTakes();
+    bool ddsTakes();
+    bool signedTakes();
+    // A reader that gave up at the stop, a failure or the limit is no reason to ask the next.
+    bool goesOn() const
+    {
+        return !m_entry.stopRequested() && !m_entry.failure() && !m_entry.limitReached();
+    }
+    // Where the device met the stop, a failure or the read limit: the step that ends there.
+    std::optional<Step> endedByTheDevice();
+
+    enum class Reader { None, Qt, Stb, Tga, Dds };
+
+    BoundedEntryDevice &m_entry;
+    Subimage m_subimage;
+    ImagePreview m_preview;
+    Reader m_reader = Reader::None;
+    // What decoding a pixel takes, as the reader counts it.
+    int m_decodeBytesPerPixel = 0;
+    QImageReader m_qtReader;
+    StbImageReader m_stbReader;
+    TgaReader m_tgaReader;
+    DdsReader m_ddsReader;
+};
+
+// Qt's reader of format, or, where that is empty, the one of Qt's that recognises the bytes.
+bool ImageDecode::qtTakes(const QByteArray &format)
+{
+    if (!m_entry.seek(0))
+        return false;
+    m_qtReader.setDevice(&m_entry);
+    m_qtReader.setFormat(format);
+    m_qtReader.setAutoDetectImageFormat(format.isEmpty());
+    if (!m_qtReader.canRead())
+        return false;
+    // The format first: a reader that fails to tell the size may forget it.
+    m_preview.format = m_qtReader.format();
+    m_preview.size = m_qtReader.size();
+    // As the reader's own limit counts them.
+    m_decodeBytesPerPixel = 4;
+    m_reader = Reader::Qt;
+    return true;
+}
+
+bool ImageDecode::stbTakes(const QByteArray &format)
+{
+    if (!m_stbReader.canRead())
+        return false;
+    m_preview.format = format;
+    m_preview.size = m_stbReader.size();
+    m_decodeBytesPerPixel = m_stbReader.decodeBytesPerPixel();
+    m_reader = Reader::Stb;
+    return true;
+}
+
+bool ImageDecode::tgaTakes()
+{
+    if (!m_tgaReader.canRead())
+        return false;
+    m_preview.format = "tga";
+    m_preview.size = m_tgaReader.size();
+    m_preview.bitsPerPixel = m_tgaReader.bitsPerPixel();
+    m_preview.compression = m_tgaReader.isRle() ? u"RLE"_s : u"none"_s;
+    m_preview.pixelFormat = m_tgaReader.kind();
+    m_preview.problem = m_tgaReader.cutShort();
+    m_decodeBytesPerPixel = 4;
+    m_reader = Reader::Tga;
+    return true;
+}
+
+// Taken by its signature alone: a header that cannot be shown is the problem of a DDS file.
+bool ImageDecode::ddsTakes()
+{
+    if (!DdsReader::hasSignature(m_entry))
+        return false;
+    m_preview.format = "dds";
+    m_reader = Reader::Dds;
+    m_decodeBytesPerPixel = 4;
+    if (!m_ddsReader.readHeader()) {
+        m_preview.problem = m_ddsReader.problem();
+        return true;
+    }
+    const DdsHeader &header = m_ddsReader.header();
+    m_preview.layout = header.layout;
+    m_preview.size = header.layout.holds(m_subimage) ? header.sizeAt(m_subimage.level) : header.size;
+    m_preview.bitsPerPixel = header.format.bitsPerPixel;
+    m_preview.alpha = alphaOf(header.format.alpha);
+    const QString compression = header.format.compression();
+    m_preview.compression = compression.isEmpty() ? u"none"_s : compression;
+    m_preview.pixelFormat = header.format.name;
+    return true;
+}
+
+// The formats known by a signature in their bytes, and TGA 2.0 by its footer.
+bool ImageDecode::signedTakes()
+{
+    if (ddsTakes())
+        return true;
+    const QByteArray signedFormat = m_stbReader.signedFormat();
+    if (!signedFormat.isEmpty())
+        return stbTakes(signedFormat);
+    return TgaReader::hasFooter(m_entry) && tgaTakes();
+}
+
+std::optional<ImageDecode::Step> ImageDecode::endedByTheDevice()
+{
+    if (m_entry.stopRequested())
+        return Step::NoImage;
+    if (m_entry.failure()) {
+        m_preview = unreadableImage(std::move(m_preview), *m_entry.failure());
+        return Step::Done;
+    }
+    return std::nullopt;
+}
+
+ImageDecode::Step ImageDecode::choose(const QString &entryName)
+{
+    const QByteArray extension = extensionOf(entryName);
+    bool taken = qtReads(extension) && qtTakes(extension);
+    if (!taken && goesOn() && (extension == "tga" || extension == "dds" || stbReads(extension))) {
+        // Of these formats only TGA 1.0 has no signature: it is known by its name alone.
+        taken = signedTakes() || (goesOn() && extension == "tga" && tgaTakes());
+    }
+    // A signature before Qt's guesses: its ICO reader, for one, takes many a header of zeros.
+    if (!taken && goesOn())
+        taken = signedTakes();
+    if (!taken && goesOn()) {
+        taken = qtTakes({});
+        // Qt's TGA reader only recognises: the tool's own reads every TGA.
+        if (taken && m_preview.format == "tga") {
+            m_preview = ImagePreview();
+            m_preview.subimage = m_subimage;
+            taken = tgaTakes();
+        }
+    }
+    if (allocatesAsTold(m_preview.format))
+        return Step::NoImage;
+    if (const std::optional<Step> ended = endedByTheDevice())
+        return *ended;
+    if (m_entry.limitReached()) {
+        // Some readers take the bytes only once they have read the whole image.
+        m_preview.problem = tooLargeToRead();
+        return Step::Done;
+    }
+    return taken ? Step::GoOn : Step::NoImage;
+}
+
+ImageDecode::Step ImageDecode::check()
+{
+    // Of two 31-bit numbers: no overflow.
+    const qint64 pixels = m_preview.size.isValid()
+            ? qint64(m_preview.size.width()) * m_preview.size.height()
+            : 0;
+    if (pixels > ImageByteLimit / m_decodeBytesPerPixel) {
+        m_preview.problem =
+                u"The image is too large to show: its pixels would take more than %1 MiB."_s.arg(
+                        ImageByteLimit >> 20);
+        return Step::Done;
+    }
+    if (m_reader == Reader::Stb && pixels > m_entry.size() * MostPixelsPerByte) {
+        m_preview.problem = u"The image cannot be read: the entry ends long before its pixels."_s;
+        return Step::Done;
+    }
+    if (!m_preview.problem.isEmpty())
+        return Step::Done;
+    if (!m_preview.layout.holds(m_subimage)) {
+        m_preview.problem = u"The image holds no level %1, face %2, layer %3."_s.arg(m_subimage.level)
+                                    .arg(m_subimage.face)
+                                    .arg(m_subimage.layer);
+        return Step::Done;
+    }
+    return Step::GoOn;
+}
+
+ImageDecode::Step ImageDecode::read()
+{
+    bool read = false;
+    QString problem;
+    switch (m_reader) {
+    case Reader::Qt:
+        // Some of Qt's readers report success with no image.
+        read = m_qtReader.read(&m_preview.image) && !m_preview.image.isNull();
+        problem = u"The image cannot be read: %1."_s.arg(m_qtReader.errorString());
+        break;
+    case Reader::Stb:
+        read = m_stbReader.read(&m_preview.image);
+        problem = u"The image cannot be read: %1."_s.arg(m_stbReader.errorString());
+        break;
+    case Reader::Tga:
+        read = m_tgaReader.read(&m_preview.image);
+        problem = m_tgaReader.problem();
+        m_preview.alpha = m_tgaReader.alpha();
+        break;
+    case Reader::Dds:
+        read = m_ddsReader.read(m_subimage, &m_preview.image);
+        problem = m_ddsReader.problem();
+        break;
+    case Reader::None:
+        Q_UNREACHABLE();
+    }
+    if (const std::optional<Step> ended = endedByTheDevice())
+        return *ended;
+    // stb_image reads on where the bytes stop coming, as if they were zeros.
+    if (read && !m_entry.limitReached()) {
+        if (!m_preview.size.isValid())
+            m_preview.size = m_preview.image.size();
+        if (m_reader == Reader::Qt || m_reader == Reader::Stb) {
+            m_preview.bitsPerPixel = bitsOf(m_preview.image);
+            m_preview.alpha = m_preview.image.hasAlphaChannel() ? u"alpha"_s : u"no alpha"_s;
+            m_preview.compression = compressionOf(m_preview.format);
+        }
+        return Step::Done;
+    }
+    // A reader may leave part of an image behind.
+    m_preview.image = QImage();
+    m_preview.problem = m_entry.limitReached() ? tooLargeToRead() : problem;
+    return Step::Done;
+}
+
 } // namespace
+
+void prepareImageReaders()
+{
+    // For readers that cannot tell the size beforehand.
+    QImageReader::setAllocationLimit(int(ImageByteLimit >> 20));
+    // A reader of a format, asked what it supports, loads the plugin that reads it and reads
+    // nothing.
+    QBuffer nothing;
+    nothing.open(QIODevice::ReadOnly);
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        QImageReader(&nothing, format).supportsOption(QImageIOHandler::Size);
+}
 
 ImagePreview unreadableImage(ImagePreview told, const Failure &failure)
 {
@@ -115,190 +367,17 @@ std::optional<ImagePreview>
 readImagePreview(BoundedEntryDevice &entry, const QString &entryName, const Subimage &subimage,
                  const std::function<void(const ImagePreview &)> &recognised)
 {
-    limitAllocations();
-    ImagePreview preview;
-    preview.subimage = subimage;
-    // What decoding a pixel takes, as the reader counts it.
-    int decodeBytesPerPixel = 0;
-    enum class Reader { None, Qt, Stb, Tga, Dds } reader = Reader::None;
-    QImageReader qtReader;
-    StbImageReader stbReader(entry);
-    TgaReader tgaReader(entry);
-    DdsReader ddsReader(entry);
-
-    // Qt's reader of format, or, where that is empty, the one of Qt's that recognises the bytes.
-    const auto qtTakes = [&](const QByteArray &format) {
-        if (!entry.seek(0))
-            return false;
-        qtReader.setDevice(&entry);
-        qtReader.setFormat(format);
-        qtReader.setAutoDetectImageFormat(format.isEmpty());
-        if (!qtReader.canRead())
-            return false;
-        // The format first: a reader that fails to tell the size may forget it.
-        preview.format = qtReader.format();
-        preview.size = qtReader.size();
-        // As the reader's own limit counts them.
-        decodeBytesPerPixel = 4;
-        reader = Reader::Qt;
-        return true;
-    };
-    const auto stbTakes = [&](const QByteArray &format) {
-        if (!stbReader.canRead())
-            return false;
-        preview.format = format;
-        preview.size = stbReader.size();
-        decodeBytesPerPixel = stbReader.decodeBytesPerPixel();
-        reader = Reader::Stb;
-        return true;
-    };
-    const auto tgaTakes = [&] {
-        if (!tgaReader.canRead())
-            return false;
-        preview.format = "tga";
-        preview.size = tgaReader.size();
-        preview.bitsPerPixel = tgaReader.bitsPerPixel();
-        preview.compression = tgaReader.isRle() ? u"RLE"_s : u"none"_s;
-        preview.pixelFormat = tgaReader.kind();
-        preview.problem = tgaReader.cutShort();
-        decodeBytesPerPixel = 4;
-        reader = Reader::Tga;
-        return true;
-    };
-    // Taken by its signature alone: a header that cannot be shown is the problem of a DDS file.
-    const auto ddsTakes = [&] {
-        if (!DdsReader::hasSignature(entry))
-            return false;
-        preview.format = "dds";
-        reader = Reader::Dds;
-        decodeBytesPerPixel = 4;
-        if (!ddsReader.readHeader()) {
-            preview.problem = ddsReader.problem();
-            return true;
-        }
-        const DdsHeader &header = ddsReader.header();
-        preview.layout = header.layout;
-        preview.size = header.layout.holds(subimage) ? header.sizeAt(subimage.level) : header.size;
-        preview.bitsPerPixel = header.format.bitsPerPixel;
-        preview.alpha = alphaOf(header.format.alpha);
-        const QString compression = header.format.compression();
-        preview.compression = compression.isEmpty() ? u"none"_s : compression;
-        preview.pixelFormat = header.format.name;
-        return true;
-    };
-    // The formats known by a signature in their bytes, and TGA 2.0 by its footer.
-    const auto signedTakes = [&] {
-        if (ddsTakes())
-            return true;
-        const QByteArray signedFormat = stbReader.signedFormat();
-        if (!signedFormat.isEmpty())
-            return stbTakes(signedFormat);
-        return TgaReader::hasFooter(entry) && tgaTakes();
-    };
-    // A reader that gave up at the stop, a failure or the limit is no reason to ask the next.
-    const auto goesOn = [&entry] {
-        return !entry.stopRequested() && !entry.failure() && !entry.limitReached();
-    };
-
-    // By the name's extension first, then by the bytes.
-    const QByteArray extension = extensionOf(entryName);
-    bool taken = qtReads(extension) && qtTakes(extension);
-    if (!taken && goesOn() && (extension == "tga" || extension == "dds" || stbReads(extension))) {
-        // Of these formats only TGA 1.0 has no signature: it is known by its name alone.
-        taken = signedTakes() || (goesOn() && extension == "tga" && tgaTakes());
+    using Step = ImageDecode::Step;
+    ImageDecode decode(entry, subimage);
+    Step step = decode.choose(entryName);
+    if (step == Step::GoOn)
+        step = decode.check();
+    if (step == Step::GoOn) {
+        if (recognised)
+            recognised(decode.preview());
+        step = decode.read();
     }
-    // A signature before Qt's guesses: its ICO reader, for one, takes many a header of zeros.
-    if (!taken && goesOn())
-        taken = signedTakes();
-    if (!taken && goesOn()) {
-        taken = qtTakes({});
-        // Qt's TGA reader only recognises: the tool's own reads every TGA.
-        if (taken && preview.format == "tga") {
-            preview = ImagePreview();
-            preview.subimage = subimage;
-            taken = tgaTakes();
-        }
-    }
-    if (allocatesAsTold(preview.format))
+    if (step == Step::NoImage)
         return std::nullopt;
-
-    if (entry.stopRequested())
-        return std::nullopt;
-    if (entry.failure())
-        return unreadableImage(std::move(preview), *entry.failure());
-    if (entry.limitReached()) {
-        // Some readers take the bytes only once they have read the whole image.
-        preview.problem = tooLargeToRead();
-        return preview;
-    }
-    if (!taken)
-        return std::nullopt;
-    // Of two 31-bit numbers: no overflow.
-    const qint64 pixels = preview.size.isValid()
-            ? qint64(preview.size.width()) * preview.size.height()
-            : 0;
-    if (pixels > ImageByteLimit / decodeBytesPerPixel) {
-        preview.problem =
-                u"The image is too large to show: its pixels would take more than %1 MiB."_s.arg(
-                        ImageByteLimit >> 20);
-        return preview;
-    }
-    if (reader == Reader::Stb && pixels > entry.size() * MostPixelsPerByte) {
-        preview.problem = u"The image cannot be read: the entry ends long before its pixels."_s;
-        return preview;
-    }
-    if (!preview.problem.isEmpty())
-        return preview;
-    if (!preview.layout.holds(subimage)) {
-        preview.problem = u"The image holds no level %1, face %2, layer %3."_s.arg(subimage.level)
-                                  .arg(subimage.face)
-                                  .arg(subimage.layer);
-        return preview;
-    }
-    if (recognised)
-        recognised(preview);
-
-    bool read = false;
-    QString problem;
-    switch (reader) {
-    case Reader::Qt:
-        // Some of Qt's readers report success with no image.
-        read = qtReader.read(&preview.image) && !preview.image.isNull();
-        problem = u"The image cannot be read: %1."_s.arg(qtReader.errorString());
-        break;
-    case Reader::Stb:
-        read = stbReader.read(&preview.image);
-        problem = u"The image cannot be read: %1."_s.arg(stbReader.errorString());
-        break;
-    case Reader::Tga:
-        read = tgaReader.read(&preview.image);
-        problem = tgaReader.problem();
-        preview.alpha = tgaReader.alpha();
-        break;
-    case Reader::Dds:
-        read = ddsReader.read(subimage, &preview.image);
-        problem = ddsReader.problem();
-        break;
-    case Reader::None:
-        Q_UNREACHABLE();
-    }
-    if (entry.stopRequested())
-        return std::nullopt;
-    if (entry.failure())
-        return unreadableImage(std::move(preview), *entry.failure());
-    // stb_image reads on where the bytes stop coming, as if they were zeros.
-    if (read && !entry.limitReached()) {
-        if (!preview.size.isValid())
-            preview.size = preview.image.size();
-        if (reader == Reader::Qt || reader == Reader::Stb) {
-            preview.bitsPerPixel = bitsOf(preview.image);
-            preview.alpha = preview.image.hasAlphaChannel() ? u"alpha"_s : u"no alpha"_s;
-            preview.compression = compressionOf(preview.format);
-        }
-        return preview;
-    }
-    // A reader may leave part of an image behind.
-    preview.image = QImage();
-    preview.problem = entry.limitReached() ? tooLargeToRead() : problem;
-    return preview;
+    return decode.takePreview();
 }

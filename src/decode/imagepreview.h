@@ -44,6 +44,12 @@ constexpr qint64 ImageByteLimit = qint64(256) << 20;
 // its headers and for the readers that look at them twice.
 constexpr qint64 ImageReadLimit = ImageByteLimit + (qint64(1) << 20);
 
+// Readies the image readers for readImagePreview(), once, at the start of the process and
+// before any reader runs: their allocation limit, which is the process's, is ImageByteLimit;
+// and every reader's plugin is loaded, so that the decoder helper needs to open none once it
+// has started.
+void prepareImageReaders();
+
 // What the image view shows when the archive could not be read: the failure, with the image
 // so far told of.
 ImagePreview unreadableImage(ImagePreview told, const Failure &failure);
@@ -57,12 +63,12 @@ ImagePreview unreadableImage(ImagePreview told, const Failure &failure);
 // signature of one of their formats (TGA 2.0 its footer); then Qt's that recognises the bytes. Decoded from the device as the reader asks for the bytes:
 // the entry is not read into memory first. Read on the thread that owns entry, which should
 // be given ImageReadLimit; this takes as long as the readers take for up to that many bytes,
-// and as much memory. An image whose decoding takes more than ImageByteLimit is not read at
-// all; one whose reader goes past the read limit is not shown. recognised, when set, is called with the format and the
+// and as much memory, within the limits prepareImageReaders() has set. An image whose decoding
+// takes more than ImageByteLimit is not read at all; one whose reader goes past the read limit is not shown. recognised, when set, is called with the format and the
 // size once a reader has taken the bytes, before it reads the pixels.
 //
-// The one place where an entry's bytes become an image: the window and the fuzz target both
-// read through it.
+// The one place where an entry's bytes become an image: the decoder helper and the fuzz
+// targets read through it.
 std::optional<ImagePreview>
 readImagePreview(BoundedEntryDevice &entry, const QString &entryName, const Subimage &subimage = {},
                  const std::function<void(const ImagePreview &)> &recognised = {});

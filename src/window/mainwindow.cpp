@@ -636,7 +636,7 @@ void MainWindow::previewShownEntry()
             return;
         }
     }
-    auto *preview = new PreviewWindow(std::move(device), name, m_namesCodePage,
+    auto *preview = new PreviewWindow(std::move(device), name, m_namesCodePage, m_services.decoder,
                                       m_services.messageBox, this);
     placeBeside(*preview);
     preview->show();

@@ -4,6 +4,7 @@
 #include "core/extract/extractionjob.h"
 #include "core/extract/extractionreport.h"
 #include "core/extract/settingsfolders.h"
+#include "core/platform/decoderprocess.h"
 #include "window/dragout/entrydragger.h"
 
 #include <QModelIndex>
@@ -57,6 +58,8 @@ struct WindowServices
     CopySink *watchCopy = nullptr;
     // Where "Extract to…" asks before it writes.
     SettingsFolders settingsFolders = SettingsFolders::ofThisUser();
+    // The helper that decodes the previews' images.
+    DecoderProgram decoder{};
     // What drags of entries out of the window need beyond it.
     DragServices drag{};
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Linux folder as a user unpacks it: one folder, holding the tool, the desktop installer,
-# the README and the licences, the plugins of the platforms and of the image formats (not
-# ICNS); every ELF file in it with an RPATH, no RUNPATH, that leads to lib/ from where the file
+# The Linux folder as a user unpacks it: one folder, holding the tool and its decoder helper, the
+# desktop installer, the README and the licences, the plugins of the platforms and of the image
+# formats (not ICNS); every ELF file in it with an RPATH, no RUNPATH, that leads to lib/ from where the file
 # lies; and no file needing a C library or a C++ library newer than the README says.
 #   check_linux_folder.sh <tarball> <work folder, emptied first>
 set -euo pipefail
@@ -17,7 +17,7 @@ if [[ "$listing" != "$top" ]]; then
     exit 1
 fi
 folder=$work/$top
-for file in veltrane veltrane-cli install-desktop sample.arc README.txt \
+for file in veltrane veltrane-decoder veltrane-cli install-desktop sample.arc README.txt \
         share/bash-completion/completions/veltrane-cli \
         platforms/{libqxcb,libqwayland-egl,libqwayland-generic,libqoffscreen}.so \
         xcbglintegrations/libqxcb-glx-integration.so wayland-shell-integration/libxdg-shell.so \
@@ -31,7 +31,7 @@ for file in veltrane veltrane-cli install-desktop sample.arc README.txt \
         exit 1
     fi
 done
-for file in veltrane veltrane-cli install-desktop; do
+for file in veltrane veltrane-decoder veltrane-cli install-desktop; do
     [[ -x "$folder/$file" ]] || { echo "$file in the folder is not executable"; exit 1; }
 done
 if [[ -e "$folder/imageformats/libqicns.so" ]]; then

@@ -2,30 +2,21 @@
 
 #include "core/platform/ansitext.h"
 
+#include <QThreadStorage>
+
 #include <map>
 
 namespace {
 
-#ifdef Q_OS_WIN
-// The system's converter, asked call by call: one costs nothing to make, and none is kept.
-// A kept one would be a thread_local with a destructor, which MinGW's runtime runs after it
-// has freed the thread's own storage: a thread that had decoded names crashed as it ended.
-template<typename Decode>
-auto decodedNames(unsigned codePage, Decode decode)
-{
-    AnsiText decoder(codePage);
-    return decode(decoder);
-}
-#else
 // One converter a code page and thread, kept: Qt's for a code page of ICU takes longer to make
 // than a name takes to decode, and a find reads every name. Each text is decoded on its own.
-template<typename Decode>
-auto decodedNames(unsigned codePage, Decode decode)
+// In Qt's storage of each thread, not thread_local: with mingw-w64 a thread_local's memory may
+// be freed before its destructor runs as its thread ends, which then crashes.
+AnsiText &namesDecoder(unsigned codePage)
 {
-    thread_local std::map<unsigned, AnsiText> decoders;
-    return decode(decoders.try_emplace(codePage, codePage).first->second);
+    static QThreadStorage<std::map<unsigned, AnsiText>> decoders;
+    return decoders.localData().try_emplace(codePage, codePage).first->second;
 }
-#endif
 
 } // namespace
 
@@ -59,9 +50,7 @@ EntryRecords EntryRecords::withNamesCodePage(unsigned namesCodePage) const
 
 DetailTexts EntryRecords::texts(int entry) const
 {
-    DetailTexts texts = decodedNames(m_namesCodePage, [&](AnsiText &decoder) {
-        return recordTexts(record(entry), decoder);
-    });
+    DetailTexts texts = recordTexts(record(entry), namesDecoder(m_namesCodePage));
     for (QString &text : texts)
         text = capturedText(std::move(text));
     return texts;
@@ -69,7 +58,5 @@ DetailTexts EntryRecords::texts(int entry) const
 
 QString EntryRecords::rowText(int entry) const
 {
-    return capturedText(decodedNames(m_namesCodePage, [&](AnsiText &decoder) {
-        return fileNameText(record(entry), decoder);
-    }));
+    return capturedText(fileNameText(record(entry), namesDecoder(m_namesCodePage)));
 }

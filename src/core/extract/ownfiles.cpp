@@ -235,6 +235,9 @@ std::optional<QString> OwnFiles::refusesFile(const InFolder &folder, const QStri
                     .arg(settings);
         }
     }
+    // The previews start it from there; on Windows it is one of the programs below.
+    if (isOwnName(name, u"veltrane-decoder"))
+        return u"the tool runs \"%1\" from its own folder to decode images"_s.arg(name);
 #ifdef Q_OS_WIN
     // The program folder is the first place Windows looks for the libraries a program needs,
     // printer drivers (winspool.drv) among them.

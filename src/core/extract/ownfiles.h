@@ -11,10 +11,10 @@
 // The tool's own files, which no entry may replace: the executable and every library and
 // plugin the process has loaded; the archive being read; and in the program folder the places
 // the tool loads code or settings from when it next starts: the folders that Qt looks for
-// plugins in, its qt.conf and qt6.conf, the QtProject folder there and in its data folder, off
-// Windows the lib folder, which the Linux folder's executables load their libraries from, and
-// every executable file there (the programs that come with the tool), and on Windows every
-// .exe, .dll and .drv.
+// plugins in, its qt.conf and qt6.conf, the QtProject folder there and in its data folder, the
+// decoder helper it runs (veltrane-decoder), off Windows the lib folder, which the Linux
+// folder's executables load their libraries from, and every executable file there (the
+// programs that come with the tool), and on Windows every .exe, .dll and .drv.
 //
 // Each is known by the file it is, whatever name leads to it, and by its name as any file
 // system may take it: names are compared by EntryName's key (without regard to case, and

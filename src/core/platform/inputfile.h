@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/filestamp.h"
+#include "core/platform/nativehandle.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +20,13 @@ public:
 
     // Opens path, closing the file opened before, if any.
     std::error_code open(const std::filesystem::path &path);
+    // Takes over handle, a file this process was given open for reading, closing the file
+    // opened before, if any; it is closed with the InputFile. Fails where handle is no open
+    // file.
+    std::error_code adopt(NativeHandle handle);
+    // The system's handle of the file, which stays the InputFile's: for another process to be
+    // given a handle of its own to the same file.
+    NativeHandle nativeHandle() const;
     std::error_code stamp(FileStamp &stamp) const;
 
     // Reads buffer.size() bytes at offset into buffer; count says how many arrived, which is

@@ -21,6 +21,21 @@ std::error_code InputFile::open(const std::filesystem::path &path)
     return {};
 }
 
+std::error_code InputFile::adopt(NativeHandle handle)
+{
+    closeIfOpen(m_fd);
+    struct stat status {};
+    if (::fstat(handle, &status) != 0)
+        return lastError();
+    m_fd = handle;
+    return {};
+}
+
+NativeHandle InputFile::nativeHandle() const
+{
+    return m_fd;
+}
+
 std::error_code InputFile::stamp(FileStamp &stamp) const
 {
     return stampOf(m_fd, stamp);

@@ -21,6 +21,21 @@ std::error_code InputFile::open(const std::filesystem::path &path)
     return {};
 }
 
+std::error_code InputFile::adopt(NativeHandle handle)
+{
+    closeIfOpen(m_handle);
+    FileStamp stamp;
+    if (std::error_code error = stampOf(handleOf(handle), stamp))
+        return error;
+    m_handle = handle;
+    return {};
+}
+
+NativeHandle InputFile::nativeHandle() const
+{
+    return m_handle;
+}
+
 std::error_code InputFile::stamp(FileStamp &stamp) const
 {
     return stampOf(handleOf(m_handle), stamp);

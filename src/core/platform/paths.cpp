@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 
 #include <algorithm>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #endif
+
+using namespace Qt::StringLiterals;
 
 std::filesystem::path fileSystemPath(const QString &path)
 {
@@ -81,4 +84,22 @@ QString shortFileName(const QString &path)
 QString programDirectory()
 {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+}
+
+QString pluginFolder()
+{
+#ifdef VELTRANE_PLUGINS_BESIDE_PROGRAM
+    return QCoreApplication::applicationDirPath();
+#else
+    return QLibraryInfo::path(QLibraryInfo::PluginsPath);
+#endif
+}
+
+QString decoderPath()
+{
+#ifdef Q_OS_WIN
+    return programDirectory() + u"\\veltrane-decoder.exe"_s;
+#else
+    return programDirectory() + u"/veltrane-decoder"_s;
+#endif
 }

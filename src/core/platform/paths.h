@@ -23,3 +23,10 @@ QString shortFileName(const QString &path);
 
 // The directory of the running executable, with backslashes on Windows.
 QString programDirectory();
+
+// The one folder the tool's programs load plugins from, as the embedded qt.conf says: Qt's own,
+// or the program's folder, where the Windows zip and the Linux folder put them.
+QString pluginFolder();
+
+// The decoder helper, beside the running executable: the one place it is looked for.
+QString decoderPath();

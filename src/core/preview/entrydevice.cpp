@@ -38,6 +38,22 @@ EntryDevice::openRange(const QString &archivePath, const std::optional<FileStamp
     return device;
 }
 
+std::variant<std::unique_ptr<EntryDevice>, std::error_code>
+EntryDevice::overFile(NativeHandle handle, const EntryRange &range)
+{
+    std::unique_ptr<EntryDevice> device(new EntryDevice(range));
+    if (std::error_code error = device->m_archive.adopt(handle))
+        return error;
+    FileStamp &stamp = device->m_place.archive;
+    if (std::error_code error = device->m_archive.stamp(stamp))
+        return error;
+    if (range.offset < 0 || range.size < 0 || range.offset > stamp.size
+        || range.size > stamp.size - range.offset)
+        return std::make_error_code(std::errc::invalid_argument);
+    device->QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    return device;
+}
+
 EntryDevice::EntryDevice(const EntryRange &range)
 {
     m_place.range = range;

@@ -47,6 +47,17 @@ public:
     // file place names, or has changed since (ArchiveChanged).
     static std::variant<std::unique_ptr<EntryDevice>, Failure> openAgain(const Place &place);
 
+    // The entry at range of the file whose handle this process was given open for reading,
+    // which the device takes over: how the decoder helper, which opens no file, reads the
+    // entry it is asked for. Refused where handle is no open file, and where range does not
+    // lie within the file (invalid_argument). The device knows no path.
+    static std::variant<std::unique_ptr<EntryDevice>, std::error_code>
+    overFile(NativeHandle handle, const EntryRange &range);
+
+    // The archive, open as long as the device lives: for the decoder helper to be given a
+    // handle of its own to it.
+    const InputFile &archiveFile() const { return m_archive; }
+
     // The archive's path, as the system spells it, for messages.
     const QString &shownArchive() const { return m_shownArchive; }
 

@@ -1,15 +1,18 @@
 #include "window/preview/imagereading.h"
 
-#include "core/preview/boundedentrydevice.h"
+#include "window/preview/decoderoutcome.h"
+#include "window/preview/decoderrun.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
 
 ImageReading::ImageReading(const EntryDevice::Place &place, const QString &entryName,
-                           const Subimage &subimage, std::stop_token stop)
+                           const Subimage &subimage, const DecoderProgram &decoder,
+                           std::stop_token stop)
     : m_place(place)
     , m_entryName(entryName)
     , m_subimage(subimage)
+    , m_decoder(decoder)
     , m_stop(std::move(stop))
 {
 }
@@ -37,11 +40,28 @@ void ImageReading::run()
         emit read(unreadableImage({}, *failure));
         return;
     }
-    BoundedEntryDevice device(std::move(std::get<std::unique_ptr<EntryDevice>>(entry)),
-                              ImageReadLimit, m_stop);
-    const std::optional<ImagePreview> image = readImagePreview(
-            device, m_entryName, m_subimage,
-            [this](const ImagePreview &told) { emit recognised(told); });
-    if (image)
+    const EntryDevice &archive = *std::get<std::unique_ptr<EntryDevice>>(entry);
+    // Pixels are shown as they come; anything else waits for the helper's end, which may tell
+    // why there are none.
+    bool decoded = false;
+    const auto run = runDecoder(
+            m_decoder, archive,
+            {DecodeRequest::Kind::Image, m_place.range, m_entryName, m_subimage}, m_stop,
+            [&](const DecodeAnswer &answer) {
+                if (answer.kind == DecodeAnswer::Kind::Recognised) {
+                    emit recognised(answer.image);
+                } else if (!answer.image.image.isNull() && !m_stop.stop_requested()) {
+                    decoded = true;
+                    emit read(answer.image);
+                }
+            });
+    if (const std::error_code *error = std::get_if<std::error_code>(&run)) {
+        emit read(decoderNotStarted(m_decoder.path, *error));
+        return;
+    }
+    if (decoded || m_stop.stop_requested())
+        return;
+    if (const std::optional<ImagePreview> image =
+                imageOutcome(std::get<DecoderRun>(run), m_decoder.limits, archive.shownArchive()))
         emit read(*image);
 }

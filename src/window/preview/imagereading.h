@@ -1,7 +1,8 @@
 #pragma once
 
-#include "decode/imagepreview.h"
+#include "core/platform/decoderprocess.h"
 #include "core/preview/entrydevice.h"
+#include "decode/imagepreview.h"
 
 #include <QObject>
 #include <QRunnable>
@@ -10,11 +11,14 @@
 
 class QThreadPool;
 
-// The image of a preview's entry, recognised and read on one of threads(), never on the
-// window's, from a device of its own on the entry, within the limits of readImagePreview().
-// What it finds comes as its signals, which receivers on the window's thread get queued; a
-// receiver that is gone gets nothing. Made, connected and then started; once started it
-// belongs to its thread, which deletes it when the reading ends.
+// The image of a preview's entry, recognised and read by the decoder helper (DecoderProcess),
+// never in the tool's process, within the limits of readImagePreview() and those the helper
+// runs under. One of threads(), never the window's, starts the helper, hands it the entry and
+// waits for its answers. What it finds comes as its signals, which receivers on the window's
+// thread get queued; a receiver that is gone gets nothing. A helper that crashes, or meets its
+// memory or time limit, makes a result that says "This image cannot be shown: " and why. Made,
+// connected and then started; once started it belongs to its thread, which deletes it when the
+// reading ends.
 class ImageReading final : public QObject, public QRunnable
 {
     Q_OBJECT
@@ -22,9 +26,9 @@ class ImageReading final : public QObject, public QRunnable
 
 public:
     // Of subimage of the entry at place, named entryName (whose extension chooses the reader
-    // first); stop ends the reading at its next read of the archive, without a signal.
+    // first), by decoder; stop kills the helper at once and ends the reading without a signal.
     ImageReading(const EntryDevice::Place &place, const QString &entryName,
-                 const Subimage &subimage, std::stop_token stop);
+                 const Subimage &subimage, const DecoderProgram &decoder, std::stop_token stop);
     ~ImageReading() override;
 
     void start();
@@ -46,5 +50,6 @@ private:
     EntryDevice::Place m_place;
     QString m_entryName;
     Subimage m_subimage;
+    DecoderProgram m_decoder;
     std::stop_token m_stop;
 };

@@ -17,6 +17,7 @@
 #include "window/messagebox.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -211,13 +212,18 @@ QStringList faceNames(quint8 faces)
 } // namespace
 
 PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &fileNameText,
-                             unsigned namesCodePage, MessageBox &messageBox, QWidget *parent)
+                             unsigned namesCodePage, const DecoderProgram &decoder,
+                             MessageBox &messageBox, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_entry(std::move(entry))
     , m_entryName(fileNameText)
     , m_messageBox(messageBox)
+    , m_decoder(decoder)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The helpers start while the views are made; what they find comes once the window is.
+    startImagePreview();
+    startAudioPreview();
     // A tab or a bell in the name shows as its code, as in messages.
     const QString shownName =
             shownText(fileNameText.startsWith(u'\\') ? fileNameText.mid(1) : fileNameText);
@@ -266,8 +272,6 @@ PreviewWindow::PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &
 
     if (parent)
         parent->window()->installEventFilter(this);
-    startImagePreview();
-    startAudioPreview();
 }
 
 PreviewWindow::~PreviewWindow()
@@ -343,7 +347,8 @@ void PreviewWindow::showText(unsigned codePage)
 
 void PreviewWindow::startImagePreview()
 {
-    auto *reading = new ImageReading(m_entry->place(), m_entryName, m_subimage, m_stopImage.get_token());
+    auto *reading = new ImageReading(m_entry->place(), m_entryName, m_subimage, m_decoder,
+                                     m_stopImage.get_token());
     connect(reading, &ImageReading::recognised, this,
             [this](const ImagePreview &image) { showImage(image, false); });
     connect(reading, &ImageReading::read, this,
@@ -446,7 +451,8 @@ void PreviewWindow::chooseSubimage()
 
 void PreviewWindow::startAudioPreview()
 {
-    auto *reading = new AudioReading(m_entry->place(), m_stopAudio.get_token());
+    auto *reading =
+            new AudioReading(m_entry->place(), m_entryName, m_decoder, m_stopAudio.get_token());
     connect(reading, &AudioReading::recognised, this,
             [this](const AudioPreview &sound) { showAudio(sound, false); });
     connect(reading, &AudioReading::read, this,
@@ -502,6 +508,14 @@ void PreviewWindow::askForOffset()
         }
     });
     dialog->open();
+}
+
+void PreviewWindow::closeEvent(QCloseEvent *event)
+{
+    // At once, not when the window is deleted after.
+    m_stopImage.request_stop();
+    m_stopAudio.request_stop();
+    QWidget::closeEvent(event);
 }
 
 bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)

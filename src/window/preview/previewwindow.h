@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/decoderprocess.h"
 #include "core/preview/entrydevice.h"
 #include "decode/texturelayout.h"
 
@@ -27,15 +28,14 @@ struct ImagePreview;
 // and in the encoding chosen above it after that.
 //
 // Hex and Text are there at once, and the window starts on the last of them. The image is
-// recognised and read apart from the window's thread (ImageReading): its tab comes when a
-// reader has recognised the entry, saying "Decoding…" until the pixels are read, and becomes
-// the current one, with the focus, unless a tab was chosen before. Closing the window stops
-// the reading at its next read of the archive. Of a texture with mip levels, cube faces,
-// layers or slices, choosers above the image read the one chosen in its place (level 0, face
-// +X, layer 0 first), stopping a reading of another; the line under it tells the pixel under
-// the pointer. A sound is recognised and decoded the same way (AudioReading), its tab saying
-// "Decoding…" until its samples are there; closing the window stops its decoding and its
-// playing.
+// recognised and read by the decoder helper (ImageReading): its tab comes when a reader has
+// recognised the entry, saying "Decoding…" until the pixels are read, and becomes the current
+// one, with the focus, unless a tab was chosen before. Closing the window kills the helper. Of a
+// texture with mip levels, cube faces, layers or slices, choosers above the image have the one
+// chosen read in its place (level 0, face +X, layer 0 first), killing the helper that reads
+// another; the line under it tells the pixel under the pointer. A sound is recognised and
+// decoded the same way, by a helper of its own (AudioReading), its tab saying "Decoding…" until
+// its samples are there; closing the window kills that helper and stops the playing.
 //
 // A child of parent's window that stands as a window of its own, not modal: it is deleted when
 // it closes, and closes when that window closes.
@@ -47,10 +47,12 @@ class PreviewWindow final : public QWidget
 public:
     // Shows entry, which it keeps open as long as it lives, titled with fileNameText (the
     // "Filename:" text) less its leading backslash and with the archive's file name; the
-    // archive's names are decoded in namesCodePage (0 for the system's). Failures to read the
-    // archive later go to messageBox, which must outlive the window.
+    // archive's names are decoded in namesCodePage (0 for the system's); its image and sound
+    // decoded by decoder. Failures to read the archive later go to messageBox, which must
+    // outlive the window.
     PreviewWindow(std::unique_ptr<EntryDevice> entry, const QString &fileNameText,
-                  unsigned namesCodePage, MessageBox &messageBox, QWidget *parent);
+                  unsigned namesCodePage, const DecoderProgram &decoder, MessageBox &messageBox,
+                  QWidget *parent);
     ~PreviewWindow() override;
 
     // Whether it shows the entry at place, named fileNameText.
@@ -58,6 +60,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void addTextTab(unsigned namesCodePage);
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<EntryDevice> m_entry;
     QString m_entryName;  // the "Filename:" text
     MessageBox &m_messageBox;
+    DecoderProgram m_decoder;
     QTabWidget *m_tabs = nullptr;
     HexView *m_hexView = nullptr;
     QByteArray m_textStart;  // the entry's first bytes, as the text view shows them

@@ -1,0 +1,10 @@
+#include "decoder/allocationwatch.h"
+
+void watchAllocations()
+{
+}
+
+bool allocationFailed()
+{
+    return false;
+}
