@@ -215,14 +215,25 @@ void tst_TgaReader::cutShortWithTheSizes_data()
             << header + QByteArray(182, '\x7F') + tga2Ending(200, -1)
             << u"The TGA file is cut short: its header tells of 64 × 64 pixels of 24 bits, which with "
                "its headers take %1 bytes, but the entry holds 226."_s.arg(locale.toString(12306));
-    // Runs of 128 pixels, 4 bytes each: 16 of them for the 4096 pixels; 10 are there.
+    // Packets of one pixel each, 4 bytes: 37 of the 4096 pixels are there, in bytes that runs
+    // of 128 pixels could have filled all 4096 with.
+    QByteArray single;
+    for (int i = 0; i < 37; ++i)
+        single.append("\x00\x10\x20\x30", 4);
+    QTest::newRow("RLE, its packets ending early")
+            << tgaHeader(10, 64, 64, 24, 0) + single
+            << u"The TGA file is cut short: the entry's 166 bytes end in its RLE-compressed pixels, "
+               "after 37 of its 64 × 64 pixels of 24 bits."_s;
+    // Runs of 128 pixels, 4 bytes each: 524,288 of them for 8192 × 8192 pixels; 10 are there.
+    // Its pixels would take 256 MiB before the first packet is read.
     QByteArray runs;
     for (int i = 0; i < 10; ++i)
         runs.append("\xFF\x10\x20\x30", 4);
-    QTest::newRow("RLE, its packets ending early")
-            << tgaHeader(10, 64, 64, 24, 0) + runs
-            << u"The TGA file is cut short: the entry's 58 bytes end in its RLE-compressed pixels, "
-               "after %1 of its 64 × 64 pixels of 24 bits."_s.arg(locale.toString(1280));
+    QTest::newRow("RLE, far too short for the pixels it tells of")
+            << tgaHeader(10, 8192, 8192, 24, 0) + runs
+            << u"The TGA file is cut short: its header tells of 8192 × 8192 pixels of 24 bits, which "
+               "even RLE-compressed take at least %1 bytes with its headers, but the entry holds 58."_s
+                       .arg(locale.toString(2097170));
     QTest::newRow("a colour map cut short")
             << tgaHeader(1, 4, 4, 8, 0, 256, 24) + QByteArray(100, '\0')
             << u"The TGA file is cut short: its header tells of 4 × 4 pixels of 8 bits, which with its "

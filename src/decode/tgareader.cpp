@@ -130,9 +130,19 @@ QString TgaReader::cutShort() const
 {
     const qint64 size = m_device.size();
     const qint64 pixels = qint64(m_size.width()) * m_size.height();
-    const qint64 needed = dataStart() + (isRle() ? 0 : pixels * pixelBytes());
+    // A packet of RLE gives at most 128 pixels, for a byte and a pixel's bytes: a header may
+    // not have its pixels made in memory for an entry far too short to hold them.
+    constexpr qint64 PixelsPerPacket = 128;
+    const qint64 needed = dataStart()
+            + (isRle() ? (pixels + PixelsPerPacket - 1) / PixelsPerPacket * (1 + pixelBytes())
+                       : pixels * pixelBytes());
     if (size >= needed)
         return {};
+    if (isRle()) {
+        return u"The TGA file is cut short: its header tells of %1, which even RLE-compressed "
+               "take at least %2 bytes with its headers, but the entry holds %3."_s.arg(
+                       told(), QLocale().toString(needed), QLocale().toString(size));
+    }
     return u"The TGA file is cut short: its header tells of %1, which with its headers take %2 "
            "bytes, but the entry holds %3."_s.arg(told(), QLocale().toString(needed),
                                                  QLocale().toString(size));
